@@ -1,0 +1,16 @@
+// The semiring plug-ins: all loaded ones, and those the selected algorithm
+// accepts, of which one may be selected.
+#pragma once
+
+#include "model.list.h"
+#include "quorlane-plugin.h"
+
+void m_semirings_initialize(void);
+void m_semirings_clean_up(void);
+int m_semirings_is_selecting_possible(void);
+guint m_semirings_length(void);
+MSemiring *m_semirings_get(guint index);
+void m_semirings_select(gint32 index);
+MSemiring *m_semirings_get_selected(void);
+gint32 m_semirings_get_selected_index(void);
+void m_semirings_add_hook(int event, MHook hook);

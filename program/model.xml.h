@@ -1,0 +1,26 @@
+// A small read-only tree of a whole XML file: elements and text nodes.
+#pragma once
+
+#include "model.list.h"
+
+enum { M_XML_ELEMENT = 0, M_XML_TEXT = 1 };
+
+struct MXmlNode {
+  gint32 type;             // M_XML_ELEMENT or M_XML_TEXT
+  char *name;              // tag name, or the text of a text node
+  MEventList *attributes;  // elements only: name, value, name, value, ...
+  MXmlNode *parent;        // not owned; NULL for the root
+  MEventList *children;    // elements only: owned child nodes
+};
+
+// The root element of the file, owned by the caller; NULL on any failure.
+MXmlNode *m_xml_parse(const char *path);
+void m_xml_free(MXmlNode *node);
+gint32 m_xml_get_type(MXmlNode *node);
+const char *m_xml_get_name(MXmlNode *node);
+const char *m_xml_get_attribute(MXmlNode *node, const char *name);
+MXmlNode *m_xml_get_parent(MXmlNode *node);
+guint m_xml_get_number_of_children(MXmlNode *node);
+MXmlNode *m_xml_get_child(MXmlNode *node, guint index);
+MXmlNode *m_xml_get_next_child(MXmlNode *node, const char *name, MXmlNode *after);
+const char *m_xml_get_content(MXmlNode *node);

@@ -1,0 +1,20 @@
+// Settings from settings.xml and the translation table of the language file.
+#pragma once
+
+#include <glib.h>
+
+enum { PROP_LANGUAGE = 0, PROP_SETTINGS = 1 };
+
+// The largest "max_matrix_size" the program serves; larger values are
+// lowered to it.
+constexpr guint32 PROP_MAX_MATRIX_SIZE_LIMIT = 16;
+// What a "max_matrix_size" that is no plain unsigned number becomes.
+constexpr guint32 PROP_MAX_MATRIX_SIZE_FALLBACK = 10;
+
+void prop_initialize(void);
+void prop_clean_up(void);
+const char *prop_get(int table, const char *key);
+const char *_T(const char *text);
+const char *prop_get_matrices_directory(void);
+guint32 prop_get_max_matrix_size(void);
+const char *prop_get_matrix_highlight_color(void);

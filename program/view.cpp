@@ -1,0 +1,18 @@
+#include "view.h"
+
+#include "view.main.h"
+#include "view.utils.h"
+
+#include <gtk/gtk.h>
+
+void v_initialize(int argc, char **argv) {
+  // GTK may strip its own options; only these local copies change.
+  gtk_init(&argc, &argv);
+  v_utils_initialize();
+  v_init_main_window();
+}
+
+void v_run(void) { gtk_main(); }
+
+// Widgets are left to the toolkit and to the end of the process.
+void v_clean_up(void) {}

@@ -1,0 +1,63 @@
+#include "view.main.h"
+
+namespace {
+
+GtkWidget *_mainWindow = nullptr;
+
+void _on_destroy(GtkWidget *, gpointer) {
+  _mainWindow = nullptr;
+  gtk_main_quit();
+}
+
+GtkWidget *_new_box(bool vertical) {
+  return vertical ? gtk_vbox_new(FALSE, 0) : gtk_hbox_new(FALSE, 0);
+}
+
+} // namespace
+
+GtkWindow *v_get_main_window(void) {
+  return _mainWindow != nullptr ? GTK_WINDOW(_mainWindow) : nullptr;
+}
+
+void v_init_main_window(void) {
+  _mainWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // The title is the product's name and is not translated.
+  gtk_window_set_title(GTK_WINDOW(_mainWindow), "Tessivane");
+  gtk_window_set_resizable(GTK_WINDOW(_mainWindow), FALSE);
+  gtk_container_set_border_width(GTK_CONTAINER(_mainWindow), 0);
+  g_signal_connect(_mainWindow, "destroy", G_CALLBACK(_on_destroy), nullptr);
+  v_init_main_panel(GTK_CONTAINER(_mainWindow));
+  gtk_widget_show(_mainWindow);
+}
+
+// Every box is not homogeneous with spacing 0; every child is packed without
+// expanding or filling, with the padding given.  The menu bar goes first in
+// the outer box; the panels fill the two columns of the upper row and the
+// computation area.
+void v_init_main_panel(GtkContainer *container) {
+  GtkWidget *outer = _new_box(true);
+  gtk_container_add(container, outer);
+
+  GtkWidget *upper = _new_box(false);
+  gtk_box_pack_start(GTK_BOX(outer), upper, FALSE, FALSE, 12);
+
+  GtkWidget *algorithm_column = _new_box(true);
+  gtk_box_pack_start(GTK_BOX(upper), algorithm_column, FALSE, FALSE, 12);
+  gtk_widget_show(algorithm_column);
+
+  GtkWidget *gap = _new_box(false);
+  gtk_box_pack_start(GTK_BOX(upper), gap, FALSE, FALSE, 6);
+  gtk_widget_show(gap);
+
+  GtkWidget *semiring_column = _new_box(true);
+  gtk_box_pack_end(GTK_BOX(upper), semiring_column, FALSE, FALSE, 12);
+  gtk_widget_show(semiring_column);
+
+  gtk_widget_show(upper);
+
+  GtkWidget *computation_area = _new_box(true);
+  gtk_box_pack_start(GTK_BOX(outer), computation_area, FALSE, FALSE, 12);
+  gtk_widget_show(computation_area);
+
+  gtk_widget_show(outer);
+}

@@ -1,0 +1,74 @@
+#include "view.utils.h"
+
+namespace {
+
+int _lineHeight = 0;
+GtkTooltips *_tooltips = nullptr;
+
+} // namespace
+
+void v_utils_initialize(void) {
+  // One line of the default label font, measured once.
+  GtkWidget *label = gtk_label_new("");
+  g_object_ref_sink(label);
+  PangoLayout *layout = gtk_widget_create_pango_layout(label, "Some funny text.");
+  int width = 0;
+  int height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  g_object_unref(layout);
+  gtk_widget_destroy(label);
+  g_object_unref(label);
+  _lineHeight = height;
+
+  _tooltips = gtk_tooltips_new();
+  g_object_ref_sink(_tooltips);
+  gtk_tooltips_enable(_tooltips);
+}
+
+int v_get_line_height(void) { return _lineHeight; }
+
+GtkTextView *v_create_text_field(GtkBox *box, int width, int lines) {
+  GtkWidget *scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_size_request(scrolled, width, lines * _lineHeight + 6);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_ETCHED_IN);
+  gtk_box_pack_start(box, scrolled, FALSE, FALSE, 0);
+
+  // Insensitive: readable and scrollable, but not editable, focusable or
+  // selectable.
+  GtkWidget *view = gtk_text_view_new();
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD);
+  gtk_widget_set_sensitive(view, FALSE);
+  gtk_container_add(GTK_CONTAINER(scrolled), view);
+  gtk_widget_show(view);
+  gtk_widget_show(scrolled);
+  return GTK_TEXT_VIEW(view);
+}
+
+void v_set_monospace_font(GtkTextView *view, gboolean monospace) {
+  PangoFontDescription *font = pango_font_description_from_string(monospace ? "Monospace" : "Sans");
+  gtk_widget_modify_font(GTK_WIDGET(view), font);
+  pango_font_description_free(font);
+  gtk_text_view_set_wrap_mode(view, monospace ? GTK_WRAP_NONE : GTK_WRAP_WORD);
+}
+
+void v_set_tooltip(GtkWidget *widget, const char *text) {
+  gtk_tooltips_set_tip(_tooltips, widget, text, text);
+}
+
+void v_show_tooltips(gboolean show) {
+  if (show)
+    gtk_tooltips_enable(_tooltips);
+  else
+    gtk_tooltips_disable(_tooltips);
+}
+
+gint v_get_selected_list_item_index(GtkTreeSelection *selection) {
+  gint index = -1;
+  GtkTreeModel *model = nullptr;
+  GtkTreeIter iter;
+  if (gtk_tree_selection_get_selected(selection, &model, &iter))
+    gtk_tree_model_get(model, &iter, 0, &index, -1);
+  return index;
+}
