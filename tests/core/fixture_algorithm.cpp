@@ -1,0 +1,58 @@
+// A small algorithm plug-in used only by the tests: it takes one step per
+// diagonal cell, adding the semiring's one to that cell.
+#include "quorlane-plugin.h"
+
+namespace {
+
+MMatrixFunctions matrixFunctions;
+MMatrix *A = nullptr;
+uint32_t n = 0;
+uint32_t k = 0;
+
+void add_one(MMatrix *m, uint32_t d) {
+  MSemiring *s = m->semiring;
+  MElement e = s->one();
+  MElement sum = s->add(m->rows[d][d], e);
+  s->release(m->rows[d][d]);
+  m->rows[d][d] = sum;
+  s->release(e);
+}
+
+void compute(MMatrix *result, MMatrix *x) {
+  MMatrix *m = matrixFunctions.matrix_new();
+  matrixFunctions.matrix_copy(m, x);
+  for (uint32_t d = 0; d < m->size; d++)
+    add_one(m, d);
+  matrixFunctions.matrix_copy(result, m);
+  matrixFunctions.matrix_free(m);
+}
+
+void prepare(MMatrix *x) {
+  if (A != nullptr)
+    matrixFunctions.matrix_free(A);
+  A = matrixFunctions.matrix_new();
+  matrixFunctions.matrix_copy(A, x);
+  n = x->size;
+  k = 0;
+}
+
+int compute_next_step(MMatrix *output) {
+  if (k < n)
+    add_one(A, k++);
+  matrixFunctions.matrix_copy(output, A);
+  if (k < n)
+    return 1;
+  matrixFunctions.matrix_free(A);
+  A = nullptr;
+  return 0;
+}
+
+} // namespace
+
+extern "C" M_PLUGIN_EXPORT void algorithm_initialize(MAlgorithm *record,
+                                                     MMatrixFunctions *functions) {
+  record->compute = compute;
+  record->prepare = prepare;
+  record->compute_next_step = compute_next_step;
+  matrixFunctions = *functions;
+}

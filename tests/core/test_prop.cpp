@@ -1,0 +1,148 @@
+// Settings and translations read from the program directory.
+#include "model.h"
+#include "prop.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::TempDir;
+
+namespace {
+
+// Starts the core and the settings on a program directory holding the given
+// settings.xml (none when settings is null) and stops them at the end.
+class Settings {
+public:
+  explicit Settings(const char *settings, const char *language = nullptr) {
+    if (settings != nullptr)
+      dir.write("settings.xml", settings);
+    if (language != nullptr)
+      dir.write("lang.xml", language);
+    m_initialize((dir.path() + "/quorlane").c_str());
+    prop_initialize();
+  }
+  ~Settings() {
+    m_clean_up();
+    prop_clean_up();
+  }
+  TempDir dir;
+};
+
+std::string items(const std::string &body) { return "<settings>" + body + "</settings>"; }
+
+struct SettingsCase {
+  const char *what;
+  std::string settings;
+  guint32 max_size;
+  const char *color;
+};
+
+class SettingsValues : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsValues, MaximumSizeAndColour) {
+  Settings s(GetParam().settings.c_str());
+  EXPECT_EQ(prop_get_max_matrix_size(), GetParam().max_size);
+  EXPECT_STREQ(prop_get_matrix_highlight_color(), GetParam().color);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prop, SettingsValues,
+    testing::Values(
+        SettingsCase{"keys_absent", items(""), 0, "#ffaa88"},
+        SettingsCase{"item_without_text", items("<item key=\"max_matrix_size\"> </item>"), 0,
+                     "#ffaa88"},
+        SettingsCase{"plain_number", items("<item key=\"max_matrix_size\">7</item>"), 7, "#ffaa88"},
+        SettingsCase{"zero", items("<item key=\"max_matrix_size\">0</item>"), 0, "#ffaa88"},
+        SettingsCase{"leading_blanks_skipped", items("<item key=\"max_matrix_size\"> 7</item>"), 7,
+                     "#ffaa88"},
+        SettingsCase{"number_then_blank", items("<item key=\"max_matrix_size\">7 </item>"), 10,
+                     "#ffaa88"},
+        SettingsCase{"number_then_letters", items("<item key=\"max_matrix_size\">7x</item>"), 10,
+                     "#ffaa88"},
+        SettingsCase{"number_then_line_break",
+                     items("<item key=\"max_matrix_size\">\n  7\n</item>"), 10, "#ffaa88"},
+        SettingsCase{"a_word", items("<item key=\"max_matrix_size\">ten</item>"), 10, "#ffaa88"},
+        SettingsCase{"the_limit", items("<item key=\"max_matrix_size\">16</item>"), 16, "#ffaa88"},
+        SettingsCase{"above_the_limit", items("<item key=\"max_matrix_size\">17</item>"), 16,
+                     "#ffaa88"},
+        SettingsCase{"a_billion", items("<item key=\"max_matrix_size\">1000000000</item>"), 16,
+                     "#ffaa88"},
+        SettingsCase{"largest_32_bit", items("<item key=\"max_matrix_size\">4294967295</item>"),
+                     16, "#ffaa88"},
+        SettingsCase{"saturated",
+                     items("<item key=\"max_matrix_size\">99999999999999999999999</item>"), 16,
+                     "#ffaa88"},
+        SettingsCase{"minus_one", items("<item key=\"max_matrix_size\">-1</item>"), 10, "#ffaa88"},
+        SettingsCase{"minus_zero", items("<item key=\"max_matrix_size\">-0</item>"), 10, "#ffaa88"},
+        SettingsCase{"plus_sign", items("<item key=\"max_matrix_size\">+5</item>"), 5, "#ffaa88"},
+        SettingsCase{"colour", items("<item key=\"matrix_highlight_color\">red</item>"), 0, "red"},
+        SettingsCase{"ITEM_accepted_KEY_ignored",
+                     items("<ITEM key=\"max_matrix_size\">3</ITEM>"
+                           "<item KEY=\"matrix_highlight_color\">blue</item>"),
+                     3, "#ffaa88"},
+        SettingsCase{"first_usable_duplicate_wins",
+                     items("<item key=\"max_matrix_size\"></item>"
+                           "<item key=\"max_matrix_size\">4</item>"
+                           "<item key=\"max_matrix_size\">5</item>"),
+                     4, "#ffaa88"},
+        SettingsCase{"deeper_items_ignored",
+                     items("<group><item key=\"max_matrix_size\">4</item></group>"), 0, "#ffaa88"},
+        SettingsCase{"malformed_file", "<settings><item>", 0, "#ffaa88"}),
+    [](const testing::TestParamInfo<SettingsCase> &info) { return info.param.what; });
+
+TEST(Prop, DollarFormIsJoinedToTheProgramDirectoryAndCreated) {
+  Settings s(items("<item key=\"matrices_directory\">$matrices</item>").c_str());
+  EXPECT_EQ(prop_get_matrices_directory(), s.dir.file("matrices"));
+  EXPECT_TRUE(g_file_test(prop_get_matrices_directory(), G_FILE_TEST_IS_DIR));
+}
+
+TEST(Prop, BareDollarIsTheProgramDirectory) {
+  Settings s(items("<item key=\"matrices_directory\">$</item>").c_str());
+  EXPECT_EQ(prop_get_matrices_directory(), s.dir.path());
+}
+
+TEST(Prop, AbsoluteDirectoryIsUsedUnchanged) {
+  TempDir other;
+  std::string wanted = other.file("mine");
+  Settings s(items("<item key=\"matrices_directory\">" + wanted + "</item>").c_str());
+  EXPECT_EQ(prop_get_matrices_directory(), wanted);
+  EXPECT_TRUE(g_file_test(wanted.c_str(), G_FILE_TEST_IS_DIR));
+}
+
+TEST(Prop, MissingSettingsPutMatricesBesideTheProgram) {
+  {
+    Settings s(nullptr);
+    EXPECT_EQ(prop_get_matrices_directory(), s.dir.file("matrices"));
+    EXPECT_TRUE(g_file_test(prop_get_matrices_directory(), G_FILE_TEST_IS_DIR));
+    EXPECT_EQ(prop_get_max_matrix_size(), 0u);
+    EXPECT_EQ(prop_get(PROP_SETTINGS, "max_matrix_size"), nullptr);
+  }
+  Settings s(items("<item key=\"max_matrix_size\">3</item>").c_str());
+  EXPECT_EQ(prop_get_matrices_directory(), s.dir.file("matrices"));
+}
+
+TEST(Prop, OnlyTheLastComponentIsCreated) {
+  Settings s(items("<item key=\"matrices_directory\">$a/b</item>").c_str());
+  EXPECT_FALSE(g_file_test(s.dir.file("a").c_str(), G_FILE_TEST_EXISTS));
+}
+
+TEST(Prop, TranslationsComeFromTheLanguageFile) {
+  Settings s(items("<item key=\"language_file\"></item>"
+                   "<item key=\"language_file\">lang.xml</item>")
+                 .c_str(),
+             "<language><item key=\"Compute result\">Ergebnis berechnen</item>"
+             "<item key=\"step\">Schritt</item></language>");
+  EXPECT_STREQ(_T("Compute result"), "Ergebnis berechnen");
+  EXPECT_STREQ(_T("Step"), "Step"); // keys differ in case: stays English
+  const char *untranslated = "Final matrix";
+  EXPECT_EQ(_T(untranslated), untranslated); // the very same pointer
+}
+
+TEST(Prop, WithoutLanguageFileTextsStayEnglish) {
+  Settings s(items("").c_str());
+  const char *text = "Compute result";
+  EXPECT_EQ(_T(text), text);
+  EXPECT_EQ(prop_get(PROP_LANGUAGE, text), nullptr);
+}
+
+} // namespace

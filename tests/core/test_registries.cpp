@@ -1,0 +1,292 @@
+// Plug-in discovery: only complete plug-ins are listed; selecting an
+// algorithm fills the suitable semirings.
+#include "model.algorithms.h"
+#include "model.h"
+#include "model.semirings.h"
+#include "prop.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string fixture_algorithm = QUORLANE_FIXTURE_ALGORITHM;
+const std::string boolean_library = testsupport::build_dir() + "/semirings/boolean.semiring";
+
+std::string algorithm_info(const std::string &body) {
+  return "<?xml version=\"1.0\"?>\n<algorithm name=\"Fixture\">" + body + "</algorithm>";
+}
+
+const std::string complete_body =
+    "<description>Adds one.</description><code>for d: add one</code>";
+
+// A program directory with crafted plug-ins; the core runs on it.
+class Registry : public testing::Test {
+protected:
+  void add_algorithm(const std::string &name, const std::string *info,
+                     const std::string &library = fixture_algorithm) {
+    std::string path = dir.mkdir("algorithms") + "/" + name + ".algorithm";
+    fs::copy_file(library, path);
+    if (info != nullptr)
+      dir.write("algorithms/" + name + ".algorithm.info", *info);
+  }
+  void add_semiring(const std::string &name, const std::string *info,
+                    const std::string &library = boolean_library) {
+    std::string path = dir.mkdir("semirings") + "/" + name + ".semiring";
+    fs::copy_file(library, path);
+    if (info != nullptr)
+      dir.write("semirings/" + name + ".semiring.info", *info);
+  }
+  void start() {
+    m_initialize((dir.path() + "/quorlane").c_str());
+    prop_initialize();
+    started = true;
+  }
+  void TearDown() override {
+    if (started) {
+      m_clean_up();
+      prop_clean_up();
+    }
+  }
+  std::set<std::string> algorithm_ids() {
+    std::set<std::string> ids;
+    for (guint i = 0; i < m_algorithms_length(); i++)
+      ids.insert(m_algorithms_get(i)->id);
+    return ids;
+  }
+  std::vector<std::string> suitable_ids() {
+    std::vector<std::string> ids;
+    for (guint i = 0; i < m_semirings_length(); i++)
+      ids.push_back(m_semirings_get(i)->id);
+    return ids;
+  }
+  TempDir dir;
+  bool started = false;
+};
+
+TEST_F(Registry, OnlyCompleteAlgorithmsAreListed) {
+  const std::string complete = algorithm_info(complete_body);
+  const std::string no_accepts_attribute = algorithm_info(
+      "<description>d</description><accepts semiring=\"boolean\"/><accepts/><code>c</code>");
+  const std::string no_name = "<algorithm><description>d</description><code>c</code></algorithm>";
+  const std::string element_first =
+      algorithm_info("<description><b/>text after</description><code>c</code>");
+  const std::string empty_description = algorithm_info("<description/><code>c</code>");
+  const std::string no_code = algorithm_info("<description>d</description>");
+  const std::string malformed = algorithm_info("<description>d</description><code>c");
+  const std::string capitals = algorithm_info("<Description>d</Description><CODE>c</CODE>");
+
+  add_algorithm("complete", &complete);
+  add_algorithm("capitals", &capitals);
+  add_algorithm("noaccepts", &no_accepts_attribute);
+  add_algorithm("noname", &no_name);
+  add_algorithm("elementfirst", &element_first);
+  add_algorithm("emptydescription", &empty_description);
+  add_algorithm("nocode", &no_code);
+  add_algorithm("malformed", &malformed);
+  add_algorithm("noinfo", nullptr);
+  add_algorithm("notaplugin", &complete, boolean_library); // no algorithm_initialize
+  dir.mkdir("algorithms/folder.algorithm");
+  dir.write("algorithms/folder.algorithm.info", complete);
+  dir.write("algorithms/text.algorithm", "not a library");
+  dir.write("algorithms/text.algorithm.info", complete);
+  start();
+
+  EXPECT_EQ(algorithm_ids(), (std::set<std::string>{"complete", "capitals"}));
+  for (guint i = 0; i < m_algorithms_length(); i++) {
+    MAlgorithm *a = m_algorithms_get(i);
+    EXPECT_STREQ(a->name, "Fixture");
+    ASSERT_NE(a->accepts, nullptr);
+    EXPECT_EQ(a->accepts[0], nullptr); // no accepts: every semiring
+  }
+  EXPECT_EQ(m_algorithms_get(2), nullptr);
+}
+
+TEST_F(Registry, DescriptionContentKeepsTrailingWhiteSpaceAndLineBreaks) {
+  const std::string info = algorithm_info("<description>  Adds one. </description>"
+                                          "<accepts semiring=\"b\"/><accepts semiring=\"a\"/>"
+                                          "<code>for d\n  add one\n</code>");
+  add_algorithm("fixture", &info);
+  start();
+  MAlgorithm *a = m_algorithms_get(0);
+  ASSERT_NE(a, nullptr);
+  EXPECT_STREQ(a->description, "Adds one. ");
+  EXPECT_STREQ(a->code, "for d\n  add one\n");
+  ASSERT_NE(a->accepts[1], nullptr);
+  EXPECT_STREQ(a->accepts[0], "b");
+  EXPECT_STREQ(a->accepts[1], "a");
+  EXPECT_EQ(a->accepts[2], nullptr);
+}
+
+TEST_F(Registry, OnlyCompleteSemiringsAreListed) {
+  const std::string complete = "<semiring name=\"B\"><description>d</description></semiring>";
+  const std::string no_name = "<semiring><description>d</description></semiring>";
+  const std::string empty = "<semiring name=\"B\"><description> </description></semiring>";
+  const std::string capitals = "<semiring name=\"B\"><DESCRIPTION>d</DESCRIPTION></semiring>";
+  add_semiring("complete", &complete);
+  add_semiring("capitals", &capitals);
+  add_semiring("noname", &no_name);
+  add_semiring("emptydescription", &empty);
+  add_semiring("noinfo", nullptr);
+  add_semiring("notaplugin", &complete, fixture_algorithm); // no semiring_initialize
+  dir.mkdir("semirings/folder.semiring");
+  dir.write("semirings/folder.semiring.info", complete);
+  const std::string info = algorithm_info(complete_body);
+  add_algorithm("fixture", &info);
+  start();
+
+  m_algorithms_select(0);
+  std::vector<std::string> ids = suitable_ids();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<std::string>{"capitals", "complete"}));
+  EXPECT_STREQ(m_semirings_get(0)->name, "B");
+  EXPECT_STREQ(m_semirings_get(0)->description, "d");
+}
+
+// Records the events on the suitable-semiring list.
+std::vector<int> events;
+void on_will_change() { events.push_back(0); }
+void on_changed() { events.push_back(1); }
+void on_added() { events.push_back(2); }
+void on_cleared() { events.push_back(4); }
+void on_possible() { events.push_back(5); }
+std::vector<int> algorithm_events;
+void on_algorithm_will_change() { algorithm_events.push_back(0); }
+void on_algorithm_changed() { algorithm_events.push_back(1); }
+
+class Suitability : public Registry {
+protected:
+  // Semirings boolean, capacity, probability (all the boolean library, which
+  // is all a filter needs) and algorithms with the given accept lists.
+  void start_with(const std::vector<std::vector<std::string>> &accept_lists) {
+    const std::string info = "<semiring name=\"S\"><description>d</description></semiring>";
+    for (const char *id : {"boolean", "capacity", "probability"})
+      add_semiring(id, &info);
+    int number = 0;
+    for (const auto &accepts : accept_lists) {
+      std::string body = "<description>d</description>";
+      for (const auto &id : accepts)
+        body += "<accepts semiring=\"" + id + "\"/>";
+      body += "<code>c</code>";
+      const std::string algorithm = algorithm_info(body);
+      add_algorithm("a" + std::to_string(number++), &algorithm);
+    }
+    start();
+    m_semirings_add_hook(M_EVENT_ACTIVE_WILL_CHANGE, on_will_change);
+    m_semirings_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, on_changed);
+    m_semirings_add_hook(M_EVENT_ITEM_ADDED, on_added);
+    m_semirings_add_hook(M_EVENT_CLEARED, on_cleared);
+    m_semirings_add_hook(M_EVENT_SELECTING_POSSIBLE_CHANGED, on_possible);
+    m_algorithms_add_hook(M_EVENT_ACTIVE_WILL_CHANGE, on_algorithm_will_change);
+    m_algorithms_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, on_algorithm_changed);
+  }
+  // The algorithm whose id is "a" + number (directory order is arbitrary).
+  gint32 algorithm_index(int number) {
+    for (guint i = 0; i < m_algorithms_length(); i++)
+      if (m_algorithms_get(i)->id == "a" + std::to_string(number))
+        return static_cast<gint32>(i);
+    return -1;
+  }
+  std::vector<std::string> sorted_suitable() {
+    std::vector<std::string> ids = suitable_ids();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
+};
+
+TEST_F(Suitability, AcceptListsFilterByExactIdentityName) {
+  start_with({{"boolean", "probability"}, {"Boolean"}, {}, {"lexorin"}});
+  EXPECT_EQ(m_semirings_is_selecting_possible(), 0);
+  EXPECT_EQ(m_semirings_length(), 0u);
+
+  m_algorithms_select(algorithm_index(0));
+  EXPECT_EQ(sorted_suitable(), (std::vector<std::string>{"boolean", "probability"}));
+  // Suitable semirings keep the order of all semirings.
+  std::vector<std::string> all;
+  MEventList *files = m_load_file_list(dir.file("semirings").c_str(), ".semiring");
+  for (guint i = 0; i < m_list_length(files); i++) {
+    char *id = m_extract_name(static_cast<char *>(m_list_get(files, i)));
+    if (std::string(id) != "capacity")
+      all.push_back(id);
+    g_free(id);
+  }
+  m_free_file_list(files);
+  EXPECT_EQ(suitable_ids(), all);
+
+  m_algorithms_select(algorithm_index(1));
+  EXPECT_TRUE(suitable_ids().empty()); // "Boolean" is not "boolean"
+  m_algorithms_select(algorithm_index(2));
+  EXPECT_EQ(sorted_suitable(), (std::vector<std::string>{"boolean", "capacity", "probability"}));
+  m_algorithms_select(algorithm_index(3));
+  EXPECT_TRUE(suitable_ids().empty());
+  EXPECT_EQ(m_semirings_is_selecting_possible(), 1);
+}
+
+TEST_F(Suitability, SelectingBeforeAnyAlgorithmDoesNothing) {
+  start_with({{}});
+  m_semirings_select(0);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(m_semirings_get_selected_index(), -1);
+  EXPECT_EQ(m_semirings_get_selected(), nullptr);
+}
+
+TEST_F(Suitability, EventsWhileTheListIsRebuilt) {
+  start_with({{"lexorin"}, {}, {"boolean"}});
+  // The first selection raises event 5 although nothing is suitable.
+  m_algorithms_select(algorithm_index(0));
+  EXPECT_EQ(events, (std::vector<int>{5}));
+  events.clear();
+  m_algorithms_select(algorithm_index(1));
+  EXPECT_EQ(events, (std::vector<int>{2, 2, 2})); // empty before: no event 4
+  m_semirings_select(1);
+  EXPECT_EQ(m_semirings_get_selected_index(), 1);
+  MSemiring *selected = m_semirings_get_selected();
+  ASSERT_NE(selected, nullptr);
+  events.clear();
+  // Another algorithm accepting the same semiring still drops the selection.
+  m_algorithms_select(algorithm_index(2));
+  EXPECT_EQ(events, (std::vector<int>{4, 0, 1, 2}));
+  EXPECT_EQ(m_semirings_get_selected(), nullptr);
+  EXPECT_EQ(m_semirings_get_selected_index(), -1);
+  // Deselecting the algorithm makes selecting impossible.
+  events.clear();
+  m_algorithms_select(-1);
+  EXPECT_EQ(events, (std::vector<int>{4, 5}));
+  EXPECT_EQ(m_semirings_is_selecting_possible(), 0);
+}
+
+TEST_F(Suitability, SelectingTheSameAlgorithmTwiceRaisesOnce) {
+  start_with({{}, {}});
+  m_algorithms_select(1);
+  m_algorithms_select(1);
+  EXPECT_EQ(algorithm_events, (std::vector<int>{0, 1}));
+  EXPECT_EQ(m_algorithms_get_selected(), m_algorithms_get(1));
+  // An index outside the list selects nothing.
+  m_semirings_select(7);
+  EXPECT_EQ(m_semirings_get_selected(), nullptr);
+  EXPECT_EQ(m_semirings_get_selected_index(), -1);
+}
+
+TEST(Discovery, ProgramPathWithoutDirectoryUsesTheWorkingDirectory) {
+  TempDir dir;
+  const std::string info = algorithm_info(complete_body);
+  fs::create_directories(dir.file("algorithms"));
+  fs::copy_file(fixture_algorithm, dir.file("algorithms/fixture.algorithm"));
+  dir.write("algorithms/fixture.algorithm.info", info);
+  std::string previous = fs::current_path();
+  fs::current_path(dir.path());
+  m_initialize("quorlane");
+  EXPECT_STREQ(m_get_application_path(), ".");
+  EXPECT_EQ(m_algorithms_length(), 1u);
+  m_clean_up();
+  fs::current_path(previous);
+}
+
+} // namespace

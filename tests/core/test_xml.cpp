@@ -1,0 +1,146 @@
+// The XML reader: the tree it builds and the queries over it.
+#include "model.xml.h"
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using testsupport::TempDir;
+
+namespace {
+
+struct TreeDeleter {
+  void operator()(MXmlNode *node) const { m_xml_free(node); }
+};
+using Tree = std::unique_ptr<MXmlNode, TreeDeleter>;
+
+Tree parse_text(const std::string &text) {
+  TempDir dir;
+  return Tree(m_xml_parse(dir.write("doc.xml", text).c_str()));
+}
+
+const char *child_name(MXmlNode *node, guint index) {
+  MXmlNode *child = m_xml_get_child(node, index);
+  return child != nullptr ? m_xml_get_name(child) : nullptr;
+}
+
+TEST(Xml, TextNodesDropLeadingAndKeepTrailingWhiteSpace) {
+  Tree root = parse_text("<r><item>  7 </item><item>   </item><item/></r>");
+  ASSERT_TRUE(root);
+  MXmlNode *item = m_xml_get_child(root.get(), 0);
+  ASSERT_EQ(m_xml_get_number_of_children(item), 1u);
+  EXPECT_EQ(m_xml_get_type(m_xml_get_child(item, 0)), M_XML_TEXT);
+  EXPECT_STREQ(m_xml_get_content(item), "7 ");
+  EXPECT_EQ(m_xml_get_parent(m_xml_get_child(item, 0)), item);
+  for (guint i : {1u, 2u}) {
+    MXmlNode *empty = m_xml_get_child(root.get(), i);
+    EXPECT_EQ(m_xml_get_number_of_children(empty), 0u);
+    EXPECT_EQ(m_xml_get_content(empty), nullptr);
+    EXPECT_EQ(m_xml_get_child(empty, 0), nullptr);
+  }
+}
+
+TEST(Xml, CommentSplitsTextAndCdataIsDropped) {
+  Tree root = parse_text("<r><e>x<!-- note -->y</e><c><![CDATA[hidden]]></c></r>");
+  ASSERT_TRUE(root);
+  MXmlNode *e = m_xml_get_child(root.get(), 0);
+  ASSERT_EQ(m_xml_get_number_of_children(e), 2u);
+  EXPECT_STREQ(child_name(e, 0), "x");
+  EXPECT_STREQ(child_name(e, 1), "y");
+  EXPECT_STREQ(m_xml_get_content(e), "x");
+  EXPECT_EQ(m_xml_get_number_of_children(m_xml_get_child(root.get(), 1)), 0u);
+}
+
+TEST(Xml, EntitiesAreReplacedInTextAndAttributes) {
+  Tree root = parse_text("<r a=\"&quot;x&apos;\"><e>&lt;&gt; &amp;</e></r>");
+  ASSERT_TRUE(root);
+  EXPECT_STREQ(m_xml_get_content(m_xml_get_child(root.get(), 0)), "<> &");
+  EXPECT_STREQ(m_xml_get_attribute(root.get(), "a"), "\"x'");
+}
+
+TEST(Xml, ChildrenMatchByNameIgnoringCaseAttributesExactly) {
+  Tree root = parse_text("<matrix size=\"2\"><ROW n=\"1\"/>text<row n=\"2\"/></matrix>");
+  ASSERT_TRUE(root);
+  MXmlNode *first = m_xml_get_next_child(root.get(), "row", nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(m_xml_get_attribute(first, "n"), "1");
+  MXmlNode *second = m_xml_get_next_child(root.get(), "row", first);
+  ASSERT_NE(second, nullptr);
+  EXPECT_STREQ(m_xml_get_attribute(second, "n"), "2");
+  EXPECT_EQ(m_xml_get_next_child(root.get(), "row", second), nullptr);
+  EXPECT_EQ(m_xml_get_attribute(root.get(), "SIZE"), nullptr);
+  // Without a name every child matches; a node that is no match gives none.
+  EXPECT_EQ(m_xml_get_next_child(root.get(), nullptr, first), m_xml_get_child(root.get(), 1));
+  EXPECT_EQ(m_xml_get_next_child(root.get(), "row", m_xml_get_child(root.get(), 1)), nullptr);
+}
+
+TEST(Xml, TextNodeIsMatchedByItsText) {
+  Tree root = parse_text("<r><e>row<row/></e></r>");
+  ASSERT_TRUE(root);
+  MXmlNode *e = m_xml_get_child(root.get(), 0);
+  MXmlNode *found = m_xml_get_next_child(e, "row", nullptr);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(m_xml_get_type(found), M_XML_TEXT);
+  // Text nodes answer like an element without attributes or children.
+  EXPECT_EQ(m_xml_get_attribute(found, "x"), nullptr);
+  EXPECT_EQ(m_xml_get_number_of_children(found), 0u);
+  EXPECT_EQ(m_xml_get_child(found, 0), nullptr);
+  EXPECT_EQ(m_xml_get_content(found), nullptr);
+}
+
+TEST(Xml, ContentIsTheFirstChildOnly) {
+  Tree root = parse_text("<r><a>x<b/>y</a><c><b/>y</c></r>");
+  ASSERT_TRUE(root);
+  EXPECT_STREQ(m_xml_get_content(m_xml_get_child(root.get(), 0)), "x");
+  EXPECT_EQ(m_xml_get_content(m_xml_get_child(root.get(), 1)), nullptr);
+}
+
+TEST(Xml, DeclarationsProduceNoNodes) {
+  const std::string body = "<matrix size=\"1\"><row><item>1</item></row></matrix>";
+  Tree plain = parse_text(body);
+  Tree declared = parse_text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!DOCTYPE matrix SYSTEM \"matrix.dtd\">\n\n" +
+                             body + "\n");
+  ASSERT_TRUE(plain);
+  ASSERT_TRUE(declared);
+  EXPECT_STREQ(m_xml_get_name(declared.get()), "matrix");
+  EXPECT_EQ(m_xml_get_number_of_children(declared.get()), 1u);
+  EXPECT_STREQ(m_xml_get_content(m_xml_get_child(m_xml_get_child(declared.get(), 0), 0)), "1");
+  EXPECT_EQ(m_xml_get_parent(declared.get()), nullptr);
+}
+
+TEST(Xml, UnusableFilesGiveNone) {
+  TempDir dir;
+  EXPECT_EQ(m_xml_parse(dir.path().c_str()), nullptr);                     // a directory
+  EXPECT_EQ(m_xml_parse(dir.file("absent.xml").c_str()), nullptr);         // missing
+  EXPECT_EQ(m_xml_parse(dir.write("empty.xml", "").c_str()), nullptr);      // empty
+  EXPECT_EQ(m_xml_parse(dir.write("blank.xml", " \n ").c_str()), nullptr);  // white space
+  EXPECT_EQ(m_xml_parse(dir.write("comment.xml", "<!-- c -->").c_str()), nullptr);
+  EXPECT_EQ(m_xml_parse(dir.write("mismatch.xml", "<a></b>").c_str()), nullptr);
+  EXPECT_EQ(m_xml_parse(dir.write("entity.xml", "<a>&nbsp;</a>").c_str()), nullptr);
+  EXPECT_EQ(m_xml_parse(dir.write("utf8.xml", "<a>\xff\xfe</a>").c_str()), nullptr);
+  EXPECT_EQ(m_xml_parse(dir.write("text.xml", "x<a/>").c_str()), nullptr);
+}
+
+TEST(Xml, TruncatedDocumentGivesNone) {
+  for (const char *text : {"<matrix size=\"1\"><row><item>1</item>", "<matrix>", "<a><b/></a",
+                           "<a><b>text"}) {
+    EXPECT_FALSE(parse_text(text)) << text;
+  }
+}
+
+TEST(Xml, FreeAcceptsNoneAndDeepTrees) {
+  m_xml_free(nullptr);
+  // Deep nesting is freed without recursion.
+  std::string deep;
+  for (int i = 0; i < 20000; i++)
+    deep += "<a>";
+  deep += "x";
+  for (int i = 0; i < 20000; i++)
+    deep += "</a>";
+  Tree root = parse_text(deep);
+  EXPECT_TRUE(root);
+}
+
+} // namespace
