@@ -69,11 +69,17 @@ std::string build_dir() {
 }
 
 void install_plugin(const TempDir &dir, const std::string &kind, const std::string &name) {
-  std::string file = name + "." + kind;
-  std::string from = build_dir() + "/" + kind + "s/" + file;
-  if (kind == "algorithm" && name == "fixture")
+  // "alias=source" installs the built plug-in source under another name.
+  std::string installed = name;
+  std::string source = name;
+  if (auto equals = name.find('='); equals != std::string::npos) {
+    installed = name.substr(0, equals);
+    source = name.substr(equals + 1);
+  }
+  std::string from = build_dir() + "/" + kind + "s/" + source + "." + kind;
+  if (kind == "algorithm" && source == "fixture")
     from = QUORLANE_FIXTURE_ALGORITHM;
-  std::string to = dir.mkdir(kind + "s") + "/" + file;
+  std::string to = dir.mkdir(kind + "s") + "/" + installed + "." + kind;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
   fs::copy_file(from + ".info", to + ".info", fs::copy_options::overwrite_existing);
 }
