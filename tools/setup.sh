@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs what building and testing Quorlane needs and is not installed yet
+# (Debian 12, run as root).
+set -eu
+packages="g++ cmake ninja-build pkg-config binutils libglib2.0-dev libgtk2.0-dev libgmp-dev
+libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core"
+missing=""
+for p in $packages; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+fi
