@@ -54,9 +54,9 @@ struct MSemiring {
 };
 
 struct MMatrix {
-  char *name;        /* owned; NULL for a matrix that has not been named */
-  uint32_t size;     /* rows and columns in use */
-  MElement **rows;   /* always max size x max size cells, all owned */
+  char *name;          /* owned; NULL for a matrix that has not been named */
+  uint32_t size;       /* rows and columns in use */
+  MElement **rows;     /* always max size x max size cells, all owned */
   MSemiring *semiring; /* not owned */
 };
 
@@ -91,8 +91,7 @@ struct MAlgorithm {
 #define M_ALGORITHM_ENTRY_POINT "algorithm_initialize"
 
 typedef void (*MSemiringInitialize)(MSemiring *record);
-typedef void (*MAlgorithmInitialize)(MAlgorithm *record,
-                                     MMatrixFunctions *functions);
+typedef void (*MAlgorithmInitialize)(MAlgorithm *record, MMatrixFunctions *functions);
 
 /* Marks a plug-in's entry point; everything else in a plug-in is hidden. */
 #define M_PLUGIN_EXPORT __attribute__((visibility("default")))

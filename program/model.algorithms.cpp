@@ -98,8 +98,8 @@ void m_algorithms_initialize(void) {
   MEventList *files = m_load_file_list(directory, ".algorithm");
   g_free(directory);
   // Each path is handed over to the loader, which frees it.
-  m_list_foreach(files, [](gpointer path, gpointer) { _load_algorithm(static_cast<char *>(path)); },
-                 nullptr);
+  m_list_foreach(
+      files, [](gpointer path, gpointer) { _load_algorithm(static_cast<char *>(path)); }, nullptr);
   m_list_free(files);
 }
 
@@ -107,22 +107,28 @@ void m_algorithms_clean_up(void) {
   if (_algorithms == nullptr)
     return;
   m_list_foreach(
-      _algorithms, [](gpointer item, gpointer) { _free_algorithm(static_cast<MAlgorithm *>(item)); },
-      nullptr);
+      _algorithms,
+      [](gpointer item, gpointer) { _free_algorithm(static_cast<MAlgorithm *>(item)); }, nullptr);
   m_list_free(_algorithms);
   _algorithms = nullptr;
 }
 
-guint m_algorithms_length(void) { return m_list_length(_algorithms); }
+guint m_algorithms_length(void) {
+  return m_list_length(_algorithms);
+}
 
 MAlgorithm *m_algorithms_get(guint index) {
   return static_cast<MAlgorithm *>(m_list_get(_algorithms, index));
 }
 
-void m_algorithms_select(gint32 index) { m_list_set_active_item(_algorithms, index); }
+void m_algorithms_select(gint32 index) {
+  m_list_set_active_item(_algorithms, index);
+}
 
 MAlgorithm *m_algorithms_get_selected(void) {
   return static_cast<MAlgorithm *>(m_list_get_active_item(_algorithms));
 }
 
-void m_algorithms_add_hook(int event, MHook hook) { m_list_add_hook(_algorithms, event, hook); }
+void m_algorithms_add_hook(int event, MHook hook) {
+  m_list_add_hook(_algorithms, event, hook);
+}

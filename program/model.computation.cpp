@@ -89,7 +89,9 @@ void m_computation_execute(int all_steps) {
   m_list_trigger(_computation, M_EVENT_COMPUTATION_FINISHED);
 }
 
-int m_computation_get_last(void) { return _lastComputation; }
+int m_computation_get_last(void) {
+  return _lastComputation;
+}
 
 int m_computation_has_next(void) {
   // Compared unsigned: with no active entry (-1) there is no next pair.
@@ -97,7 +99,9 @@ int m_computation_has_next(void) {
   return static_cast<guint64>(index) + 2 < m_list_length(_computation);
 }
 
-int m_computation_has_previous(void) { return m_list_get_active_index(_computation) != 0; }
+int m_computation_has_previous(void) {
+  return m_list_get_active_index(_computation) != 0;
+}
 
 void m_computation_select_next(void) {
   if (m_computation_has_next())
@@ -109,7 +113,9 @@ void m_computation_select_previous(void) {
     m_list_set_active_item(_computation, m_list_get_active_index(_computation) - 1);
 }
 
-gint32 m_computation_get_selected_index(void) { return m_list_get_active_index(_computation); }
+gint32 m_computation_get_selected_index(void) {
+  return m_list_get_active_index(_computation);
+}
 
 MMatrix *m_computation_get_selected(void) {
   return static_cast<MMatrix *>(m_list_get_active_item(_computation));
@@ -122,4 +128,6 @@ MMatrix *m_computation_get_2nd_selected(void) {
   return static_cast<MMatrix *>(m_list_get(_computation, static_cast<guint>(index) + 1));
 }
 
-void m_computation_add_hook(int event, MHook hook) { m_list_add_hook(_computation, event, hook); }
+void m_computation_add_hook(int event, MHook hook) {
+  m_list_add_hook(_computation, event, hook);
+}

@@ -14,7 +14,8 @@ char *_applicationDirectory = nullptr;
 bool _has_suffix(const char *text, const char *suffix) {
   size_t length = strlen(text);
   size_t suffix_length = strlen(suffix);
-  return length >= suffix_length && memcmp(text + length - suffix_length, suffix, suffix_length) == 0;
+  return length >= suffix_length &&
+         memcmp(text + length - suffix_length, suffix, suffix_length) == 0;
 }
 
 } // namespace
@@ -36,7 +37,9 @@ void m_clean_up(void) {
   _applicationDirectory = nullptr;
 }
 
-const char *m_get_application_path(void) { return _applicationDirectory; }
+const char *m_get_application_path(void) {
+  return _applicationDirectory;
+}
 
 MEventList *m_load_file_list(const char *directory, const char *suffix) {
   MEventList *list = m_list_new();
@@ -64,6 +67,7 @@ char *m_extract_name(const char *path) {
 }
 
 void m_free_file_list(MEventList *list) {
-  m_list_foreach(list, [](gpointer item, gpointer) { g_free(item); }, nullptr);
+  m_list_foreach(
+      list, [](gpointer item, gpointer) { g_free(item); }, nullptr);
   m_list_free(list);
 }

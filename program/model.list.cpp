@@ -4,9 +4,13 @@ namespace {
 
 // GLib calls hooks with their data pointer; ours carry the argument-free
 // function there and are reached through this trampoline.
-void _call_hook(gpointer data) { reinterpret_cast<MHook>(data)(); }
+void _call_hook(gpointer data) {
+  reinterpret_cast<MHook>(data)();
+}
 
-bool _is_event(int event) { return event >= 0 && event < M_EVENT_COUNT; }
+bool _is_event(int event) {
+  return event >= 0 && event < M_EVENT_COUNT;
+}
 
 } // namespace
 
@@ -28,7 +32,9 @@ void m_list_free(MEventList *list) {
   g_free(list);
 }
 
-guint m_list_length(MEventList *list) { return list->items->len; }
+guint m_list_length(MEventList *list) {
+  return list->items->len;
+}
 
 gpointer m_list_get(MEventList *list, guint index) {
   if (index >= list->items->len)
@@ -82,7 +88,9 @@ gpointer m_list_get_active_item(MEventList *list) {
   return m_list_get(list, static_cast<guint>(list->active_index));
 }
 
-gint32 m_list_get_active_index(MEventList *list) { return list->active_index; }
+gint32 m_list_get_active_index(MEventList *list) {
+  return list->active_index;
+}
 
 void m_list_add_hook(MEventList *list, int event, MHook hook) {
   if (!_is_event(event) || hook == nullptr)

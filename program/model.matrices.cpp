@@ -29,7 +29,9 @@ void _store_matrix(gpointer item, gpointer) {
   g_free(path);
 }
 
-void _free_matrix(gpointer item, gpointer) { m_matrix_free(static_cast<MMatrix *>(item)); }
+void _free_matrix(gpointer item, gpointer) {
+  m_matrix_free(static_cast<MMatrix *>(item));
+}
 
 // Writes every matrix to its file and frees it; the list keeps the dangling
 // items until the caller clears or frees it.
@@ -81,7 +83,8 @@ void _on_active_semiring_has_changed(void) {
 void m_matrices_initialize(void) {
   _isSelectingPossible = 0;
   _matrices = m_list_new();
-  m_semirings_add_hook(M_EVENT_SELECTING_POSSIBLE_CHANGED, _on_semirings_selecting_possible_changed);
+  m_semirings_add_hook(M_EVENT_SELECTING_POSSIBLE_CHANGED,
+                       _on_semirings_selecting_possible_changed);
   m_semirings_add_hook(M_EVENT_ACTIVE_WILL_CHANGE, _on_active_semiring_will_change);
   m_semirings_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_active_semiring_has_changed);
 }
@@ -95,9 +98,13 @@ void m_matrices_clean_up(void) {
   _isSelectingPossible = 0;
 }
 
-int m_matrices_is_selecting_possible(void) { return _isSelectingPossible; }
+int m_matrices_is_selecting_possible(void) {
+  return _isSelectingPossible;
+}
 
-guint m_matrices_length(void) { return m_list_length(_matrices); }
+guint m_matrices_length(void) {
+  return m_list_length(_matrices);
+}
 
 MMatrix *m_matrices_get(guint index) {
   return static_cast<MMatrix *>(m_list_get(_matrices, index));
@@ -147,4 +154,6 @@ void m_matrices_remove_matrix(guint index) {
   m_list_remove(_matrices, index);
 }
 
-void m_matrices_add_hook(int event, MHook hook) { m_list_add_hook(_matrices, event, hook); }
+void m_matrices_add_hook(int event, MHook hook) {
+  m_list_add_hook(_matrices, event, hook);
+}

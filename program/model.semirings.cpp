@@ -113,8 +113,8 @@ void m_semirings_initialize(void) {
   char *directory = g_build_filename(m_get_application_path(), "semirings", nullptr);
   MEventList *files = m_load_file_list(directory, ".semiring");
   g_free(directory);
-  m_list_foreach(files, [](gpointer path, gpointer) { _load_semiring(static_cast<char *>(path)); },
-                 nullptr);
+  m_list_foreach(
+      files, [](gpointer path, gpointer) { _load_semiring(static_cast<char *>(path)); }, nullptr);
   m_list_free(files);
   m_algorithms_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_active_algorithm_has_changed);
 }
@@ -123,8 +123,8 @@ void m_semirings_clean_up(void) {
   if (_allSemirings == nullptr)
     return;
   m_list_foreach(
-      _allSemirings, [](gpointer item, gpointer) { _free_semiring(static_cast<MSemiring *>(item)); },
-      nullptr);
+      _allSemirings,
+      [](gpointer item, gpointer) { _free_semiring(static_cast<MSemiring *>(item)); }, nullptr);
   m_list_free(_allSemirings);
   m_list_free(_suitableSemirings);
   _allSemirings = nullptr;
@@ -132,9 +132,13 @@ void m_semirings_clean_up(void) {
   _isSelectingPossible = 0;
 }
 
-int m_semirings_is_selecting_possible(void) { return _isSelectingPossible; }
+int m_semirings_is_selecting_possible(void) {
+  return _isSelectingPossible;
+}
 
-guint m_semirings_length(void) { return m_list_length(_suitableSemirings); }
+guint m_semirings_length(void) {
+  return m_list_length(_suitableSemirings);
+}
 
 MSemiring *m_semirings_get(guint index) {
   return static_cast<MSemiring *>(m_list_get(_suitableSemirings, index));
@@ -157,4 +161,6 @@ gint32 m_semirings_get_selected_index(void) {
   return m_list_get_active_index(_suitableSemirings);
 }
 
-void m_semirings_add_hook(int event, MHook hook) { m_list_add_hook(_suitableSemirings, event, hook); }
+void m_semirings_add_hook(int event, MHook hook) {
+  m_list_add_hook(_suitableSemirings, event, hook);
+}

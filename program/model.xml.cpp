@@ -41,8 +41,7 @@ void _end(GMarkupParseContext *, const gchar *, gpointer user_data, GError **) {
     state->current = state->current->parent;
 }
 
-void _text(GMarkupParseContext *, const gchar *text, gsize length, gpointer user_data,
-           GError **) {
+void _text(GMarkupParseContext *, const gchar *text, gsize length, gpointer user_data, GError **) {
   auto *state = static_cast<ParseState *>(user_data);
   gsize start = 0;
   while (start < length && g_ascii_isspace(text[start]))
@@ -77,9 +76,9 @@ MXmlNode *m_xml_parse(const char *path) {
       g_markup_parse_context_new(&_parser, static_cast<GMarkupParseFlags>(0), &state, nullptr);
   // The end of the input is signalled too, so that a document that stops
   // while elements are still open is rejected instead of yielding a part.
-  gboolean ok = g_markup_parse_context_parse(context, buffer, static_cast<gssize>(length),
-                                             nullptr) &&
-                g_markup_parse_context_end_parse(context, nullptr);
+  gboolean ok =
+      g_markup_parse_context_parse(context, buffer, static_cast<gssize>(length), nullptr) &&
+      g_markup_parse_context_end_parse(context, nullptr);
   g_markup_parse_context_free(context);
   g_free(buffer);
   if (!ok) {
@@ -99,14 +98,14 @@ void m_xml_free(MXmlNode *node) {
     auto *current = static_cast<MXmlNode *>(g_ptr_array_steal_index(pending, pending->len - 1));
     g_free(current->name);
     if (current->attributes != nullptr) {
-      m_list_foreach(current->attributes, [](gpointer item, gpointer) { g_free(item); }, nullptr);
+      m_list_foreach(
+          current->attributes, [](gpointer item, gpointer) { g_free(item); }, nullptr);
       m_list_free(current->attributes);
     }
     if (current->children != nullptr) {
       m_list_foreach(
-          current->children, [](gpointer item, gpointer all) {
-            g_ptr_array_add(static_cast<GPtrArray *>(all), item);
-          },
+          current->children,
+          [](gpointer item, gpointer all) { g_ptr_array_add(static_cast<GPtrArray *>(all), item); },
           pending);
       m_list_free(current->children);
     }
@@ -115,9 +114,13 @@ void m_xml_free(MXmlNode *node) {
   g_ptr_array_free(pending, TRUE);
 }
 
-gint32 m_xml_get_type(MXmlNode *node) { return node->type; }
+gint32 m_xml_get_type(MXmlNode *node) {
+  return node->type;
+}
 
-const char *m_xml_get_name(MXmlNode *node) { return node->name; }
+const char *m_xml_get_name(MXmlNode *node) {
+  return node->name;
+}
 
 const char *m_xml_get_attribute(MXmlNode *node, const char *name) {
   if (node->attributes == nullptr)
@@ -130,7 +133,9 @@ const char *m_xml_get_attribute(MXmlNode *node, const char *name) {
   return nullptr;
 }
 
-MXmlNode *m_xml_get_parent(MXmlNode *node) { return node->parent; }
+MXmlNode *m_xml_get_parent(MXmlNode *node) {
+  return node->parent;
+}
 
 guint m_xml_get_number_of_children(MXmlNode *node) {
   return node->children != nullptr ? m_list_length(node->children) : 0;

@@ -6,11 +6,11 @@
 enum { M_XML_ELEMENT = 0, M_XML_TEXT = 1 };
 
 struct MXmlNode {
-  gint32 type;             // M_XML_ELEMENT or M_XML_TEXT
-  char *name;              // tag name, or the text of a text node
-  MEventList *attributes;  // elements only: name, value, name, value, ...
-  MXmlNode *parent;        // not owned; NULL for the root
-  MEventList *children;    // elements only: owned child nodes
+  gint32 type;            // M_XML_ELEMENT or M_XML_TEXT
+  char *name;             // tag name, or the text of a text node
+  MEventList *attributes; // elements only: name, value, name, value, ...
+  MXmlNode *parent;       // not owned; NULL for the root
+  MEventList *children;   // elements only: owned child nodes
 };
 
 // The root element of the file, owned by the caller; NULL on any failure.

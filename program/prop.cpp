@@ -107,8 +107,14 @@ const char *_T(const char *text) {
   return translation != nullptr ? translation : text;
 }
 
-const char *prop_get_matrices_directory(void) { return _matrices_directory; }
+const char *prop_get_matrices_directory(void) {
+  return _matrices_directory;
+}
 
-guint32 prop_get_max_matrix_size(void) { return _max_matrix_size; }
+guint32 prop_get_max_matrix_size(void) {
+  return _max_matrix_size;
+}
 
-const char *prop_get_matrix_highlight_color(void) { return _matrix_highlight_color; }
+const char *prop_get_matrix_highlight_color(void) {
+  return _matrix_highlight_color;
+}

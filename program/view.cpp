@@ -12,7 +12,9 @@ void v_initialize(int argc, char **argv) {
   v_init_main_window();
 }
 
-void v_run(void) { gtk_main(); }
+void v_run(void) {
+  gtk_main();
+}
 
 // Widgets are left to the toolkit and to the end of the process.
 void v_clean_up(void) {}

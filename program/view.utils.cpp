@@ -25,7 +25,9 @@ void v_utils_initialize(void) {
   gtk_tooltips_enable(_tooltips);
 }
 
-int v_get_line_height(void) { return _lineHeight; }
+int v_get_line_height(void) {
+  return _lineHeight;
+}
 
 GtkTextView *v_create_text_field(GtkBox *box, int width, int lines) {
   GtkWidget *scrolled = gtk_scrolled_window_new(nullptr, nullptr);

@@ -29,7 +29,9 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
-std::string TempDir::file(const std::string &name) const { return path_ + "/" + name; }
+std::string TempDir::file(const std::string &name) const {
+  return path_ + "/" + name;
+}
 
 std::string TempDir::write(const std::string &name, const std::string &content) const {
   std::string full = file(name);
@@ -52,7 +54,9 @@ std::string read_file(const std::string &path) {
   return content.str();
 }
 
-bool exists(const std::string &path) { return fs::exists(path); }
+bool exists(const std::string &path) {
+  return fs::exists(path);
+}
 
 std::vector<std::string> list_dir(const std::string &path) {
   std::vector<std::string> names;
@@ -109,7 +113,9 @@ Program::Program(guint32 max_size, const std::vector<std::string> &semirings,
   running = true;
 }
 
-Program::~Program() { stop(); }
+Program::~Program() {
+  stop();
+}
 
 void Program::stop() {
   if (!running)

@@ -17,15 +17,25 @@ using testsupport::read_file;
 namespace {
 
 std::vector<std::string> events;
-void on_will_change() { events.push_back("0"); }
+void on_will_change() {
+  events.push_back("0");
+}
 void on_changed() {
   MMatrix *m = m_matrices_get_selected();
   events.push_back(std::string("1:") + (m != nullptr ? m->name : "none"));
 }
-void on_added() { events.push_back("2"); }
-void on_removed() { events.push_back("3"); }
-void on_cleared() { events.push_back("4"); }
-void on_possible() { events.push_back("5:" + std::to_string(m_matrices_is_selecting_possible())); }
+void on_added() {
+  events.push_back("2");
+}
+void on_removed() {
+  events.push_back("3");
+}
+void on_cleared() {
+  events.push_back("4");
+}
+void on_possible() {
+  events.push_back("5:" + std::to_string(m_matrices_is_selecting_possible()));
+}
 
 // boolean, and "second" (another copy of the boolean library) so that the
 // semiring can change; the fixture algorithm accepts both.
@@ -89,8 +99,7 @@ TEST_F(Collection, NothingHappensBeforeASemiringIsSelected) {
 
 TEST_F(Collection, MatricesAreWrittenBackUnderTheirOwnNames) {
   // Written in a form the writer would not produce, and under a longer name.
-  program.dir.write("matrices/a.b.boolean.matrix",
-                    "<m size=\"1\"><row><item> 1x</item></row></m>");
+  program.dir.write("matrices/a.b.boolean.matrix", "<m size=\"1\"><row><item> 1x</item></row></m>");
   ASSERT_TRUE(program.select_algorithm("fixture"));
   ASSERT_TRUE(program.select_semiring("boolean"));
   EXPECT_EQ(names(), (std::vector<std::string>{"a"}));

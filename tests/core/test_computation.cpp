@@ -16,7 +16,9 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 std::vector<int> events;
-template <int Event> void record() { events.push_back(Event); }
+template <int Event> void record() {
+  events.push_back(Event);
+}
 
 Rows rows_of(MMatrix *m) {
   Rows rows;
@@ -175,9 +177,8 @@ TEST_F(Computation, AnotherMatrixOrNoneStartsAfresh) {
 // program stops; the file it read is written back byte for byte.
 TEST(EndToEnd, ComputeAllStepsAndShutDown) {
   Program program(10, {"boolean"}, {"trisket"});
-  const std::string original =
-      matrix_text({{"0", "1", "0", "0"}, {"0", "0", "1", "0"}, {"0", "0", "0", "1"},
-                   {"1", "0", "0", "0"}});
+  const std::string original = matrix_text(
+      {{"0", "1", "0", "0"}, {"0", "0", "1", "0"}, {"0", "0", "0", "1"}, {"1", "0", "0", "0"}});
   const std::string path = program.dir.write("matrices/Ring.boolean.matrix", original);
   ASSERT_TRUE(program.select_algorithm("trisket"));
   ASSERT_TRUE(program.select_semiring("boolean"));

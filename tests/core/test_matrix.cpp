@@ -69,7 +69,9 @@ struct SizeCase {
   std::string text;
   int size; // -1: rejected
 };
-void PrintTo(const SizeCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const SizeCase &c, std::ostream *os) {
+  *os << c.what;
+}
 
 std::string with_size(const std::string &size, int rows, int items) {
   std::string text = "<matrix size=\"" + size + "\">";
@@ -111,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"too_few_rows", with_size("2", 1, 2), -1},
                     SizeCase{"too_few_items", with_size("2", 2, 1), -1},
                     SizeCase{"more_rows_and_items_ignored", with_size("2", 3, 3), 2},
-                    SizeCase{"item_of_blanks",
-                             "<m size=\"1\"><row><item>   </item></row></m>", -1},
+                    SizeCase{"item_of_blanks", "<m size=\"1\"><row><item>   </item></row></m>", -1},
                     SizeCase{"empty_item", "<m size=\"1\"><row><item/></row></m>", -1},
                     SizeCase{"other_elements_between",
                              "<m size=\"1\"><x/><ROW><y/><ITEM>1</ITEM></ROW></m>", 1},

@@ -28,7 +28,9 @@ public:
   TempDir dir;
 };
 
-std::string items(const std::string &body) { return "<settings>" + body + "</settings>"; }
+std::string items(const std::string &body) {
+  return "<settings>" + body + "</settings>";
+}
 
 struct SettingsCase {
   const char *what;
@@ -67,8 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "#ffaa88"},
         SettingsCase{"a_billion", items("<item key=\"max_matrix_size\">1000000000</item>"), 16,
                      "#ffaa88"},
-        SettingsCase{"largest_32_bit", items("<item key=\"max_matrix_size\">4294967295</item>"),
-                     16, "#ffaa88"},
+        SettingsCase{"largest_32_bit", items("<item key=\"max_matrix_size\">4294967295</item>"), 16,
+                     "#ffaa88"},
         SettingsCase{"saturated",
                      items("<item key=\"max_matrix_size\">99999999999999999999999</item>"), 16,
                      "#ffaa88"},

@@ -24,8 +24,7 @@ std::string algorithm_info(const std::string &body) {
   return "<?xml version=\"1.0\"?>\n<algorithm name=\"Fixture\">" + body + "</algorithm>";
 }
 
-const std::string complete_body =
-    "<description>Adds one.</description><code>for d: add one</code>";
+const std::string complete_body = "<description>Adds one.</description><code>for d: add one</code>";
 
 // A program directory with crafted plug-ins; the core runs on it.
 class Registry : public testing::Test {
@@ -152,14 +151,28 @@ TEST_F(Registry, OnlyCompleteSemiringsAreListed) {
 
 // Records the events on the suitable-semiring list.
 std::vector<int> events;
-void on_will_change() { events.push_back(0); }
-void on_changed() { events.push_back(1); }
-void on_added() { events.push_back(2); }
-void on_cleared() { events.push_back(4); }
-void on_possible() { events.push_back(5); }
+void on_will_change() {
+  events.push_back(0);
+}
+void on_changed() {
+  events.push_back(1);
+}
+void on_added() {
+  events.push_back(2);
+}
+void on_cleared() {
+  events.push_back(4);
+}
+void on_possible() {
+  events.push_back(5);
+}
 std::vector<int> algorithm_events;
-void on_algorithm_will_change() { algorithm_events.push_back(0); }
-void on_algorithm_changed() { algorithm_events.push_back(1); }
+void on_algorithm_will_change() {
+  algorithm_events.push_back(0);
+}
+void on_algorithm_changed() {
+  algorithm_events.push_back(1);
+}
 
 class Suitability : public Registry {
 protected:

@@ -114,8 +114,8 @@ TEST(Xml, UnusableFilesGiveNone) {
   TempDir dir;
   EXPECT_EQ(m_xml_parse(dir.path().c_str()), nullptr);                     // a directory
   EXPECT_EQ(m_xml_parse(dir.file("absent.xml").c_str()), nullptr);         // missing
-  EXPECT_EQ(m_xml_parse(dir.write("empty.xml", "").c_str()), nullptr);      // empty
-  EXPECT_EQ(m_xml_parse(dir.write("blank.xml", " \n ").c_str()), nullptr);  // white space
+  EXPECT_EQ(m_xml_parse(dir.write("empty.xml", "").c_str()), nullptr);     // empty
+  EXPECT_EQ(m_xml_parse(dir.write("blank.xml", " \n ").c_str()), nullptr); // white space
   EXPECT_EQ(m_xml_parse(dir.write("comment.xml", "<!-- c -->").c_str()), nullptr);
   EXPECT_EQ(m_xml_parse(dir.write("mismatch.xml", "<a></b>").c_str()), nullptr);
   EXPECT_EQ(m_xml_parse(dir.write("entity.xml", "<a>&nbsp;</a>").c_str()), nullptr);
@@ -124,8 +124,8 @@ TEST(Xml, UnusableFilesGiveNone) {
 }
 
 TEST(Xml, TruncatedDocumentGivesNone) {
-  for (const char *text : {"<matrix size=\"1\"><row><item>1</item>", "<matrix>", "<a><b/></a",
-                           "<a><b>text"}) {
+  for (const char *text :
+       {"<matrix size=\"1\"><row><item>1</item>", "<matrix>", "<a><b/></a", "<a><b>text"}) {
     EXPECT_FALSE(parse_text(text)) << text;
   }
 }
