@@ -164,3 +164,9 @@ gint32 m_semirings_get_selected_index(void) {
 void m_semirings_add_hook(int event, MHook hook) {
   m_list_add_hook(_suitableSemirings, event, hook);
 }
+
+guint m_semirings_all_length(void) { return m_list_length(_allSemirings); }
+
+MSemiring *m_semirings_all_get(guint index) {
+  return static_cast<MSemiring *>(m_list_get(_allSemirings, index));
+}

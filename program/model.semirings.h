@@ -14,3 +14,7 @@ void m_semirings_select(gint32 index);
 MSemiring *m_semirings_get_selected(void);
 gint32 m_semirings_get_selected_index(void);
 void m_semirings_add_hook(int event, MHook hook);
+
+// Every loaded semiring, whether the selected algorithm accepts it or not.
+guint m_semirings_all_length(void);
+MSemiring *m_semirings_all_get(guint index);

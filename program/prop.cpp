@@ -16,6 +16,7 @@ guint32 _max_matrix_size = 0;
 const char *_matrix_highlight_color = "#ffaa88";
 
 constexpr const char *_defaultHighlightColor = "#ffaa88";
+GHashTable *_overrides = nullptr; // key -> value, both owned
 
 // A decimal unsigned number that fills the whole text; the fallback for
 // anything else.  No text at all gives 0.
@@ -76,7 +77,20 @@ void prop_initialize(void) {
   _matrix_highlight_color = color != nullptr ? color : _defaultHighlightColor;
 }
 
+void prop_set_override(const char *key, const char *value) {
+  if (_overrides == nullptr)
+    _overrides = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+  if (value != nullptr)
+    g_hash_table_replace(_overrides, g_strdup(key), g_strdup(value));
+  else
+    g_hash_table_remove(_overrides, key);
+}
+
 void prop_clean_up(void) {
+  if (_overrides != nullptr) {
+    g_hash_table_destroy(_overrides);
+    _overrides = nullptr;
+  }
   for (auto &tree : prop) {
     m_xml_free(tree);
     tree = nullptr;
@@ -87,7 +101,13 @@ void prop_clean_up(void) {
 }
 
 const char *prop_get(int table, const char *key) {
-  if (table < 0 || table > 1 || prop[table] == nullptr || key == nullptr)
+  if (table < 0 || table > 1 || key == nullptr)
+    return nullptr;
+  if (table == PROP_SETTINGS && _overrides != nullptr) {
+    if (auto *value = static_cast<const char *>(g_hash_table_lookup(_overrides, key)))
+      return value;
+  }
+  if (prop[table] == nullptr)
     return nullptr;
   MXmlNode *root = prop[table];
   for (MXmlNode *item = m_xml_get_next_child(root, "item", nullptr); item != nullptr;

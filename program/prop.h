@@ -11,6 +11,11 @@ constexpr guint32 PROP_MAX_MATRIX_SIZE_LIMIT = 16;
 // What a "max_matrix_size" that is no plain unsigned number becomes.
 constexpr guint32 PROP_MAX_MATRIX_SIZE_FALLBACK = 10;
 
+// Makes the settings answer key with value instead of what settings.xml
+// says (NULL removes the override).  Called before prop_initialize; the
+// overrides last until prop_clean_up.
+void prop_set_override(const char *key, const char *value);
+
 void prop_initialize(void);
 void prop_clean_up(void);
 const char *prop_get(int table, const char *key);
