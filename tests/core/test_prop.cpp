@@ -148,3 +148,22 @@ TEST(Prop, WithoutLanguageFileTextsStayEnglish) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Prop, OverridesReplaceSettingsForOneRun) {
+  TempDir elsewhere;
+  prop_set_override("matrices_directory", elsewhere.file("private").c_str());
+  prop_set_override("max_matrix_size", "99");
+  prop_set_override("matrix_highlight_color", "red");
+  prop_set_override("matrix_highlight_color", nullptr); // removed again
+  Settings s(items("<item key=\"matrices_directory\">$matrices</item>"
+                   "<item key=\"max_matrix_size\">5</item>")
+                 .c_str());
+  EXPECT_EQ(prop_get_matrices_directory(), elsewhere.file("private"));
+  EXPECT_FALSE(testsupport::exists(s.dir.file("matrices")));
+  EXPECT_EQ(prop_get_max_matrix_size(), 16u); // bounded like the setting
+  EXPECT_STREQ(prop_get_matrix_highlight_color(), "#ffaa88");
+}
+
+} // namespace
