@@ -21,8 +21,9 @@ GHashTable *_overrides = nullptr; // key -> value, both owned
 // A decimal unsigned number that fills the whole text; the fallback for
 // anything else.  No text at all gives 0.
 //
-// Every matrix is allocated at the maximum size in both dimensions and the
-// window shows two grids of that size side by side, so the value is bounded:
+// Every matrix is allocated at the maximum size in both dimensions, the
+// window shows two grids of that size side by side, and the texts of some
+// semirings grow about fourfold with every pivot, so the value is bounded:
 // a value above the limit, or one too large to convert, becomes the limit;
 // a negative value, which the unsigned conversion would wrap to a huge
 // number, is no size and gets the fallback.

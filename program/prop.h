@@ -7,7 +7,7 @@ enum { PROP_LANGUAGE = 0, PROP_SETTINGS = 1 };
 
 // The largest "max_matrix_size" the program serves; larger values are
 // lowered to it.
-constexpr guint32 PROP_MAX_MATRIX_SIZE_LIMIT = 16;
+constexpr guint32 PROP_MAX_MATRIX_SIZE_LIMIT = 12;
 // What a "max_matrix_size" that is no plain unsigned number becomes.
 constexpr guint32 PROP_MAX_MATRIX_SIZE_FALLBACK = 10;
 

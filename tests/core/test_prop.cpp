@@ -64,15 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"number_then_line_break",
                      items("<item key=\"max_matrix_size\">\n  7\n</item>"), 10, "#ffaa88"},
         SettingsCase{"a_word", items("<item key=\"max_matrix_size\">ten</item>"), 10, "#ffaa88"},
-        SettingsCase{"the_limit", items("<item key=\"max_matrix_size\">16</item>"), 16, "#ffaa88"},
-        SettingsCase{"above_the_limit", items("<item key=\"max_matrix_size\">17</item>"), 16,
+        SettingsCase{"the_limit", items("<item key=\"max_matrix_size\">12</item>"), 12, "#ffaa88"},
+        SettingsCase{"above_the_limit", items("<item key=\"max_matrix_size\">13</item>"), 12,
                      "#ffaa88"},
-        SettingsCase{"a_billion", items("<item key=\"max_matrix_size\">1000000000</item>"), 16,
+        SettingsCase{"a_billion", items("<item key=\"max_matrix_size\">1000000000</item>"), 12,
                      "#ffaa88"},
-        SettingsCase{"largest_32_bit", items("<item key=\"max_matrix_size\">4294967295</item>"), 16,
+        SettingsCase{"largest_32_bit", items("<item key=\"max_matrix_size\">4294967295</item>"), 12,
                      "#ffaa88"},
         SettingsCase{"saturated",
-                     items("<item key=\"max_matrix_size\">99999999999999999999999</item>"), 16,
+                     items("<item key=\"max_matrix_size\">99999999999999999999999</item>"), 12,
                      "#ffaa88"},
         SettingsCase{"minus_one", items("<item key=\"max_matrix_size\">-1</item>"), 10, "#ffaa88"},
         SettingsCase{"minus_zero", items("<item key=\"max_matrix_size\">-0</item>"), 10, "#ffaa88"},
@@ -162,7 +162,7 @@ TEST(Prop, OverridesReplaceSettingsForOneRun) {
                  .c_str());
   EXPECT_EQ(prop_get_matrices_directory(), elsewhere.file("private"));
   EXPECT_FALSE(testsupport::exists(s.dir.file("matrices")));
-  EXPECT_EQ(prop_get_max_matrix_size(), 16u); // bounded like the setting
+  EXPECT_EQ(prop_get_max_matrix_size(), 12u); // bounded like the setting
   EXPECT_STREQ(prop_get_matrix_highlight_color(), "#ffaa88");
 }
 

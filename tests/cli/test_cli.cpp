@@ -1,0 +1,225 @@
+// The command-line companion, run as a user runs it: the built executable in
+// a program directory of its own, with the example matrices.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+namespace {
+
+struct Outcome {
+  std::string out, err;
+  int status = -1;
+};
+
+// A program directory holding a copy of the built companion, the plug-ins,
+// the shipped settings and the examples in "matrices".
+class Cli : public testing::Test {
+protected:
+  void SetUp() override {
+    const std::string build = testsupport::build_dir();
+    fs::copy_file(build + "/quorlane-cli", dir.file("quorlane-cli"));
+    fs::copy(build + "/algorithms", dir.mkdir("algorithms"));
+    fs::copy(build + "/semirings", dir.mkdir("semirings"));
+    fs::copy_file(std::string(QUORLANE_SOURCE_DIR) + "/settings.xml", dir.file("settings.xml"));
+    fs::copy(std::string(QUORLANE_SOURCE_DIR) + "/examples", dir.mkdir("matrices"));
+    fs::remove(dir.file("matrices/README.md"));
+  }
+  Outcome run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), dir.file("quorlane-cli"));
+    std::vector<char *> argv;
+    for (auto &a : arguments)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    gchar *out = nullptr, *err = nullptr;
+    gint wait_status = 0;
+    Outcome r;
+    // Standard output is a pipe, so the text format has no colours.
+    g_spawn_sync(dir.path().c_str(), argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                 &out, &err, &wait_status, nullptr);
+    r.out = out != nullptr ? out : "";
+    r.err = err != nullptr ? err : "";
+    g_free(out);
+    g_free(err);
+    r.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return r;
+  }
+  std::string example(const std::string &name) { return dir.file("matrices/" + name); }
+  // Every file of the matrices directory with its content and time stamp.
+  std::map<std::string, std::string> snapshot() {
+    std::map<std::string, std::string> files;
+    for (const auto &entry : fs::directory_iterator(dir.file("matrices")))
+      files[entry.path().filename()] =
+          testsupport::read_file(entry.path()) + "@" +
+          std::to_string(entry.last_write_time().time_since_epoch().count());
+    return files;
+  }
+  TempDir dir;
+};
+
+// The expected output is kept in golden/NAME; with QUORLANE_UPDATE_GOLDEN
+// set, the files are written instead.
+void expect_golden(const std::string &name, const std::string &actual) {
+  const std::string path = std::string(QUORLANE_SOURCE_DIR) + "/tests/cli/golden/" + name;
+  if (g_getenv("QUORLANE_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  ASSERT_TRUE(testsupport::exists(path)) << path;
+  EXPECT_EQ(actual, testsupport::read_file(path)) << name;
+}
+
+struct GoldenCase {
+  const char *golden;
+  std::vector<std::string> arguments; // the last one names an example
+};
+void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.golden; }
+
+class CliGolden : public Cli, public testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(CliGolden, OutputMatchesTheGoldenFile) {
+  std::vector<std::string> arguments = GetParam().arguments;
+  arguments.back() = example(arguments.back());
+  const auto before = snapshot();
+  Outcome r = run(arguments);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  expect_golden(GetParam().golden, r.out);
+  EXPECT_EQ(snapshot(), before); // nothing in the matrices directory changes
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliGolden,
+    testing::Values(
+        GoldenCase{"reachability_trisket_steps.txt",
+                   {"compute", "--steps", "trisket", "boolean", "Reachability.boolean.matrix"}},
+        GoldenCase{"reachability_kelvor.txt",
+                   {"compute", "kelvor", "boolean", "Reachability.boolean.matrix"}},
+        GoldenCase{"roads_kelvor_steps.txt",
+                   {"compute", "--steps", "kelvor", "frimmel", "Roads.frimmel.matrix"}},
+        GoldenCase{"pipes_dunmere.txt", {"compute", "dunmere", "capacity", "Pipes.capacity.matrix"}},
+        GoldenCase{"reliability_pelvast_steps.txt",
+                   {"compute", "--steps", "pelvast", "probability",
+                    "Reliability.probability.matrix"}},
+        GoldenCase{"automaton_pelvast_steps.txt",
+                   {"compute", "--steps", "pelvast", "lexorin", "Automaton.lexorin.matrix"}},
+        GoldenCase{"system_pelvast.txt", {"compute", "pelvast", "invert", "System.invert.matrix"}},
+        GoldenCase{"roads_kelvor_steps.csv",
+                   {"compute", "--steps", "--format", "csv", "kelvor", "frimmel",
+                    "Roads.frimmel.matrix"}},
+        GoldenCase{"roads_kelvor_steps.html",
+                   {"compute", "--steps", "--format=html", "kelvor", "frimmel",
+                    "Roads.frimmel.matrix"}},
+        GoldenCase{"roads_kelvor_steps.tex",
+                   {"compute", "--steps", "--format", "latex", "kelvor", "frimmel",
+                    "Roads.frimmel.matrix"}}),
+    [](const testing::TestParamInfo<GoldenCase> &info) {
+      std::string name = info.param.golden;
+      for (char &c : name)
+        if (!g_ascii_isalnum(c))
+          c = '_';
+      return name;
+    });
+
+struct ErrorCase {
+  const char *what;
+  std::vector<std::string> arguments;
+  int status;
+  const char *message; // a part of the one-line message
+};
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.what; }
+
+class CliErrors : public Cli, public testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(CliErrors, ClearMessageAndDistinctStatus) {
+  std::vector<std::string> arguments = GetParam().arguments;
+  for (auto &a : arguments)
+    if (a.find(".matrix") != std::string::npos && a.find('/') == std::string::npos)
+      a = example(a);
+  Outcome r = run(arguments);
+  EXPECT_EQ(r.status, GetParam().status) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.rfind("quorlane-cli: ", 0), 0u) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliErrors,
+    testing::Values(
+        ErrorCase{"no_command", {}, 2, "no command"},
+        ErrorCase{"unknown_command", {"draw"}, 2, "unknown command 'draw'"},
+        ErrorCase{"unknown_option", {"compute", "--fast"}, 2, "unknown option '--fast'"},
+        ErrorCase{"too_few_arguments", {"compute", "kelvor", "boolean"}, 2, "MATRIX_FILE"},
+        ErrorCase{"bad_format",
+                  {"compute", "--format", "pdf", "kelvor", "boolean", "Reachability.boolean.matrix"},
+                  2, "unknown format 'pdf'"},
+        ErrorCase{"format_without_value", {"compute", "--format"}, 2, "needs a value"},
+        ErrorCase{"bad_max_size",
+                  {"compute", "--max-size", "-1", "kelvor", "boolean", "Reachability.boolean.matrix"},
+                  2, "whole number"},
+        ErrorCase{"list_with_arguments", {"list", "x"}, 2, "takes no arguments"},
+        ErrorCase{"unknown_algorithm",
+                  {"compute", "sorting", "boolean", "Reachability.boolean.matrix"}, 3,
+                  "unknown algorithm 'sorting'"},
+        ErrorCase{"unknown_semiring",
+                  {"compute", "kelvor", "tropical", "Reachability.boolean.matrix"}, 3,
+                  "unknown semiring 'tropical'"},
+        ErrorCase{"not_accepted",
+                  {"compute", "trisket", "lexorin", "Automaton.lexorin.matrix"}, 4,
+                  "does not accept semiring 'lexorin'"},
+        ErrorCase{"missing_matrix_file", {"compute", "kelvor", "boolean", "/nonexistent.matrix"},
+                  5, "/nonexistent.matrix"},
+        ErrorCase{"matrix_file_is_a_directory", {"compute", "kelvor", "boolean", "/"}, 5,
+                  "not a readable matrix"},
+        ErrorCase{"matrix_above_max_size",
+                  {"compute", "--max-size", "3", "kelvor", "boolean", "Reachability.boolean.matrix"},
+                  5, "size at most 3"}),
+    [](const testing::TestParamInfo<ErrorCase> &info) { return info.param.what; });
+
+TEST_F(Cli, InvalidMatrixFileIsReported) {
+  std::string path = dir.write("Broken.boolean.matrix", "<matrix size=\"2\"><row>");
+  Outcome r = run({"compute", "kelvor", "boolean", path});
+  EXPECT_EQ(r.status, 5);
+}
+
+TEST_F(Cli, HelpVersionAndList) {
+  Outcome help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: quorlane-cli"), std::string::npos);
+  Outcome version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("quorlane-cli ", 0), 0u);
+  Outcome list = run({"list"});
+  EXPECT_EQ(list.status, 0);
+  for (const char *id : {"kelvor", "dunmere", "pelvast", "trisket", "iteration", "skimwell",
+                         "boolean", "probability", "capacity", "frimmel", "invert", "lexorin"})
+    EXPECT_NE(list.out.find(std::string("  ") + id + " "), std::string::npos) << id;
+}
+
+TEST_F(Cli, MaxSizeIsBoundedLikeTheSetting) {
+  // 40 is lowered to 12, which still serves a 5 by 5 matrix.
+  Outcome r = run({"compute", "--max-size", "40", "trisket", "boolean",
+               example("Reachability.boolean.matrix")});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(Cli, WorksWhenTheMatricesDirectoryCannotBeWritten) {
+  // A matrices directory that is a plain file can be neither listed nor
+  // written; the run does not need it.
+  fs::remove_all(dir.file("matrices"));
+  dir.write("matrices", "not a directory");
+  std::string path = dir.write("elsewhere/Chain.boolean.matrix",
+                               testsupport::matrix_text({{"0", "1"}, {"0", "0"}}));
+  Outcome r = run({"compute", "trisket", "boolean", path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Final matrix\n  0   1\n  0   0\n");
+  EXPECT_EQ(testsupport::read_file(dir.file("matrices")), "not a directory");
+}
+
+} // namespace
