@@ -17,6 +17,11 @@ constexpr guint32 PROP_MAX_MATRIX_SIZE_FALLBACK = 10;
 void prop_set_override(const char *key, const char *value);
 
 void prop_initialize(void);
+
+// Sets the maximum matrix size after prop_initialize, without the bound that
+// applies to the setting.  For measurements that need larger matrices than
+// the window serves; the program itself never calls it.
+void prop_set_max_matrix_size(guint32 size);
 void prop_clean_up(void);
 const char *prop_get(int table, const char *key);
 const char *_T(const char *text);
