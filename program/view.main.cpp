@@ -1,5 +1,10 @@
 #include "view.main.h"
 
+#include "view.algorithm.h"
+#include "view.matrix.h"
+#include "view.menu.h"
+#include "view.semiring.h"
+
 namespace {
 
 GtkWidget *_mainWindow = nullptr;
@@ -37,12 +42,14 @@ void v_init_main_window(void) {
 void v_init_main_panel(GtkContainer *container) {
   GtkWidget *outer = _new_box(true);
   gtk_container_add(container, outer);
+  v_init_menu(GTK_BOX(outer));
 
   GtkWidget *upper = _new_box(false);
   gtk_box_pack_start(GTK_BOX(outer), upper, FALSE, FALSE, 12);
 
   GtkWidget *algorithm_column = _new_box(true);
   gtk_box_pack_start(GTK_BOX(upper), algorithm_column, FALSE, FALSE, 12);
+  v_init_algorithm_panel(GTK_BOX(algorithm_column));
   gtk_widget_show(algorithm_column);
 
   GtkWidget *gap = _new_box(false);
@@ -51,12 +58,14 @@ void v_init_main_panel(GtkContainer *container) {
 
   GtkWidget *semiring_column = _new_box(true);
   gtk_box_pack_end(GTK_BOX(upper), semiring_column, FALSE, FALSE, 12);
+  v_init_semiring_panel(GTK_BOX(semiring_column));
   gtk_widget_show(semiring_column);
 
   gtk_widget_show(upper);
 
   GtkWidget *computation_area = _new_box(true);
   gtk_box_pack_start(GTK_BOX(outer), computation_area, FALSE, FALSE, 12);
+  v_init_matrix_panel(GTK_BOX(computation_area));
   gtk_widget_show(computation_area);
 
   gtk_widget_show(outer);

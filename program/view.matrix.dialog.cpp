@@ -1,0 +1,3 @@
+#include "view.matrix.dialog.h"
+
+void v_show_matrix_dialog(void) {}

@@ -1,0 +1,3 @@
+#include "view.menu.h"
+
+void v_init_menu(GtkBox *) {}

@@ -1,0 +1,3 @@
+#include "view.semiring.h"
+
+void v_init_semiring_panel(GtkBox *) {}
