@@ -1,3 +1,187 @@
 #include "view.menu.h"
 
-void v_init_menu(GtkBox *) {}
+#include "model.algorithms.h"
+#include "model.computation.h"
+#include "model.matrices.h"
+#include "model.semirings.h"
+#include "prop.h"
+#include "view.algorithm.dialog.h"
+#include "view.algorithm.h"
+#include "view.help.h"
+#include "view.matrix.dialog.h"
+#include "view.matrix.h"
+#include "view.semiring.dialog.h"
+#include "view.utils.h"
+
+namespace {
+
+// The command number that every item carries as its signal's user data.
+enum Command {
+  SELECT_ALGORITHM = 0,
+  SELECT_SEMIRING = 1,
+  SELECT_MATRIX = 2,
+  COMPUTE_RESULT = 3,
+  COMPUTE_ALL_STEPS = 4,
+  QUIT = 5,
+  SHOW_DESCRIPTION = 6,
+  SHOW_TOOLTIPS = 7,
+  ABOUT = 8,
+};
+
+GtkWidget *_changeSemiringItem = nullptr;
+GtkWidget *_changeMatrixItem = nullptr;
+GtkWidget *_computeItem = nullptr;
+GtkWidget *_computeStepwiseItem = nullptr;
+
+void _on_menu_item(GtkMenuItem *, gpointer data) {
+  switch (GPOINTER_TO_INT(data)) {
+  case SELECT_ALGORITHM:
+    v_show_algorithm_dialog();
+    break;
+  case SELECT_SEMIRING:
+    v_show_semiring_dialog();
+    break;
+  case SELECT_MATRIX:
+    v_show_matrix_dialog();
+    break;
+  case COMPUTE_RESULT:
+    v_compute(0);
+    break;
+  case COMPUTE_ALL_STEPS:
+    v_compute(1);
+    break;
+  case QUIT:
+    gtk_main_quit();
+    break;
+  case ABOUT:
+    v_show_about_dialog();
+    break;
+  default:
+    break;
+  }
+}
+
+void _on_check_menu_item(GtkCheckMenuItem *item, gpointer data) {
+  gboolean active = gtk_check_menu_item_get_active(item);
+  switch (GPOINTER_TO_INT(data)) {
+  case SHOW_DESCRIPTION:
+    v_show_algorithm_description(active);
+    break;
+  case SHOW_TOOLTIPS:
+    v_show_tooltips(active);
+    break;
+  default:
+    break;
+  }
+}
+
+void _on_algorithm_changed(void) {
+  if (m_algorithms_get_selected() != nullptr) {
+    gtk_widget_set_sensitive(_changeSemiringItem, TRUE);
+  } else {
+    gtk_widget_set_sensitive(_changeSemiringItem, FALSE);
+    gtk_widget_set_sensitive(_changeMatrixItem, FALSE);
+  }
+}
+
+void _on_semiring_changed(void) {
+  gtk_widget_set_sensitive(_changeMatrixItem, m_semirings_get_selected() != nullptr);
+}
+
+void _on_matrix_changed(void) {
+  gboolean selected = m_matrices_get_selected() != nullptr;
+  gtk_widget_set_sensitive(_computeItem, selected);
+  gtk_widget_set_sensitive(_computeStepwiseItem, selected);
+}
+
+void _on_computation_finished(void) {
+  switch (m_computation_get_last()) {
+  case M_COMPUTATION_RESULT:
+    gtk_widget_set_sensitive(_computeItem, FALSE);
+    gtk_widget_set_sensitive(_computeStepwiseItem, TRUE);
+    break;
+  case M_COMPUTATION_ALL_STEPS:
+    gtk_widget_set_sensitive(_computeItem, TRUE);
+    gtk_widget_set_sensitive(_computeStepwiseItem, FALSE);
+    break;
+  default:
+    break;
+  }
+}
+
+// Creates an item with its translated label, appends it and connects it.
+GtkWidget *_append_item(GtkWidget *menu, const char *label, Command command,
+                        gboolean sensitive = TRUE) {
+  GtkWidget *item = gtk_menu_item_new_with_mnemonic(_T(label));
+  gtk_widget_set_sensitive(item, sensitive);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  g_signal_connect(item, "activate", G_CALLBACK(_on_menu_item), GINT_TO_POINTER(command));
+  gtk_widget_show(item);
+  return item;
+}
+
+GtkWidget *_append_check_item(GtkWidget *menu, const char *label, Command command,
+                              gboolean active) {
+  GtkWidget *item = gtk_check_menu_item_new_with_mnemonic(_T(label));
+  // Set before connecting, so that building the menu calls nothing.
+  gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), active);
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  g_signal_connect(item, "toggled", G_CALLBACK(_on_check_menu_item), GINT_TO_POINTER(command));
+  gtk_widget_show(item);
+  return item;
+}
+
+void _append_separator(GtkWidget *menu) {
+  GtkWidget *separator = gtk_separator_menu_item_new();
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
+  gtk_widget_show(separator);
+}
+
+GtkWidget *_top_level_item(const char *label, GtkWidget *menu) {
+  GtkWidget *item = gtk_menu_item_new_with_mnemonic(_T(label));
+  gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), menu);
+  gtk_widget_show(item);
+  return item;
+}
+
+GtkWidget *_create_application_menu(void) {
+  GtkWidget *menu = gtk_menu_new();
+  _append_item(menu, "Select algorithm ...", SELECT_ALGORITHM);
+  _changeSemiringItem = _append_item(menu, "Select semiring ...", SELECT_SEMIRING, FALSE);
+  _changeMatrixItem = _append_item(menu, "Select initial matrix ...", SELECT_MATRIX, FALSE);
+  _append_separator(menu);
+  _computeItem = _append_item(menu, "Compute result", COMPUTE_RESULT, FALSE);
+  _computeStepwiseItem = _append_item(menu, "Compute all steps", COMPUTE_ALL_STEPS, FALSE);
+  _append_separator(menu);
+  _append_item(menu, "Quit", QUIT);
+
+  m_algorithms_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_algorithm_changed);
+  m_semirings_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_semiring_changed);
+  m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_matrix_changed);
+  m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _on_computation_finished);
+  return _top_level_item("Application", menu);
+}
+
+GtkWidget *_create_view_menu(void) {
+  GtkWidget *menu = gtk_menu_new();
+  _append_check_item(menu, "Show algorithm description", SHOW_DESCRIPTION, FALSE);
+  _append_check_item(menu, "Show tooltips", SHOW_TOOLTIPS, TRUE);
+  return _top_level_item("View", menu);
+}
+
+GtkWidget *_create_help_menu(void) {
+  GtkWidget *menu = gtk_menu_new();
+  _append_item(menu, "About Quorlane", ABOUT);
+  return _top_level_item("Help", menu);
+}
+
+} // namespace
+
+void v_init_menu(GtkBox *box) {
+  GtkWidget *bar = gtk_menu_bar_new();
+  gtk_box_pack_start(box, bar, FALSE, FALSE, 0);
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), _create_application_menu());
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), _create_view_menu());
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), _create_help_menu());
+  gtk_widget_show(bar);
+}

@@ -1,0 +1,228 @@
+// The menu bar: its items, their availability following the model, the view
+// switches, Quit, and the About dialog.
+#include "gui_support.h"
+#include "model.algorithms.h"
+#include "model.computation.h"
+#include "model.h"
+#include "model.matrices.h"
+#include "prop.h"
+#include "support.h"
+#include "view.h"
+#include "view.main.h"
+#include "view.utils.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using guisupport::children;
+using testsupport::matrix_text;
+using testsupport::Program;
+
+namespace {
+
+// Every item of the menu bar and its submenus, by label.
+std::map<std::string, GtkWidget *> menu_items() {
+  std::map<std::string, GtkWidget *> items;
+  auto bars = guisupport::find_all(GTK_WIDGET(v_get_main_window()), GTK_TYPE_MENU_BAR);
+  if (bars.empty())
+    return items;
+  std::vector<GtkWidget *> pending = children(bars[0]);
+  while (!pending.empty()) {
+    GtkWidget *item = pending.back();
+    pending.pop_back();
+    if (!GTK_IS_MENU_ITEM(item))
+      continue;
+    if (GtkWidget *child = gtk_bin_get_child(GTK_BIN(item)); child && GTK_IS_LABEL(child))
+      items[gtk_label_get_text(GTK_LABEL(child))] = item;
+    if (GtkWidget *submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)))
+      for (GtkWidget *inner : children(submenu))
+        pending.push_back(inner);
+  }
+  return items;
+}
+
+void start_view() {
+  int argc = 1;
+  char name[] = "quorlane";
+  char *argv[] = {name, nullptr};
+  v_initialize(argc, argv);
+}
+
+void close_main_window() {
+  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
+}
+
+// Item label -> expected sensitivity.
+using Availability = std::map<std::string, bool>;
+
+void expect_availability(const Availability &expected, const char *when) {
+  auto items = menu_items();
+  for (const auto &[label, sensitive] : expected) {
+    ASSERT_TRUE(items.count(label)) << label;
+    EXPECT_EQ(static_cast<bool>(gtk_widget_get_sensitive(items[label])), sensitive)
+        << label << " " << when;
+  }
+}
+
+TEST(Menu, ItemsInOrderAndAvailabilityFollowsTheModel) {
+  Program program(10, {"boolean"}, {"trisket"});
+  program.dir.write("matrices/A.boolean.matrix", matrix_text({{"0", "1"}, {"0", "0"}}));
+  program.dir.write("matrices/B.boolean.matrix", matrix_text({{"1"}}));
+  start_view();
+
+  auto bars = guisupport::find_all(GTK_WIDGET(v_get_main_window()), GTK_TYPE_MENU_BAR);
+  ASSERT_EQ(bars.size(), 1u);
+  std::vector<std::string> top;
+  for (GtkWidget *item : children(bars[0]))
+    top.push_back(gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item)))));
+  EXPECT_EQ(top, (std::vector<std::string>{"Application", "View", "Help"}));
+  std::vector<std::string> application;
+  auto items = menu_items();
+  for (GtkWidget *item : children(gtk_menu_item_get_submenu(GTK_MENU_ITEM(items["Application"]))))
+    application.push_back(GTK_IS_SEPARATOR_MENU_ITEM(item)
+                              ? "-"
+                              : gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item)))));
+  EXPECT_EQ(application,
+            (std::vector<std::string>{"Select algorithm ...", "Select semiring ...",
+                                      "Select initial matrix ...", "-", "Compute result",
+                                      "Compute all steps", "-", "Quit"}));
+
+  const Availability start = {{"Select algorithm ...", true},
+                              {"Select semiring ...", false},
+                              {"Select initial matrix ...", false},
+                              {"Compute result", false},
+                              {"Compute all steps", false},
+                              {"Quit", true},
+                              {"Show algorithm description", true},
+                              {"Show tooltips", true},
+                              {"About Quorlane", true}};
+  expect_availability(start, "at start-up");
+  EXPECT_FALSE(
+      gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(items["Show algorithm description"])));
+  EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(items["Show tooltips"])));
+
+  ASSERT_TRUE(program.select_algorithm("trisket"));
+  expect_availability({{"Select semiring ...", true}, {"Select initial matrix ...", false}},
+                      "with an algorithm");
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  expect_availability({{"Select initial matrix ...", true}, {"Compute result", false}},
+                      "with a semiring");
+  m_matrices_select(0);
+  expect_availability({{"Compute result", true}, {"Compute all steps", true}}, "with a matrix");
+  m_computation_execute(0);
+  expect_availability({{"Compute result", false}, {"Compute all steps", true}}, "after a result");
+  m_computation_execute(1);
+  expect_availability({{"Compute result", true}, {"Compute all steps", false}}, "after all steps");
+  m_matrices_select(1);
+  expect_availability({{"Compute result", true}, {"Compute all steps", true}},
+                      "with another matrix");
+  m_algorithms_select(-1);
+  expect_availability({{"Select semiring ...", false},
+                       {"Select initial matrix ...", false},
+                       {"Compute result", false},
+                       {"Compute all steps", false}},
+                      "without an algorithm");
+  close_main_window();
+}
+
+TEST(Menu, ShowTooltipsSwitchesEveryTooltip) {
+  Program program(10, {}, {});
+  start_view();
+  GtkWidget *button = gtk_button_new_with_label("x");
+  g_object_ref_sink(button);
+  v_set_tooltip(button, "tip");
+  GtkTooltipsData *data = gtk_tooltips_data_get(button);
+  ASSERT_NE(data, nullptr);
+  GtkCheckMenuItem *item = GTK_CHECK_MENU_ITEM(menu_items()["Show tooltips"]);
+  gtk_menu_item_activate(GTK_MENU_ITEM(item));
+  EXPECT_FALSE(gtk_check_menu_item_get_active(item));
+  EXPECT_FALSE(data->tooltips->enabled);
+  gtk_menu_item_activate(GTK_MENU_ITEM(item));
+  EXPECT_TRUE(data->tooltips->enabled);
+  EXPECT_STREQ(gtk_tooltips_data_get(button)->tip_text, "tip"); // kept meanwhile
+  gtk_widget_destroy(button);
+  g_object_unref(button);
+  close_main_window();
+}
+
+TEST(Menu, QuitEndsTheRunWithTheNormalShutDown) {
+  Program program(10, {"boolean"}, {"trisket"});
+  const std::string path = program.dir.write("matrices/Q.boolean.matrix",
+                                             "<m size=\"1\"><row><item>1 </item></row></m>");
+  ASSERT_TRUE(program.select_algorithm("trisket"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  start_view();
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        gtk_menu_item_activate(GTK_MENU_ITEM(menu_items()["Quit"]));
+        return FALSE;
+      },
+      nullptr);
+  v_run();
+  // The window still exists: Quit ends the loop without destroying it.
+  ASSERT_NE(v_get_main_window(), nullptr);
+  v_clean_up();
+  program.stop();
+  EXPECT_EQ(testsupport::read_file(path), matrix_text({{"1"}}));
+}
+
+TEST(Menu, AboutDialogIsBuiltOnceAndClosesLikeOk) {
+  Program program(10, {}, {});
+  start_view();
+  static GtkWidget *first = nullptr;
+  static GtkWidget *second = nullptr;
+  // First opening: OK.
+  guisupport::when_shown("About Quorlane", [](GtkWidget *w) {
+    first = w;
+    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(w)));
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(w)), v_get_main_window());
+    GtkWidget *header = guisupport::find_label(w, "Quorlane - Tessivane");
+    ASSERT_NE(header, nullptr);
+    EXPECT_NE(std::string(gtk_label_get_label(GTK_LABEL(header))).find("<b><big>"),
+              std::string::npos);
+    GtkWidget *ok = guisupport::find_button(w, "OK");
+    ASSERT_NE(ok, nullptr);
+    gtk_button_clicked(GTK_BUTTON(ok));
+  });
+  guisupport::run_in_main_loop(
+      [] { gtk_menu_item_activate(GTK_MENU_ITEM(menu_items()["About Quorlane"])); });
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(gtk_widget_get_visible(first));
+  // Second opening: closed with the window's close control.
+  guisupport::when_shown("About Quorlane", [](GtkWidget *w) {
+    second = w;
+    GdkEvent *event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(w->window));
+    event->any.send_event = TRUE;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  });
+  guisupport::run_in_main_loop(
+      [] { gtk_menu_item_activate(GTK_MENU_ITEM(menu_items()["About Quorlane"])); });
+  EXPECT_EQ(second, first);
+  EXPECT_FALSE(gtk_widget_get_visible(first));
+  close_main_window();
+}
+
+TEST(Menu, LabelsAreTranslatedButTheTitleIsNot) {
+  Program program(10, {}, {});
+  program.dir.write("lang.xml", "<l><item key=\"Quit\">Beenden</item>"
+                                "<item key=\"Application\">_Programm</item>"
+                                "<item key=\"Tessivane\">Translated</item></l>");
+  program.dir.write("settings.xml", "<s><item key=\"language_file\">lang.xml</item></s>");
+  program.stop();
+  // Restart on the same directory, now with the language file.
+  m_initialize((program.dir.path() + "/quorlane").c_str());
+  prop_initialize();
+  start_view();
+  auto items = menu_items();
+  EXPECT_TRUE(items.count("Beenden"));
+  EXPECT_TRUE(items.count("Programm")); // the underscore marks the access key
+  EXPECT_STREQ(gtk_window_get_title(v_get_main_window()), "Tessivane");
+  close_main_window();
+  m_clean_up();
+  prop_clean_up();
+}
+
+} // namespace
