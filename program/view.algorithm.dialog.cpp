@@ -1,3 +1,169 @@
 #include "view.algorithm.dialog.h"
 
-void v_show_algorithm_dialog(void) {}
+#include "model.algorithms.h"
+#include "prop.h"
+#include "view.main.h"
+#include "view.utils.h"
+
+#include <gtk/gtk.h>
+
+namespace {
+
+GtkWidget *_listView = nullptr;
+GtkTreeSelection *_selection = nullptr;
+GtkTextBuffer *_descriptionBuffer = nullptr;
+GtkTextBuffer *_codeBuffer = nullptr;
+
+// A label aligned to the top left.
+GtkWidget *_new_label(const char *text) {
+  GtkWidget *label = gtk_label_new(text);
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
+  return label;
+}
+
+// Shows the highlighted algorithm's description and pseudo-code, or the
+// fallbacks when no row is highlighted.
+void _on_active_item_changed(GtkTreeSelection *selection, gpointer) {
+  gint index = v_get_selected_list_item_index(selection);
+  const MAlgorithm *algorithm = index >= 0 ? m_algorithms_get(static_cast<guint>(index)) : nullptr;
+  gtk_text_buffer_set_text(
+      _descriptionBuffer,
+      algorithm != nullptr ? algorithm->description : _T("No algorithm description available"), -1);
+  gtk_text_buffer_set_text(
+      _codeBuffer,
+      algorithm != nullptr ? algorithm->code : _T("No algorithm pseudo-code available"), -1);
+}
+
+// Column 0 holds the algorithm's position in the registry, column 1 its
+// display name; the registry does not change while the program runs.
+void _create_list(GtkBox *box) {
+  GtkWidget *label = _new_label(_T("Available algorithms:"));
+  gtk_box_pack_start(box, label, FALSE, FALSE, 6);
+  gtk_widget_show(label);
+
+  GtkListStore *store = gtk_list_store_new(2, G_TYPE_UINT, G_TYPE_STRING);
+  for (guint i = 0; i < m_algorithms_length(); i++) {
+    GtkTreeIter iter;
+    gtk_list_store_append(store, &iter);
+    gtk_list_store_set(store, &iter, 0, i, 1, m_algorithms_get(i)->name, -1);
+  }
+
+  GtkWidget *scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_size_request(scrolled, 200, 13 * v_get_line_height() + 6);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_ETCHED_IN);
+  gtk_box_pack_start(box, scrolled, FALSE, FALSE, 0);
+
+  _listView = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+  g_object_unref(store); // the view keeps it
+  GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(
+      "", gtk_cell_renderer_text_new(), "text", 1, nullptr);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(_listView), column);
+  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(_listView), FALSE);
+  gtk_container_add(GTK_CONTAINER(scrolled), _listView);
+  gtk_widget_show(_listView);
+  gtk_widget_show(scrolled);
+
+  _selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(_listView));
+  g_signal_connect(_selection, "changed", G_CALLBACK(_on_active_item_changed), nullptr);
+}
+
+void _create_info(GtkBox *box) {
+  GtkWidget *description_box = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(box, description_box, FALSE, FALSE, 0);
+  GtkWidget *description_label = _new_label(_T("Algorithm description:"));
+  gtk_box_pack_start(GTK_BOX(description_box), description_label, FALSE, FALSE, 6);
+  gtk_widget_show(description_label);
+  GtkTextView *description_view = v_create_text_field(GTK_BOX(description_box), 550, 4);
+  _descriptionBuffer = gtk_text_view_get_buffer(description_view);
+  gtk_text_buffer_set_text(_descriptionBuffer, _T("No algorithm description available."), -1);
+  gtk_widget_show(description_box);
+
+  GtkWidget *code_box = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(box, code_box, FALSE, FALSE, 6);
+  GtkWidget *code_label = _new_label(_T("Algorithm pseudo-code:"));
+  gtk_box_pack_start(GTK_BOX(code_box), code_label, FALSE, FALSE, 6);
+  gtk_widget_show(code_label);
+  GtkTextView *code_view = v_create_text_field(GTK_BOX(code_box), 550, 13);
+  v_set_monospace_font(code_view, TRUE);
+  _codeBuffer = gtk_text_view_get_buffer(code_view);
+  gtk_text_buffer_set_text(_codeBuffer, _T("No algorithm pseudo-code available."), -1);
+  gtk_widget_show(code_box);
+}
+
+void _create_main_panel(GtkBox *box) {
+  GtkWidget *intro = _new_label(_T("Please select an algorithm from the list below."));
+  gtk_misc_set_padding(GTK_MISC(intro), 6, 0);
+  gtk_box_pack_start(box, intro, FALSE, FALSE, 6);
+  gtk_widget_show(intro);
+
+  GtkWidget *row = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(box, row, FALSE, FALSE, 6);
+  GtkWidget *list_box = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), list_box, FALSE, FALSE, 6);
+  _create_list(GTK_BOX(list_box));
+  gtk_widget_show(list_box);
+  GtkWidget *info_box = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), info_box, FALSE, FALSE, 6);
+  _create_info(GTK_BOX(info_box));
+  gtk_widget_show(info_box);
+  gtk_widget_show(row);
+}
+
+GtkWidget *_create_dialog(void) {
+  GtkWidget *dialog = gtk_dialog_new_with_buttons(
+      _T("Select an algorithm"), v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, _T("OK"),
+      GTK_RESPONSE_ACCEPT, _T("Cancel"), GTK_RESPONSE_REJECT, nullptr);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  _create_main_panel(GTK_BOX(GTK_DIALOG(dialog)->vbox));
+  return dialog;
+}
+
+// The three texts are translated one by one and joined; the message is set
+// as plain text, never read as a format string or as markup.
+void _show_warning_dialog(void) {
+  char *message = g_strconcat(_T("Selecting an algorithm is not possible because no algorithm "
+                                 "was found in the algorithms' directory."),
+                              "\n\n",
+                              _T("Please make sure there is at least one algorithm file in the "
+                                 "algorithms' directory."),
+                              "\n",
+                              _T("Note that new algorithms are only available after a restart "
+                                 "of this application."),
+                              nullptr);
+  GtkWidget *warning = gtk_message_dialog_new(v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT,
+                                              GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", message);
+  g_free(message);
+  gtk_window_set_title(GTK_WINDOW(warning), _T("No algorithm was found"));
+  gtk_dialog_add_button(GTK_DIALOG(warning), _T("OK"), GTK_RESPONSE_ACCEPT);
+  gtk_dialog_set_default_response(GTK_DIALOG(warning), GTK_RESPONSE_ACCEPT);
+  gtk_dialog_run(GTK_DIALOG(warning));
+  gtk_widget_destroy(warning);
+}
+
+} // namespace
+
+void v_show_algorithm_dialog(void) {
+  static GtkWidget *dialog = nullptr;
+
+  if (m_algorithms_length() == 0) {
+    _show_warning_dialog();
+    return;
+  }
+  if (dialog != nullptr) {
+    gtk_widget_grab_focus(_listView);
+  } else {
+    dialog = _create_dialog();
+    GtkTreePath *first = gtk_tree_path_new_first();
+    gtk_tree_selection_select_path(_selection, first);
+    gtk_tree_path_free(first);
+  }
+
+  // Without a highlighted row -1 is passed, which leaves no algorithm
+  // selected.  Cancel, Escape and the close button change nothing.
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT)
+    m_algorithms_select(v_get_selected_list_item_index(_selection));
+  gtk_widget_hide(dialog);
+}

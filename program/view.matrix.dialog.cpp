@@ -1,3 +1,385 @@
 #include "view.matrix.dialog.h"
 
-void v_show_matrix_dialog(void) {}
+#include "model.matrices.h"
+#include "model.semirings.h"
+#include "prop.h"
+#include "view.main.h"
+#include "view.utils.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace {
+
+// Cell texts longer than this many bytes also become the cell's tooltip.
+constexpr gsize _cellWidth = 5;
+
+GtkListStore *_listStore = nullptr;
+GtkWidget *_listView = nullptr;
+GtkTreeSelection *_selection = nullptr;
+GtkWidget *_removeButton = nullptr;
+
+// The matrix editor: the size spin button and max by max cells, row-major.
+GtkWidget *_matrixSizeEntry = nullptr;
+GtkWidget **_matrixItem = nullptr;
+guint _maxSize = 0;
+
+MMatrix *_highlighted_matrix() {
+  return m_matrices_get(v_get_selected_list_item_index(_selection));
+}
+
+// ---- Matrix editor -------------------------------------------------------
+
+void _on_matrix_size_changed(GtkSpinButton *spin, gpointer) {
+  MMatrix *matrix = _highlighted_matrix();
+  const guint size = static_cast<guint>(gtk_spin_button_get_value_as_int(spin));
+  if (matrix != nullptr && matrix->size != size) {
+    matrix->size = size;
+    m_matrices_selected_modified();
+  }
+  // Cells outside the square are hidden, not emptied: the matrix keeps their
+  // elements, and raising the size again shows them.
+  for (guint i = 0; i < _maxSize; i++) {
+    for (guint j = 0; j < _maxSize; j++) {
+      GtkWidget *cell = _matrixItem[i * _maxSize + j];
+      if (i < size && j < size)
+        gtk_widget_show(cell);
+      else
+        gtk_widget_hide(cell);
+    }
+  }
+}
+
+// A cell's text reaches the matrix when the cell loses the focus, and only
+// when the whole text forms one element; otherwise the cell shows the
+// element it had.
+gboolean _on_entry_lost_focus(GtkWidget *entry, GdkEventFocus *, gpointer code) {
+  const guint i = GPOINTER_TO_UINT(code) / _maxSize;
+  const guint j = GPOINTER_TO_UINT(code) % _maxSize;
+  MMatrix *matrix = _highlighted_matrix();
+  if (matrix == nullptr)
+    return FALSE;
+  MSemiring *semiring = matrix->semiring;
+  const char *text = gtk_entry_get_text(GTK_ENTRY(entry));
+  int32_t consumed = 0;
+  MElement element = semiring->from_string(text, &consumed);
+  if (consumed > 0 && static_cast<gsize>(consumed) == strlen(text)) {
+    semiring->release(matrix->rows[i][j]);
+    matrix->rows[i][j] = element;
+    m_matrices_selected_modified();
+  } else {
+    semiring->release(element);
+    char *old = semiring->to_string(matrix->rows[i][j]);
+    gtk_entry_set_text(GTK_ENTRY(entry), old);
+    g_free(old);
+  }
+  return FALSE;
+}
+
+void _on_active_item_changed(GtkTreeSelection *selection, gpointer) {
+  MMatrix *matrix = m_matrices_get(v_get_selected_list_item_index(selection));
+  const gboolean shown = matrix != nullptr;
+  gtk_widget_set_sensitive(_removeButton, shown);
+  gtk_widget_set_sensitive(_matrixSizeEntry, shown);
+  // Changing the value runs _on_matrix_size_changed, which sets the cells'
+  // visibility; it finds the matrix's size equal to the value.
+  gtk_spin_button_set_value(GTK_SPIN_BUTTON(_matrixSizeEntry), shown ? matrix->size : _maxSize);
+  for (guint i = 0; i < _maxSize; i++) {
+    for (guint j = 0; j < _maxSize; j++) {
+      GtkWidget *cell = _matrixItem[i * _maxSize + j];
+      if (shown) {
+        char *text = matrix->semiring->to_string(matrix->rows[i][j]);
+        gtk_entry_set_text(GTK_ENTRY(cell), text);
+        gtk_widget_set_sensitive(cell, TRUE);
+        v_set_tooltip(cell, strlen(text) > _cellWidth ? text : nullptr);
+        g_free(text);
+      } else {
+        gtk_entry_set_text(GTK_ENTRY(cell), "");
+        gtk_widget_set_sensitive(cell, FALSE);
+      }
+    }
+  }
+}
+
+void _create_matrix_panel(GtkBox *box) {
+  _maxSize = prop_get_max_matrix_size();
+
+  GtkWidget *row = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(box, row, FALSE, FALSE, 0);
+  GtkWidget *label = gtk_label_new(_T("Matrix size:"));
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
+  gtk_box_pack_start(GTK_BOX(row), label, FALSE, FALSE, 0);
+  gtk_widget_show(label);
+
+  // A spin button cannot range from 1 to 0; with a maximum size of 0 the
+  // only size is 0.
+  const gdouble lowest = _maxSize > 0 ? 1 : 0;
+  _matrixSizeEntry = gtk_spin_button_new_with_range(lowest, _maxSize, 1);
+  gtk_spin_button_set_digits(GTK_SPIN_BUTTON(_matrixSizeEntry), 0);
+  gtk_spin_button_set_value(GTK_SPIN_BUTTON(_matrixSizeEntry), _maxSize);
+  gtk_editable_set_editable(GTK_EDITABLE(_matrixSizeEntry), FALSE);
+  gtk_entry_set_width_chars(GTK_ENTRY(_matrixSizeEntry), 3);
+  gtk_entry_set_max_length(GTK_ENTRY(_matrixSizeEntry), 3);
+  g_signal_connect(_matrixSizeEntry, "value-changed", G_CALLBACK(_on_matrix_size_changed), nullptr);
+  gtk_box_pack_start(GTK_BOX(row), _matrixSizeEntry, FALSE, FALSE, 12);
+  gtk_widget_show(_matrixSizeEntry);
+  gtk_widget_show(row);
+
+  GtkWidget *table = gtk_table_new(_maxSize, _maxSize, TRUE);
+  gtk_table_set_row_spacings(GTK_TABLE(table), 0);
+  gtk_table_set_col_spacings(GTK_TABLE(table), 0);
+  gtk_box_pack_start(box, table, FALSE, FALSE, 12);
+  _matrixItem = g_new0(GtkWidget *, _maxSize * _maxSize);
+  for (guint i = 0; i < _maxSize; i++) {
+    for (guint j = 0; j < _maxSize; j++) {
+      GtkWidget *cell = gtk_entry_new();
+      gtk_entry_set_width_chars(GTK_ENTRY(cell), _cellWidth);
+      gtk_table_attach_defaults(GTK_TABLE(table), cell, j, j + 1, i, i + 1);
+      g_signal_connect(cell, "focus-out-event", G_CALLBACK(_on_entry_lost_focus),
+                       GUINT_TO_POINTER(i * _maxSize + j));
+      gtk_widget_show(cell);
+      _matrixItem[i * _maxSize + j] = cell;
+    }
+  }
+  gtk_widget_show(table);
+}
+
+// ---- Matrix list ---------------------------------------------------------
+
+// Row k: (k, name of matrix k), for every matrix of the collection.
+void _fill_list() {
+  gtk_list_store_clear(_listStore);
+  const guint length = m_matrices_length();
+  for (guint k = 0; k < length; k++) {
+    MMatrix *matrix = m_matrices_get(k);
+    GtkTreeIter iter;
+    gtk_list_store_append(_listStore, &iter);
+    gtk_list_store_set(_listStore, &iter, 0, k, 1, matrix->name, -1);
+  }
+}
+
+// Nonzero when the name is empty, holds a byte other than an ASCII letter,
+// digit or underscore, or names a matrix of the collection already.
+int _is_invalid(const char *name) {
+  if (*name == '\0')
+    return 1;
+  for (const char *c = name; *c != '\0'; c++)
+    if (!g_ascii_isalnum(*c) && *c != '_')
+      return 1;
+  const guint length = m_matrices_length();
+  for (guint k = 0; k < length; k++)
+    if (g_strcmp0(m_matrices_get(k)->name, name) == 0)
+      return 1;
+  return 0;
+}
+
+// A message box with the given buttons (text, response, ...); returns the
+// response.  The message is shown as it is, never read as a format.
+gint _run_message_box(GtkMessageType type, const char *title, const std::string &message,
+                      std::initializer_list<std::pair<const char *, gint>> buttons) {
+  GtkWidget *box = gtk_message_dialog_new(v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, type,
+                                          GTK_BUTTONS_NONE, "%s", message.c_str());
+  gtk_window_set_title(GTK_WINDOW(box), title);
+  for (const auto &[text, response] : buttons)
+    gtk_dialog_add_button(GTK_DIALOG(box), text, response);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_ACCEPT);
+  const gint response = gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  return response;
+}
+
+void _on_new_matrix_clicked(GtkButton *, gpointer) {
+  GtkWidget *prompt = gtk_dialog_new_with_buttons(
+      _T("Matrix name"), v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, _T("OK"),
+      GTK_RESPONSE_ACCEPT, _T("Cancel"), GTK_RESPONSE_REJECT, nullptr);
+  gtk_window_set_resizable(GTK_WINDOW(prompt), FALSE);
+  gtk_dialog_set_default_response(GTK_DIALOG(prompt), GTK_RESPONSE_ACCEPT);
+
+  GtkWidget *row = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(prompt))), row, FALSE, FALSE,
+                     12);
+  GtkWidget *table = gtk_table_new(2, 1, TRUE);
+  gtk_table_set_row_spacings(GTK_TABLE(table), 12);
+  gtk_table_set_col_spacings(GTK_TABLE(table), 12);
+  gtk_box_pack_start(GTK_BOX(row), table, FALSE, FALSE, 12);
+  GtkWidget *label = gtk_label_new(_T("Please enter the name of the new matrix:"));
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
+  gtk_table_attach_defaults(GTK_TABLE(table), label, 0, 1, 0, 1);
+  GtkWidget *entry = gtk_entry_new();
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), FALSE);
+  gtk_table_attach_defaults(GTK_TABLE(table), entry, 0, 1, 1, 2);
+  for (GtkWidget *widget : {label, entry, table, row})
+    gtk_widget_show(widget);
+
+  if (gtk_dialog_run(GTK_DIALOG(prompt)) == GTK_RESPONSE_ACCEPT) {
+    const char *name = gtk_entry_get_text(GTK_ENTRY(entry));
+    if (_is_invalid(name)) {
+      std::string message = _T("The entered name is not allowed.");
+      message += "\n\n";
+      message += _T("Please retry choosing another name considering that a matrix name must not "
+                    "be empty, should only consist of letters, numbers and '_' and that it must "
+                    "not already exist.");
+      _run_message_box(GTK_MESSAGE_ERROR, _T("Error"), message, {{_T("OK"), GTK_RESPONSE_ACCEPT}});
+    } else {
+      const guint before = m_matrices_length();
+      m_matrices_add_new_matrix();
+      const guint length = m_matrices_length();
+      if (length > before) {
+        MMatrix *matrix = m_matrices_get(length - 1);
+        g_free(matrix->name);
+        matrix->name = g_strdup(name);
+        GtkTreeIter iter;
+        gtk_list_store_append(_listStore, &iter);
+        gtk_list_store_set(_listStore, &iter, 0, length - 1, 1, matrix->name, -1);
+        gtk_tree_selection_select_iter(_selection, &iter);
+      }
+    }
+  }
+  gtk_widget_destroy(prompt);
+  gtk_widget_grab_focus(_listView);
+}
+
+void _on_remove_matrix_clicked(GtkButton *, gpointer) {
+  const gint index = v_get_selected_list_item_index(_selection);
+  MMatrix *matrix = m_matrices_get(index);
+  if (matrix == nullptr)
+    return;
+  std::string message = _T("Should the following matrix really be removed?");
+  message += "\n";
+  message += _T("Keep in mind that this process can not be undone.");
+  message += "\n\n";
+  message += _T("Matrix name:");
+  message += "\t";
+  message += matrix->name != nullptr ? matrix->name : "";
+  const gint response =
+      _run_message_box(GTK_MESSAGE_QUESTION, _T("Confirmation"), message,
+                       {{_T("Yes"), GTK_RESPONSE_ACCEPT}, {_T("No"), GTK_RESPONSE_REJECT}});
+  if (response == GTK_RESPONSE_ACCEPT) {
+    m_matrices_remove_matrix(static_cast<guint>(index));
+    // Clearing the list drops the highlight; the editor empties itself.
+    _fill_list();
+    if (m_matrices_length() == 0)
+      gtk_widget_set_sensitive(_removeButton, FALSE);
+  }
+  gtk_widget_grab_focus(_listView);
+}
+
+void _on_semiring_changed(void) {
+  _fill_list();
+}
+
+void _create_list(GtkBox *box) {
+  GtkWidget *label = gtk_label_new(_T("Available matrices:"));
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
+  gtk_box_pack_start(box, label, FALSE, FALSE, 6);
+  gtk_widget_show(label);
+
+  _listStore = gtk_list_store_new(2, G_TYPE_UINT, G_TYPE_STRING);
+  _fill_list();
+
+  GtkWidget *scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_size_request(scrolled, 200, 10 * v_get_line_height() + 6);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_ETCHED_IN);
+  gtk_box_pack_start(box, scrolled, FALSE, FALSE, 0);
+
+  _listView = gtk_tree_view_new_with_model(GTK_TREE_MODEL(_listStore));
+  GtkCellRenderer *renderer = gtk_cell_renderer_text_new();
+  GtkTreeViewColumn *column =
+      gtk_tree_view_column_new_with_attributes("", renderer, "text", 1, nullptr);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(_listView), column);
+  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(_listView), FALSE);
+  gtk_container_add(GTK_CONTAINER(scrolled), _listView);
+  gtk_widget_show(_listView);
+  gtk_widget_show(scrolled);
+
+  _selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(_listView));
+  g_signal_connect(_selection, "changed", G_CALLBACK(_on_active_item_changed), nullptr);
+
+  GtkWidget *buttons = gtk_hbutton_box_new();
+  gtk_box_pack_start(box, buttons, FALSE, FALSE, 6);
+  GtkWidget *new_button = gtk_button_new_with_label(_T("New"));
+  g_signal_connect(new_button, "clicked", G_CALLBACK(_on_new_matrix_clicked), nullptr);
+  gtk_box_pack_start(GTK_BOX(buttons), new_button, FALSE, FALSE, 0);
+  gtk_widget_show(new_button);
+  _removeButton = gtk_button_new_with_label(_T("Remove"));
+  gtk_widget_set_sensitive(_removeButton, FALSE);
+  g_signal_connect(_removeButton, "clicked", G_CALLBACK(_on_remove_matrix_clicked), nullptr);
+  gtk_box_pack_start(GTK_BOX(buttons), _removeButton, FALSE, FALSE, 0);
+  gtk_widget_show(_removeButton);
+  gtk_widget_show(buttons);
+
+  m_semirings_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_semiring_changed);
+}
+
+void _create_main_panel(GtkBox *box) {
+  // The translated instruction is shown as text, not read as markup.
+  char *instruction = g_markup_escape_text(
+      _T("Please select a matrix from the list below or press 'New' to create a new matrix."), -1);
+  GtkWidget *label = gtk_label_new(nullptr);
+  gtk_label_set_markup(GTK_LABEL(label), instruction);
+  g_free(instruction);
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
+  gtk_misc_set_padding(GTK_MISC(label), 6, 0);
+  gtk_box_pack_start(box, label, FALSE, FALSE, 6);
+  gtk_widget_show(label);
+
+  GtkWidget *row = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(box, row, FALSE, FALSE, 6);
+  GtkWidget *list_column = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), list_column, FALSE, FALSE, 6);
+  _create_list(GTK_BOX(list_column));
+  gtk_widget_show(list_column);
+  GtkWidget *editor_column = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), editor_column, FALSE, FALSE, 6);
+  _create_matrix_panel(GTK_BOX(editor_column));
+  gtk_widget_show(editor_column);
+  gtk_widget_show(row);
+}
+
+// When the main window goes, the dialog goes with it; its list must no
+// longer drive the editor's widgets while they are torn down.
+void _on_dialog_destroy(GtkObject *, gpointer) {
+  g_signal_handlers_disconnect_by_func(
+      _selection, reinterpret_cast<gpointer>(_on_active_item_changed), nullptr);
+}
+
+GtkWidget *_create_dialog() {
+  GtkWidget *dialog = gtk_dialog_new_with_buttons(
+      _T("Select or enter a matrix"), v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, _T("OK"),
+      GTK_RESPONSE_ACCEPT, _T("Cancel"), GTK_RESPONSE_REJECT, nullptr);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  _create_main_panel(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))));
+  g_signal_connect(dialog, "destroy", G_CALLBACK(_on_dialog_destroy), nullptr);
+  return dialog;
+}
+
+} // namespace
+
+void v_show_matrix_dialog(void) {
+  static GtkWidget *dialog = nullptr;
+  if (dialog == nullptr)
+    dialog = _create_dialog();
+
+  // Highlight the selected matrix, or the first row.  When the highlight
+  // does not move, the "changed" signal does not come, so the editor is
+  // brought up to date directly.
+  gint row = m_matrices_get_selected_index();
+  if (row < 0)
+    row = 0;
+  const gint before = v_get_selected_list_item_index(_selection);
+  GtkTreeIter iter;
+  if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(_listStore), &iter, nullptr, row))
+    gtk_tree_selection_select_iter(_selection, &iter);
+  if (v_get_selected_list_item_index(_selection) == before)
+    _on_active_item_changed(_selection, nullptr);
+  gtk_widget_grab_focus(_listView);
+
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT)
+    m_matrices_select(v_get_selected_list_item_index(_selection));
+  gtk_widget_hide(dialog);
+}

@@ -1,3 +1,175 @@
 #include "view.semiring.dialog.h"
 
-void v_show_semiring_dialog(void) {}
+#include "model.algorithms.h"
+#include "model.semirings.h"
+#include "prop.h"
+#include "view.main.h"
+#include "view.utils.h"
+
+#include <gtk/gtk.h>
+
+namespace {
+
+// Row k always describes suitable semiring k: column 0 holds k, column 1 a
+// copy of its display name.  The module keeps its own reference, so the
+// algorithm hook, which stays registered for the rest of the run, always
+// has a store to refill.
+GtkListStore *_listStore = nullptr;
+GtkWidget *_listView = nullptr;
+GtkTreeSelection *_selection = nullptr;
+GtkTextBuffer *_descriptionBuffer = nullptr;
+
+// A label aligned to the top left.
+GtkWidget *_new_label(const char *text) {
+  GtkWidget *label = gtk_label_new(text);
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
+  return label;
+}
+
+void _fill_list(void) {
+  for (guint i = 0; i < m_semirings_length(); i++) {
+    GtkTreeIter iter;
+    gtk_list_store_append(_listStore, &iter);
+    gtk_list_store_set(_listStore, &iter, 0, i, 1, m_semirings_get(i)->name, -1);
+  }
+}
+
+void _on_active_item_changed(GtkTreeSelection *selection, gpointer) {
+  gint index = v_get_selected_list_item_index(selection);
+  const MSemiring *semiring = index >= 0 ? m_semirings_get(static_cast<guint>(index)) : nullptr;
+  gtk_text_buffer_set_text(
+      _descriptionBuffer,
+      semiring != nullptr ? semiring->description : _T("No semiring description available."), -1);
+}
+
+// Runs after the registry's own hook, so the suitable semirings are already
+// those of the new algorithm.  The highlight goes with the old rows.
+void _on_algorithm_changed(void) {
+  gtk_list_store_clear(_listStore);
+  _fill_list();
+  gtk_text_buffer_set_text(_descriptionBuffer, _T("No semiring description available."), -1);
+}
+
+void _create_list(GtkBox *box) {
+  GtkWidget *label = _new_label(_T("Available semirings:"));
+  gtk_box_pack_start(box, label, FALSE, FALSE, 6);
+  gtk_widget_show(label);
+
+  _listStore = gtk_list_store_new(2, G_TYPE_UINT, G_TYPE_STRING);
+  _fill_list();
+
+  GtkWidget *scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_size_request(scrolled, 200, 13 * v_get_line_height() + 6);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_ETCHED_IN);
+  gtk_box_pack_start(box, scrolled, FALSE, FALSE, 0);
+
+  _listView = gtk_tree_view_new_with_model(GTK_TREE_MODEL(_listStore));
+  GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(
+      "", gtk_cell_renderer_text_new(), "text", 1, nullptr);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(_listView), column);
+  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(_listView), FALSE);
+  gtk_container_add(GTK_CONTAINER(scrolled), _listView);
+  gtk_widget_show(_listView);
+  gtk_widget_show(scrolled);
+
+  _selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(_listView));
+  g_signal_connect(_selection, "changed", G_CALLBACK(_on_active_item_changed), nullptr);
+
+  m_algorithms_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_algorithm_changed);
+}
+
+void _create_info(GtkBox *box) {
+  GtkWidget *info = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(box, info, FALSE, FALSE, 0);
+  GtkWidget *label = _new_label(_T("Semiring description:"));
+  gtk_box_pack_start(GTK_BOX(info), label, FALSE, FALSE, 6);
+  gtk_widget_show(label);
+  GtkTextView *view = v_create_text_field(GTK_BOX(info), 300, 13);
+  _descriptionBuffer = gtk_text_view_get_buffer(view);
+  gtk_text_buffer_set_text(_descriptionBuffer, _T("No semiring description available."), -1);
+  gtk_widget_show(info);
+}
+
+void _create_main_panel(GtkBox *box) {
+  // The introduction is markup; a translation of it is escaped so that it
+  // shows exactly as written.
+  GtkWidget *intro = _new_label(nullptr);
+  char *markup = g_markup_escape_text(_T("Please select a semiring from the list below."), -1);
+  gtk_label_set_markup(GTK_LABEL(intro), markup);
+  g_free(markup);
+  gtk_misc_set_padding(GTK_MISC(intro), 6, 0);
+  gtk_box_pack_start(box, intro, FALSE, FALSE, 6);
+  gtk_widget_show(intro);
+
+  GtkWidget *row = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(box, row, FALSE, FALSE, 6);
+  GtkWidget *list_box = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), list_box, FALSE, FALSE, 6);
+  _create_list(GTK_BOX(list_box));
+  gtk_widget_show(list_box);
+  GtkWidget *info_box = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), info_box, FALSE, FALSE, 6);
+  _create_info(GTK_BOX(info_box));
+  gtk_widget_show(info_box);
+  gtk_widget_show(row);
+}
+
+GtkWidget *_create_dialog(void) {
+  GtkWidget *dialog = gtk_dialog_new_with_buttons(
+      _T("Select a semiring"), v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, _T("OK"),
+      GTK_RESPONSE_ACCEPT, _T("Cancel"), GTK_RESPONSE_REJECT, nullptr);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  _create_main_panel(GTK_BOX(GTK_DIALOG(dialog)->vbox));
+  return dialog;
+}
+
+// The three texts are translated one by one and joined; the message is set
+// as plain text, never read as a format string or as markup.
+void _show_warning_dialog(void) {
+  char *message = g_strconcat(
+      _T("Selecting a semiring is not possible because either there is no matching semiring for "
+         "the selected algorithm or there are no semirings in the semirings' directory."),
+      "\n\n",
+      _T("Please make sure there is at least one semiring file in the semirings' directory which "
+         "fulfills the selected algorithm's prerequisites."),
+      "\n", _T("Note that new semirings are only available after a restart of this application."),
+      nullptr);
+  GtkWidget *warning = gtk_message_dialog_new(v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT,
+                                              GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", message);
+  g_free(message);
+  gtk_window_set_title(GTK_WINDOW(warning), _T("No matching semiring was found"));
+  gtk_dialog_add_button(GTK_DIALOG(warning), _T("OK"), GTK_RESPONSE_ACCEPT);
+  gtk_dialog_set_default_response(GTK_DIALOG(warning), GTK_RESPONSE_ACCEPT);
+  gtk_dialog_run(GTK_DIALOG(warning));
+  gtk_widget_destroy(warning);
+}
+
+} // namespace
+
+void v_show_semiring_dialog(void) {
+  static GtkWidget *dialog = nullptr;
+
+  // Also the case while no algorithm is selected.
+  if (m_semirings_length() == 0) {
+    _show_warning_dialog();
+    return;
+  }
+  if (dialog != nullptr) {
+    gtk_widget_grab_focus(_listView);
+  } else {
+    dialog = _create_dialog();
+    gint32 selected = m_semirings_get_selected_index();
+    GtkTreePath *path = gtk_tree_path_new_from_indices(selected >= 0 ? selected : 0, -1);
+    gtk_tree_selection_select_path(_selection, path);
+    gtk_tree_path_free(path);
+  }
+
+  // Without a highlighted row -1 is passed, which leaves no semiring
+  // selected.  Cancel, Escape and the close button change nothing.
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT)
+    m_semirings_select(v_get_selected_list_item_index(_selection));
+  gtk_widget_hide(dialog);
+}

@@ -1,0 +1,82 @@
+#include "gui_support_matrix.h"
+
+#include "gui_support.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace guisupport {
+
+std::vector<std::vector<GtkWidget *>> grid_cells(GtkWidget *table) {
+  guint rows = 0;
+  guint columns = 0;
+  g_object_get(table, "n-rows", &rows, "n-columns", &columns, nullptr);
+  std::vector<std::vector<GtkWidget *>> cells(rows, std::vector<GtkWidget *>(columns, nullptr));
+  for (GtkWidget *child : children(table)) {
+    guint row = 0;
+    guint column = 0;
+    gtk_container_child_get(GTK_CONTAINER(table), child, "top-attach", &row, "left-attach", &column,
+                            nullptr);
+    cells.at(row).at(column) = child;
+  }
+  return cells;
+}
+
+std::string tooltip_of(GtkWidget *widget) {
+  GtkTooltipsData *data = gtk_tooltips_data_get(widget);
+  return data != nullptr && data->tip_text != nullptr ? data->tip_text : "";
+}
+
+bool has_base_color(GtkWidget *widget) {
+  GtkRcStyle *style = gtk_widget_get_modifier_style(widget);
+  return (style->color_flags[GTK_STATE_NORMAL] & GTK_RC_BASE) != 0;
+}
+
+GdkColor base_color(GtkWidget *widget) {
+  return gtk_widget_get_modifier_style(widget)->base[GTK_STATE_NORMAL];
+}
+
+bool same_color(const GdkColor &a, const GdkColor &b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+void pass_focus_through(GtkWidget *widget) {
+  for (gint16 in : {1, 0}) {
+    GdkEvent *event = gdk_event_new(GDK_FOCUS_CHANGE);
+    event->focus_change.window =
+        widget->window != nullptr ? GDK_WINDOW(g_object_ref(widget->window)) : nullptr;
+    event->focus_change.send_event = TRUE;
+    event->focus_change.in = in;
+    gtk_widget_send_focus_change(widget, event);
+    gdk_event_free(event);
+  }
+}
+
+std::string entry_text(GtkWidget *entry) {
+  return gtk_entry_get_text(GTK_ENTRY(entry));
+}
+
+DialogAnswerer::DialogAnswerer(std::string title, gint response)
+    : title_(std::move(title)), response_(response), source_(g_timeout_add(10, poll, this)) {}
+
+DialogAnswerer::~DialogAnswerer() {
+  g_source_remove(source_);
+}
+
+gboolean DialogAnswerer::poll(gpointer data) {
+  auto *self = static_cast<DialogAnswerer *>(data);
+  if (GtkWidget *window = visible_window(self->title_)) {
+    std::string text;
+    if (GTK_IS_MESSAGE_DIALOG(window)) {
+      char *message = nullptr;
+      g_object_get(window, "text", &message, nullptr);
+      text = message != nullptr ? message : "";
+      g_free(message);
+    }
+    self->messages_.push_back(text);
+    gtk_dialog_response(GTK_DIALOG(window), self->response_);
+  }
+  return TRUE;
+}
+
+} // namespace guisupport
