@@ -56,6 +56,7 @@ void _create_list(GtkBox *box) {
   gtk_box_pack_start(box, scrolled, FALSE, FALSE, 0);
 
   _listView = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+  v_accept_on_row_activated(_listView);
   g_object_unref(store); // the view keeps it
   GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(
       "", gtk_cell_renderer_text_new(), "text", 1, nullptr);

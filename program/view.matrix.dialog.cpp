@@ -287,6 +287,7 @@ void _create_list(GtkBox *box) {
   gtk_box_pack_start(box, scrolled, FALSE, FALSE, 0);
 
   _listView = gtk_tree_view_new_with_model(GTK_TREE_MODEL(_listStore));
+  v_accept_on_row_activated(_listView);
   GtkCellRenderer *renderer = gtk_cell_renderer_text_new();
   GtkTreeViewColumn *column =
       gtk_tree_view_column_new_with_attributes("", renderer, "text", 1, nullptr);

@@ -66,6 +66,7 @@ void _create_list(GtkBox *box) {
   gtk_box_pack_start(box, scrolled, FALSE, FALSE, 0);
 
   _listView = gtk_tree_view_new_with_model(GTK_TREE_MODEL(_listStore));
+  v_accept_on_row_activated(_listView);
   GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(
       "", gtk_cell_renderer_text_new(), "text", 1, nullptr);
   gtk_tree_view_append_column(GTK_TREE_VIEW(_listView), column);

@@ -74,3 +74,13 @@ gint v_get_selected_list_item_index(GtkTreeSelection *selection) {
     gtk_tree_model_get(model, &iter, 0, &index, -1);
   return index;
 }
+
+void v_accept_on_row_activated(GtkWidget *list_view) {
+  g_signal_connect(list_view, "row-activated",
+                   G_CALLBACK(+[](GtkTreeView *view, GtkTreePath *, GtkTreeViewColumn *, gpointer) {
+                     GtkWidget *top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+                     if (GTK_IS_DIALOG(top))
+                       gtk_dialog_response(GTK_DIALOG(top), GTK_RESPONSE_ACCEPT);
+                   }),
+                   nullptr);
+}

@@ -195,3 +195,32 @@ TEST(ViewUtils, TooltipsAndListSelection) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ViewUtils, ActivatingARowAnswersTheDialogWithOk) {
+  Program program(10, {}, {});
+  start_view();
+  GtkWidget *dialog = gtk_dialog_new();
+  GtkListStore *store = gtk_list_store_new(1, G_TYPE_INT);
+  GtkTreeIter iter;
+  gtk_list_store_append(store, &iter);
+  GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+  gtk_tree_view_append_column(GTK_TREE_VIEW(view), gtk_tree_view_column_new());
+  gtk_box_pack_start(GTK_BOX(GTK_DIALOG(dialog)->vbox), view, FALSE, FALSE, 0);
+  v_accept_on_row_activated(view);
+  static gint answer = 0;
+  g_signal_connect(dialog, "response",
+                   G_CALLBACK(+[](GtkDialog *, gint response, gpointer) { answer = response; }),
+                   nullptr);
+  GtkTreePath *path = gtk_tree_path_new_first();
+  gtk_tree_view_row_activated(GTK_TREE_VIEW(view), path,
+                              gtk_tree_view_get_column(GTK_TREE_VIEW(view), 0));
+  gtk_tree_path_free(path);
+  EXPECT_EQ(answer, GTK_RESPONSE_ACCEPT);
+  gtk_widget_destroy(dialog);
+  g_object_unref(store);
+  close_main_window();
+}
+
+} // namespace
