@@ -1,13 +1,23 @@
 #include "model.xml.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
 struct ParseState {
   MXmlNode *current = nullptr;
   MXmlNode *root = nullptr;
+  guint nodes = 0; // made so far
 };
+
+// Counts one more node; false, with the parse failing, beyond the bound.
+bool _count_node(ParseState *state, GError **error) {
+  if (++state->nodes <= M_XML_MAX_NODES)
+    return true;
+  g_set_error_literal(error, G_MARKUP_ERROR, G_MARKUP_ERROR_INVALID_CONTENT, "too many nodes");
+  return false;
+}
 
 MXmlNode *_new_element(const char *name, MXmlNode *parent) {
   auto *node = g_new0(MXmlNode, 1);
@@ -20,8 +30,10 @@ MXmlNode *_new_element(const char *name, MXmlNode *parent) {
 }
 
 void _start(GMarkupParseContext *, const gchar *element_name, const gchar **attribute_names,
-            const gchar **attribute_values, gpointer user_data, GError **) {
+            const gchar **attribute_values, gpointer user_data, GError **error) {
   auto *state = static_cast<ParseState *>(user_data);
+  if (!_count_node(state, error))
+    return;
   MXmlNode *node = _new_element(element_name, state->current);
   for (int i = 0; attribute_names[i] != nullptr && attribute_values[i] != nullptr; i++) {
     m_list_add(node->attributes, g_strdup(attribute_names[i]));
@@ -41,12 +53,15 @@ void _end(GMarkupParseContext *, const gchar *, gpointer user_data, GError **) {
     state->current = state->current->parent;
 }
 
-void _text(GMarkupParseContext *, const gchar *text, gsize length, gpointer user_data, GError **) {
+void _text(GMarkupParseContext *, const gchar *text, gsize length, gpointer user_data,
+           GError **error) {
   auto *state = static_cast<ParseState *>(user_data);
   gsize start = 0;
   while (start < length && g_ascii_isspace(text[start]))
     start++;
   if (start == length || state->current == nullptr)
+    return;
+  if (!_count_node(state, error))
     return;
   auto *node = g_new0(MXmlNode, 1);
   node->type = M_XML_TEXT;
@@ -57,20 +72,45 @@ void _text(GMarkupParseContext *, const gchar *text, gsize length, gpointer user
 
 constexpr GMarkupParser _parser = {_start, _end, _text, nullptr, nullptr};
 
-} // namespace
-
-MXmlNode *m_xml_parse(const char *path) {
+// The whole file as UTF-8 text, or none when it cannot be read, is not
+// UTF-8 or is longer than M_XML_MAX_FILE_BYTES.  A regular file that is too
+// long is refused before reading; the read itself stops at the bound too,
+// since the file may grow meanwhile or be a pipe.
+GString *_read_file(const char *path) {
   GIOChannel *channel = g_io_channel_new_file(path, "r", nullptr);
   if (channel == nullptr)
     return nullptr;
-  gchar *buffer = nullptr;
-  gsize length = 0;
-  GIOStatus status = g_io_channel_read_to_end(channel, &buffer, &length, nullptr);
-  g_io_channel_unref(channel);
-  if (status != G_IO_STATUS_NORMAL) {
-    g_free(buffer);
+  struct stat info;
+  if (fstat(g_io_channel_unix_get_fd(channel), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<guint64>(info.st_size) > M_XML_MAX_FILE_BYTES) {
+    g_io_channel_unref(channel);
     return nullptr;
   }
+  GString *content = g_string_new(nullptr);
+  gchar chunk[64 * 1024];
+  GIOStatus status;
+  do {
+    gsize got = 0;
+    // The channel's encoding is UTF-8: text that is not makes this fail.
+    status = g_io_channel_read_chars(channel, chunk, sizeof chunk, &got, nullptr);
+    g_string_append_len(content, chunk, static_cast<gssize>(got));
+  } while (status == G_IO_STATUS_NORMAL && content->len <= M_XML_MAX_FILE_BYTES);
+  g_io_channel_unref(channel);
+  if (status != G_IO_STATUS_EOF || content->len > M_XML_MAX_FILE_BYTES) {
+    g_string_free(content, TRUE);
+    return nullptr;
+  }
+  return content;
+}
+
+} // namespace
+
+MXmlNode *m_xml_parse(const char *path) {
+  GString *content = _read_file(path);
+  if (content == nullptr)
+    return nullptr;
+  gchar *buffer = content->str;
+  gsize length = content->len;
   ParseState state;
   GMarkupParseContext *context =
       g_markup_parse_context_new(&_parser, static_cast<GMarkupParseFlags>(0), &state, nullptr);
@@ -80,7 +120,7 @@ MXmlNode *m_xml_parse(const char *path) {
       g_markup_parse_context_parse(context, buffer, static_cast<gssize>(length), nullptr) &&
       g_markup_parse_context_end_parse(context, nullptr);
   g_markup_parse_context_free(context);
-  g_free(buffer);
+  g_string_free(content, TRUE);
   if (!ok) {
     m_xml_free(state.root);
     return nullptr;

@@ -5,6 +5,16 @@
 
 enum { M_XML_ELEMENT = 0, M_XML_TEXT = 1 };
 
+// Bounds on what m_xml_parse accepts; a file beyond them yields NULL like
+// any unusable one.  Every file the program reads is small: settings, a
+// language file, plug-in descriptions and matrices of at most 12 by 12 cells.
+// 4 MiB hold 144 cells of some 29 000 characters each, or a language file of
+// 20 000 entries of 200 bytes.  A 12 by 12 matrix file has 301 nodes and a
+// language file two per entry.  An element costs about a kilobyte in the
+// tree, so the node bound keeps the tree of any file within about 130 MB.
+constexpr gsize M_XML_MAX_FILE_BYTES = 4 * 1024 * 1024;
+constexpr guint M_XML_MAX_NODES = 100000;
+
 struct MXmlNode {
   gint32 type;            // M_XML_ELEMENT or M_XML_TEXT
   char *name;             // tag name, or the text of a text node

@@ -113,11 +113,7 @@ void _create_main_panel(GtkBox *box) {
 }
 
 GtkWidget *_create_dialog(void) {
-  GtkWidget *dialog = gtk_dialog_new_with_buttons(
-      _T("Select an algorithm"), v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, _T("OK"),
-      GTK_RESPONSE_ACCEPT, _T("Cancel"), GTK_RESPONSE_REJECT, nullptr);
-  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  GtkWidget *dialog = v_create_choice_dialog(_T("Select an algorithm"));
   _create_main_panel(GTK_BOX(GTK_DIALOG(dialog)->vbox));
   return dialog;
 }
@@ -134,14 +130,9 @@ void _show_warning_dialog(void) {
                               _T("Note that new algorithms are only available after a restart "
                                  "of this application."),
                               nullptr);
-  GtkWidget *warning = gtk_message_dialog_new(v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT,
-                                              GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", message);
+  v_run_message_box(GTK_MESSAGE_WARNING, _T("No algorithm was found"), message,
+                    {{_T("OK"), GTK_RESPONSE_ACCEPT}});
   g_free(message);
-  gtk_window_set_title(GTK_WINDOW(warning), _T("No algorithm was found"));
-  gtk_dialog_add_button(GTK_DIALOG(warning), _T("OK"), GTK_RESPONSE_ACCEPT);
-  gtk_dialog_set_default_response(GTK_DIALOG(warning), GTK_RESPONSE_ACCEPT);
-  gtk_dialog_run(GTK_DIALOG(warning));
-  gtk_widget_destroy(warning);
 }
 
 } // namespace

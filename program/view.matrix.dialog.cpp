@@ -175,27 +175,8 @@ int _is_invalid(const char *name) {
   return 0;
 }
 
-// A message box with the given buttons (text, response, ...); returns the
-// response.  The message is shown as it is, never read as a format.
-gint _run_message_box(GtkMessageType type, const char *title, const std::string &message,
-                      std::initializer_list<std::pair<const char *, gint>> buttons) {
-  GtkWidget *box = gtk_message_dialog_new(v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, type,
-                                          GTK_BUTTONS_NONE, "%s", message.c_str());
-  gtk_window_set_title(GTK_WINDOW(box), title);
-  for (const auto &[text, response] : buttons)
-    gtk_dialog_add_button(GTK_DIALOG(box), text, response);
-  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_ACCEPT);
-  const gint response = gtk_dialog_run(GTK_DIALOG(box));
-  gtk_widget_destroy(box);
-  return response;
-}
-
 void _on_new_matrix_clicked(GtkButton *, gpointer) {
-  GtkWidget *prompt = gtk_dialog_new_with_buttons(
-      _T("Matrix name"), v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, _T("OK"),
-      GTK_RESPONSE_ACCEPT, _T("Cancel"), GTK_RESPONSE_REJECT, nullptr);
-  gtk_window_set_resizable(GTK_WINDOW(prompt), FALSE);
-  gtk_dialog_set_default_response(GTK_DIALOG(prompt), GTK_RESPONSE_ACCEPT);
+  GtkWidget *prompt = v_create_choice_dialog(_T("Matrix name"));
 
   GtkWidget *row = gtk_hbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(prompt))), row, FALSE, FALSE,
@@ -221,7 +202,8 @@ void _on_new_matrix_clicked(GtkButton *, gpointer) {
       message += _T("Please retry choosing another name considering that a matrix name must not "
                     "be empty, should only consist of letters, numbers and '_' and that it must "
                     "not already exist.");
-      _run_message_box(GTK_MESSAGE_ERROR, _T("Error"), message, {{_T("OK"), GTK_RESPONSE_ACCEPT}});
+      v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), message.c_str(),
+                        {{_T("OK"), GTK_RESPONSE_ACCEPT}});
     } else {
       const guint before = m_matrices_length();
       m_matrices_add_new_matrix();
@@ -254,8 +236,8 @@ void _on_remove_matrix_clicked(GtkButton *, gpointer) {
   message += "\t";
   message += matrix->name != nullptr ? matrix->name : "";
   const gint response =
-      _run_message_box(GTK_MESSAGE_QUESTION, _T("Confirmation"), message,
-                       {{_T("Yes"), GTK_RESPONSE_ACCEPT}, {_T("No"), GTK_RESPONSE_REJECT}});
+      v_run_message_box(GTK_MESSAGE_QUESTION, _T("Confirmation"), message.c_str(),
+                        {{_T("Yes"), GTK_RESPONSE_ACCEPT}, {_T("No"), GTK_RESPONSE_REJECT}});
   if (response == GTK_RESPONSE_ACCEPT) {
     m_matrices_remove_matrix(static_cast<guint>(index));
     // Clearing the list drops the highlight; the editor empties itself.
@@ -349,11 +331,7 @@ void _on_dialog_destroy(GtkObject *, gpointer) {
 }
 
 GtkWidget *_create_dialog() {
-  GtkWidget *dialog = gtk_dialog_new_with_buttons(
-      _T("Select or enter a matrix"), v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, _T("OK"),
-      GTK_RESPONSE_ACCEPT, _T("Cancel"), GTK_RESPONSE_REJECT, nullptr);
-  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  GtkWidget *dialog = v_create_choice_dialog(_T("Select or enter a matrix"));
   _create_main_panel(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))));
   g_signal_connect(dialog, "destroy", G_CALLBACK(_on_dialog_destroy), nullptr);
   return dialog;

@@ -118,11 +118,7 @@ void _create_main_panel(GtkBox *box) {
 }
 
 GtkWidget *_create_dialog(void) {
-  GtkWidget *dialog = gtk_dialog_new_with_buttons(
-      _T("Select a semiring"), v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, _T("OK"),
-      GTK_RESPONSE_ACCEPT, _T("Cancel"), GTK_RESPONSE_REJECT, nullptr);
-  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  GtkWidget *dialog = v_create_choice_dialog(_T("Select a semiring"));
   _create_main_panel(GTK_BOX(GTK_DIALOG(dialog)->vbox));
   return dialog;
 }
@@ -138,14 +134,9 @@ void _show_warning_dialog(void) {
          "fulfills the selected algorithm's prerequisites."),
       "\n", _T("Note that new semirings are only available after a restart of this application."),
       nullptr);
-  GtkWidget *warning = gtk_message_dialog_new(v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT,
-                                              GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", message);
+  v_run_message_box(GTK_MESSAGE_WARNING, _T("No matching semiring was found"), message,
+                    {{_T("OK"), GTK_RESPONSE_ACCEPT}});
   g_free(message);
-  gtk_window_set_title(GTK_WINDOW(warning), _T("No matching semiring was found"));
-  gtk_dialog_add_button(GTK_DIALOG(warning), _T("OK"), GTK_RESPONSE_ACCEPT);
-  gtk_dialog_set_default_response(GTK_DIALOG(warning), GTK_RESPONSE_ACCEPT);
-  gtk_dialog_run(GTK_DIALOG(warning));
-  gtk_widget_destroy(warning);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "view.utils.h"
 
+#include "prop.h"
+#include "view.main.h"
+
 namespace {
 
 int _lineHeight = 0;
@@ -83,4 +86,26 @@ void v_accept_on_row_activated(GtkWidget *list_view) {
                        gtk_dialog_response(GTK_DIALOG(top), GTK_RESPONSE_ACCEPT);
                    }),
                    nullptr);
+}
+
+GtkWidget *v_create_choice_dialog(const char *title) {
+  GtkWidget *dialog = gtk_dialog_new_with_buttons(
+      title, v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, _T("OK"), GTK_RESPONSE_ACCEPT,
+      _T("Cancel"), GTK_RESPONSE_REJECT, nullptr);
+  gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  return dialog;
+}
+
+gint v_run_message_box(GtkMessageType type, const char *title, const char *message,
+                       std::initializer_list<std::pair<const char *, gint>> buttons) {
+  GtkWidget *box = gtk_message_dialog_new(v_get_main_window(), GTK_DIALOG_DESTROY_WITH_PARENT, type,
+                                          GTK_BUTTONS_NONE, "%s", message);
+  gtk_window_set_title(GTK_WINDOW(box), title);
+  for (const auto &[text, response] : buttons)
+    gtk_dialog_add_button(GTK_DIALOG(box), text, response);
+  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_ACCEPT);
+  const gint response = gtk_dialog_run(GTK_DIALOG(box));
+  gtk_widget_destroy(box);
+  return response;
 }
