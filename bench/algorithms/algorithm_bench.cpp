@@ -1,0 +1,285 @@
+// compute() of each algorithm plug-in with each semiring it accepts, on
+// dense random matrices of size 10, 50 and 100, through the real plug-ins
+// and the program's own matrix functions: the core runs on a private
+// program directory holding the built plug-ins, and the maximum matrix size
+// is raised to the size measured.  Beside them, the same pivot loop written
+// natively: the trisket pivot on a plain byte matrix (against trisket with
+// boolean) and a min-plus pivot on doubles (against trisket with frimmel).
+//
+//   ./algorithm_bench [--benchmark_filter=REGEX]
+//
+// Sizes are smaller where the work outgrows a measurement: invert's exact
+// fractions grow with every pivot, iteration forms n - 1 full products, and
+// lexorin's written expressions grow exponentially with the number of
+// pivots.  For lexorin, the counters text_bytes and longest_text give the
+// total and the longest length of the result's cell texts.
+#include "model.algorithms.h"
+#include "model.h"
+#include "model.matrix.h"
+#include "model.semirings.h"
+#include "prop.h"
+
+#include <benchmark/benchmark.h>
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const _algorithms[] = {"kelvor",  "dunmere",   "pelvast",
+                                   "trisket", "iteration", "skimwell"};
+const char *const _semirings[] = {"boolean", "probability", "capacity",
+                                  "frimmel", "invert",      "lexorin"};
+
+std::string _programDir;
+
+void copy_file(const std::string &from, const std::string &to) {
+  gchar *content = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(from.c_str(), &content, &length, nullptr) ||
+      !g_file_set_contents(to.c_str(), content, static_cast<gssize>(length), nullptr)) {
+    std::fprintf(stderr, "cannot copy %s\n", from.c_str());
+    std::exit(1);
+  }
+  g_free(content);
+}
+
+// A program directory with every built plug-in, and the core started on it.
+void start_core() {
+  char *made = g_dir_make_tmp("quorlane-bench-XXXXXX", nullptr);
+  _programDir = made;
+  g_free(made);
+  std::string build = QUORLANE_BUILD_DIR;
+  for (const auto &[kind, ids] :
+       {std::pair{std::string("algorithm"),
+                  std::vector<std::string>(std::begin(_algorithms), std::end(_algorithms))},
+        std::pair{std::string("semiring"),
+                  std::vector<std::string>(std::begin(_semirings), std::end(_semirings))}}) {
+    std::string dir = _programDir + "/" + kind + "s";
+    g_mkdir(dir.c_str(), 0700);
+    for (const std::string &id : ids) {
+      std::string file = "/" + id + "." + kind;
+      copy_file(build + "/" + kind + "s" + file, dir + file);
+      copy_file(build + "/" + kind + "s" + file + ".info", dir + file + ".info");
+    }
+  }
+  std::string settings = _programDir + "/settings.xml";
+  g_file_set_contents(settings.c_str(),
+                      "<settings><item key=\"matrices_directory\">$matrices</item>"
+                      "<item key=\"max_matrix_size\">10</item></settings>",
+                      -1, nullptr);
+  m_initialize((_programDir + "/quorlane").c_str());
+  prop_initialize();
+}
+
+void remove_tree(const std::string &path) {
+  if (GDir *dir = g_dir_open(path.c_str(), 0, nullptr)) {
+    while (const char *entry = g_dir_read_name(dir)) {
+      std::string child = path + "/" + entry;
+      if (g_file_test(child.c_str(), G_FILE_TEST_IS_DIR))
+        remove_tree(child);
+      else
+        g_unlink(child.c_str());
+    }
+    g_dir_close(dir);
+  }
+  g_rmdir(path.c_str());
+}
+
+void stop_core() {
+  m_clean_up();
+  prop_clean_up();
+  remove_tree(_programDir);
+}
+
+MAlgorithm *find_algorithm(const char *id, guint *index) {
+  for (guint i = 0; i < m_algorithms_length(); i++)
+    if (strcmp(m_algorithms_get(i)->id, id) == 0) {
+      *index = i;
+      return m_algorithms_get(i);
+    }
+  return nullptr;
+}
+
+bool accepts(MAlgorithm *algorithm, const char *semiring) {
+  if (algorithm->accepts == nullptr || algorithm->accepts[0] == nullptr)
+    return true;
+  for (char **id = algorithm->accepts; *id != nullptr; id++)
+    if (strcmp(*id, semiring) == 0)
+      return true;
+  return false;
+}
+
+// Selects the algorithm and the semiring with every matrix at size n; false
+// when the semiring is not offered.
+bool select(const char *algorithm, const char *semiring, guint32 n) {
+  guint index = 0;
+  if (find_algorithm(algorithm, &index) == nullptr)
+    return false;
+  // No matrix exists while the maximum size changes: the collection is
+  // empty and the computation holds nothing before a matrix is selected.
+  prop_set_max_matrix_size(n);
+  m_algorithms_select(static_cast<gint32>(index));
+  for (guint i = 0; i < m_semirings_length(); i++)
+    if (strcmp(m_semirings_get(i)->id, semiring) == 0) {
+      m_semirings_select(static_cast<gint32>(i));
+      return true;
+    }
+  return false;
+}
+
+// The text of a random dense cell.  Invert's entries are small enough that
+// the series converge, so the result holds numbers, not the undefined
+// element.
+std::string random_cell(const std::string &semiring, guint32 n, std::mt19937 &random) {
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+  if (semiring == "boolean")
+    return std::to_string(pick(0, 1));
+  if (semiring == "probability")
+    return std::to_string(pick(0, 10)) + "/10";
+  if (semiring == "capacity" || semiring == "frimmel")
+    return std::to_string(pick(1, 99));
+  if (semiring == "invert")
+    return std::to_string(pick(0, 9)) + "/" + std::to_string(10 * n);
+  return std::string(1, static_cast<char>('a' + pick(0, 25)));
+}
+
+MMatrix *random_matrix(const std::string &semiring, guint32 n) {
+  std::mt19937 random(12345);
+  MMatrix *m = m_matrix_new();
+  MSemiring *s = m->semiring;
+  for (guint32 i = 0; i < n; i++)
+    for (guint32 j = 0; j < n; j++) {
+      s->release(m->rows[i][j]);
+      m->rows[i][j] = s->from_string(random_cell(semiring, n, random).c_str(), nullptr);
+    }
+  return m;
+}
+
+void plugin_compute(benchmark::State &state, const char *algorithm, const char *semiring) {
+  auto n = static_cast<guint32>(state.range(0));
+  if (!select(algorithm, semiring, n)) {
+    state.SkipWithError("not offered");
+    return;
+  }
+  MAlgorithm *a = m_algorithms_get_selected();
+  MMatrix *x = random_matrix(semiring, n);
+  MMatrix *result = nullptr;
+  for (auto _ : state) {
+    state.PauseTiming();
+    m_matrix_free(result);
+    result = m_matrix_new();
+    state.ResumeTiming();
+    a->compute(result, x);
+  }
+  if (strcmp(semiring, "lexorin") == 0) {
+    size_t total = 0;
+    size_t longest = 0;
+    for (guint32 i = 0; i < result->size; i++)
+      for (guint32 j = 0; j < result->size; j++) {
+        char *text = result->semiring->to_string(result->rows[i][j]);
+        size_t length = strlen(text);
+        total += length;
+        longest = std::max(longest, length);
+        g_free(text);
+      }
+    state.counters["text_bytes"] = static_cast<double>(total);
+    state.counters["longest_text"] = static_cast<double>(longest);
+  }
+  m_matrix_free(result);
+  m_matrix_free(x);
+}
+
+// The trisket loop on a plain byte matrix: every cell of the new matrix is
+// m[i][j] | m[i][p] & m[p][j] from the matrix before the pivot, built in a
+// scratch matrix and copied back, as the plug-in does.
+void native_trisket_bytes(benchmark::State &state) {
+  auto n = static_cast<size_t>(state.range(0));
+  std::mt19937 random(12345);
+  std::vector<unsigned char> x(n * n);
+  for (auto &cell : x)
+    cell = static_cast<unsigned char>(std::uniform_int_distribution(0, 1)(random));
+  for (auto _ : state) {
+    std::vector<unsigned char> m = x;
+    std::vector<unsigned char> t(n * n);
+    for (size_t p = 0; p < n; p++) {
+      for (size_t i = 0; i < n; i++)
+        for (size_t j = 0; j < n; j++)
+          t[i * n + j] = m[i * n + j] | (m[i * n + p] & m[p * n + j]);
+      m = t;
+    }
+    benchmark::DoNotOptimize(m.data());
+  }
+}
+
+// The same pivot loop as a shortest-path closure on doubles: minimum as the
+// addition, the sum as the product.
+void native_min_plus_doubles(benchmark::State &state) {
+  auto n = static_cast<size_t>(state.range(0));
+  std::mt19937 random(12345);
+  std::vector<double> x(n * n);
+  for (auto &cell : x)
+    cell = std::uniform_int_distribution(1, 99)(random);
+  for (auto _ : state) {
+    std::vector<double> m = x;
+    std::vector<double> t(n * n);
+    for (size_t p = 0; p < n; p++) {
+      for (size_t i = 0; i < n; i++)
+        for (size_t j = 0; j < n; j++)
+          t[i * n + j] = std::min(m[i * n + j], m[i * n + p] + m[p * n + j]);
+      m = t;
+    }
+    benchmark::DoNotOptimize(m.data());
+  }
+}
+
+// The sizes measured for a pair.
+std::vector<int> sizes(const std::string &algorithm, const std::string &semiring) {
+  if (semiring == "lexorin")
+    return {5, 10};
+  if (semiring == "invert" || (algorithm == "iteration" && semiring != "boolean"))
+    return {10, 50};
+  return {10, 50, 100};
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  start_core();
+  for (const char *algorithm : _algorithms) {
+    guint index = 0;
+    MAlgorithm *a = find_algorithm(algorithm, &index);
+    if (a == nullptr) {
+      std::fprintf(stderr, "algorithm %s not loaded\n", algorithm);
+      return 1;
+    }
+    for (const char *semiring : _semirings) {
+      if (!accepts(a, semiring))
+        continue;
+      auto *b = benchmark::RegisterBenchmark((std::string(algorithm) + "/" + semiring).c_str(),
+                                             [algorithm, semiring](benchmark::State &state) {
+                                               plugin_compute(state, algorithm, semiring);
+                                             });
+      for (int n : sizes(algorithm, semiring))
+        b->Arg(n);
+      b->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    }
+  }
+  for (auto *b : {benchmark::RegisterBenchmark("native/trisket_bytes", native_trisket_bytes),
+                  benchmark::RegisterBenchmark("native/min_plus_doubles", native_min_plus_doubles)})
+    b->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  stop_core();
+  return 0;
+}
