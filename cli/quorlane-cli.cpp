@@ -205,8 +205,7 @@ std::string accepted_list(MAlgorithm *algorithm) {
 }
 
 size_t display_width(const std::string &text) {
-  return g_utf8_validate(text.c_str(), -1, nullptr) ? g_utf8_strlen(text.c_str(), -1)
-                                                    : text.size();
+  return g_utf8_validate(text.c_str(), -1, nullptr) ? g_utf8_strlen(text.c_str(), -1) : text.size();
 }
 
 std::string pad(const std::string &text, size_t width) {
@@ -247,31 +246,29 @@ int list_plugins() {
   return EXIT_OK;
 }
 
-// One matrix to print: its caption, cell texts and which cells changed from
-// the matrix before it.
+// One matrix to print: its caption, the matrix (owned by the computation)
+// and the matrix its changed cells are measured against, if any.
+//
+// Cell texts are made one at a time and freed at once: some semirings'
+// texts grow to megabytes per cell, so a whole matrix of them must never be
+// held at once.
 struct Shown {
   std::string caption;
-  std::vector<std::vector<std::string>> cells;
-  std::vector<std::vector<bool>> changed;
-};
+  MMatrix *matrix;
+  MMatrix *previous;
 
-Shown describe(const std::string &caption, MMatrix *matrix, MMatrix *previous) {
-  Shown shown{caption, {}, {}};
-  MSemiring *s = matrix->semiring;
-  for (guint32 i = 0; i < matrix->size; i++) {
-    shown.cells.emplace_back();
-    shown.changed.emplace_back();
-    for (guint32 j = 0; j < matrix->size; j++) {
-      char *text = s->to_string(matrix->rows[i][j]);
-      shown.cells.back().push_back(text);
-      g_free(text);
-      bool differs = previous != nullptr && i < previous->size && j < previous->size &&
-                     !s->equals(matrix->rows[i][j], previous->rows[i][j]);
-      shown.changed.back().push_back(differs);
-    }
+  guint32 size() const { return matrix->size; }
+  std::string text(guint32 i, guint32 j) const {
+    char *text = matrix->semiring->to_string(matrix->rows[i][j]);
+    std::string result = text;
+    g_free(text);
+    return result;
   }
-  return shown;
-}
+  bool changed(guint32 i, guint32 j) const {
+    return previous != nullptr && i < previous->size && j < previous->size &&
+           !matrix->semiring->equals(matrix->rows[i][j], previous->rows[i][j]);
+  }
+};
 
 std::string step_caption(gint32 step) {
   char *text = g_strdup_printf("%d. %s", step, _T("step"));
@@ -286,7 +283,7 @@ std::vector<Shown> collect(bool steps) {
   std::vector<Shown> all;
   MMatrix *initial = m_computation_get_selected();
   if (steps)
-    all.push_back(describe(_T("Initial matrix"), initial, nullptr));
+    all.push_back({_T("Initial matrix"), initial, nullptr});
   for (;;) {
     MMatrix *left = m_computation_get_selected();
     MMatrix *right = m_computation_get_2nd_selected();
@@ -295,8 +292,8 @@ std::vector<Shown> collect(bool steps) {
     gint32 index = m_computation_get_selected_index() + 1;
     bool last = !m_computation_has_next();
     if (steps || last)
-      all.push_back(describe(last ? _T("Final matrix") : step_caption(index), right,
-                             steps ? left : initial));
+      all.push_back(
+          {last ? _T("Final matrix") : step_caption(index), right, steps ? left : initial});
     if (last)
       break;
     m_computation_select_next();
@@ -310,20 +307,21 @@ void print_text(const std::vector<Shown> &all) {
   for (const Shown &m : all) {
     printf("%s%s\n", first ? "" : "\n", m.caption.c_str());
     first = false;
-    if (m.cells.empty()) {
+    if (m.size() == 0) {
       printf("  (empty matrix)\n");
       continue;
     }
-    std::vector<size_t> widths(m.cells.size(), 0);
-    for (const auto &row : m.cells)
-      for (size_t j = 0; j < row.size(); j++)
-        widths[j] = std::max(widths[j], display_width(row[j]));
-    for (size_t i = 0; i < m.cells.size(); i++) {
+    // Two passes: the column widths first, then the cells.
+    std::vector<size_t> widths(m.size(), 0);
+    for (guint32 i = 0; i < m.size(); i++)
+      for (guint32 j = 0; j < m.size(); j++)
+        widths[j] = std::max(widths[j], display_width(m.text(i, j)));
+    for (guint32 i = 0; i < m.size(); i++) {
       std::string line;
-      for (size_t j = 0; j < m.cells[i].size(); j++) {
-        const std::string &text = m.cells[i][j];
+      for (guint32 j = 0; j < m.size(); j++) {
+        const std::string text = m.text(i, j);
         std::string padding(widths[j] - display_width(text), ' ');
-        bool changed = m.changed[i][j];
+        bool changed = m.changed(i, j);
         line += "  " + padding;
         line += changed && colour ? "\033[1;31m" + text + "*\033[0m" : text + (changed ? "*" : " ");
       }
@@ -346,10 +344,10 @@ std::string csv_field(const std::string &text) {
 void print_csv(const std::vector<Shown> &all) {
   printf("matrix,row,column,value,changed\n");
   for (const Shown &m : all)
-    for (size_t i = 0; i < m.cells.size(); i++)
-      for (size_t j = 0; j < m.cells[i].size(); j++)
-        printf("%s,%zu,%zu,%s,%d\n", csv_field(m.caption).c_str(), i, j,
-               csv_field(m.cells[i][j]).c_str(), m.changed[i][j] ? 1 : 0);
+    for (guint32 i = 0; i < m.size(); i++)
+      for (guint32 j = 0; j < m.size(); j++)
+        printf("%s,%u,%u,%s,%d\n", csv_field(m.caption).c_str(), i, j,
+               csv_field(m.text(i, j)).c_str(), m.changed(i, j) ? 1 : 0);
 }
 
 std::string html_escape(const std::string &text) {
@@ -381,11 +379,11 @@ void print_html(const std::vector<Shown> &all, const std::string &title) {
          css_colour(prop_get_matrix_highlight_color()).c_str());
   for (const Shown &m : all) {
     printf("<h2>%s</h2>\n<table>\n", html_escape(m.caption).c_str());
-    for (size_t i = 0; i < m.cells.size(); i++) {
+    for (guint32 i = 0; i < m.size(); i++) {
       printf("<tr>");
-      for (size_t j = 0; j < m.cells[i].size(); j++)
-        printf("<td%s>%s</td>", m.changed[i][j] ? " class=\"changed\"" : "",
-               html_escape(m.cells[i][j]).c_str());
+      for (guint32 j = 0; j < m.size(); j++)
+        printf("<td%s>%s</td>", m.changed(i, j) ? " class=\"changed\"" : "",
+               html_escape(m.text(i, j)).c_str());
       printf("</tr>\n");
     }
     printf("</table>\n");
@@ -397,14 +395,27 @@ std::string latex_escape(const std::string &text) {
   std::string result;
   for (char c : text) {
     switch (c) {
-    case '\\': result += "\\textbackslash{}"; break;
-    case '~': result += "\\textasciitilde{}"; break;
-    case '^': result += "\\textasciicircum{}"; break;
-    case '#': case '$': case '%': case '&': case '_': case '{': case '}':
+    case '\\':
+      result += "\\textbackslash{}";
+      break;
+    case '~':
+      result += "\\textasciitilde{}";
+      break;
+    case '^':
+      result += "\\textasciicircum{}";
+      break;
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '_':
+    case '{':
+    case '}':
       result += '\\';
       result += c;
       break;
-    default: result += c;
+    default:
+      result += c;
     }
   }
   return result;
@@ -414,16 +425,16 @@ void print_latex(const std::vector<Shown> &all) {
   printf("%% Changed cells are set in bold.\n");
   for (const Shown &m : all) {
     printf("\\paragraph{%s}\n", latex_escape(m.caption).c_str());
-    if (m.cells.empty()) {
+    if (m.size() == 0) {
       printf("(empty matrix)\n\n");
       continue;
     }
-    printf("\\begin{tabular}{%s}\n", std::string(m.cells.size(), 'c').c_str());
-    for (size_t i = 0; i < m.cells.size(); i++) {
-      for (size_t j = 0; j < m.cells[i].size(); j++) {
-        std::string cell = "$" + latex_escape(m.cells[i][j]) + "$";
+    printf("\\begin{tabular}{%s}\n", std::string(m.size(), 'c').c_str());
+    for (guint32 i = 0; i < m.size(); i++) {
+      for (guint32 j = 0; j < m.size(); j++) {
+        std::string cell = "$" + latex_escape(m.text(i, j)) + "$";
         printf("%s%s", j > 0 ? " & " : "",
-               m.changed[i][j] ? ("\\textbf{" + cell + "}").c_str() : cell.c_str());
+               m.changed(i, j) ? ("\\textbf{" + cell + "}").c_str() : cell.c_str());
       }
       printf(" \\\\\n");
     }
@@ -469,12 +480,10 @@ int compute(const Options &options) {
   }
   m_semirings_select(semiring);
 
-  MMatrix *loaded = g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)
-                        ? m_matrix_load(path.c_str())
-                        : nullptr;
+  MMatrix *loaded =
+      g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) ? m_matrix_load(path.c_str()) : nullptr;
   if (loaded == nullptr) {
-    fprintf(stderr,
-            "quorlane-cli: '%s' is not a readable matrix file of size at most %u\n",
+    fprintf(stderr, "quorlane-cli: '%s' is not a readable matrix file of size at most %u\n",
             path.c_str(), prop_get_max_matrix_size());
     return EXIT_BAD_MATRIX;
   }
@@ -489,14 +498,20 @@ int compute(const Options &options) {
 
   std::vector<Shown> all = collect(options.steps);
   switch (options.format) {
-  case Format::Text: print_text(all); break;
-  case Format::Csv: print_csv(all); break;
+  case Format::Text:
+    print_text(all);
+    break;
+  case Format::Csv:
+    print_csv(all);
+    break;
   case Format::Html:
     print_html(all, std::string(m_algorithms_get(algorithm)->name) + " over " +
                         m_semirings_get(semiring)->name + ": " +
                         (selected->name != nullptr ? selected->name : ""));
     break;
-  case Format::Latex: print_latex(all); break;
+  case Format::Latex:
+    print_latex(all);
+    break;
   }
   return fflush(stdout) == 0 ? EXIT_OK : 1;
 }
