@@ -11,7 +11,9 @@ run_suite() {
   shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1200x24" \
+  # -noreset: otherwise the server resets whenever its last client leaves,
+  # and a test that starts during the reset finds no display.
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1200x24 -noreset" \
     ctest --output-on-failure -j "$jobs" --timeout 300)
 }
 
