@@ -51,29 +51,10 @@ void _on_algorithm_changed(void) {
 }
 
 void _create_list(GtkBox *box) {
-  GtkWidget *label = _new_label(_T("Available semirings:"));
-  gtk_box_pack_start(box, label, FALSE, FALSE, 6);
-  gtk_widget_show(label);
-
   _listStore = gtk_list_store_new(2, G_TYPE_UINT, G_TYPE_STRING);
   _fill_list();
 
-  GtkWidget *scrolled = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
-                                 GTK_POLICY_AUTOMATIC);
-  gtk_widget_set_size_request(scrolled, 200, 13 * v_get_line_height() + 6);
-  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_ETCHED_IN);
-  gtk_box_pack_start(box, scrolled, FALSE, FALSE, 0);
-
-  _listView = gtk_tree_view_new_with_model(GTK_TREE_MODEL(_listStore));
-  v_accept_on_row_activated(_listView);
-  GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(
-      "", gtk_cell_renderer_text_new(), "text", 1, nullptr);
-  gtk_tree_view_append_column(GTK_TREE_VIEW(_listView), column);
-  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(_listView), FALSE);
-  gtk_container_add(GTK_CONTAINER(scrolled), _listView);
-  gtk_widget_show(_listView);
-  gtk_widget_show(scrolled);
+  _listView = v_create_choice_list(box, _T("Available semirings:"), _listStore, 13);
 
   _selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(_listView));
   g_signal_connect(_selection, "changed", G_CALLBACK(_on_active_item_changed), nullptr);
@@ -104,17 +85,7 @@ void _create_main_panel(GtkBox *box) {
   gtk_box_pack_start(box, intro, FALSE, FALSE, 6);
   gtk_widget_show(intro);
 
-  GtkWidget *row = gtk_hbox_new(FALSE, 0);
-  gtk_box_pack_start(box, row, FALSE, FALSE, 6);
-  GtkWidget *list_box = gtk_vbox_new(FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row), list_box, FALSE, FALSE, 6);
-  _create_list(GTK_BOX(list_box));
-  gtk_widget_show(list_box);
-  GtkWidget *info_box = gtk_vbox_new(FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row), info_box, FALSE, FALSE, 6);
-  _create_info(GTK_BOX(info_box));
-  gtk_widget_show(info_box);
-  gtk_widget_show(row);
+  v_create_two_columns(box, _create_list, _create_info);
 }
 
 GtkWidget *_create_dialog(void) {

@@ -109,3 +109,40 @@ gint v_run_message_box(GtkMessageType type, const char *title, const char *messa
   gtk_widget_destroy(box);
   return response;
 }
+
+GtkWidget *v_create_choice_list(GtkBox *box, const char *caption, GtkListStore *store, int lines) {
+  GtkWidget *label = gtk_label_new(caption);
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
+  gtk_box_pack_start(box, label, FALSE, FALSE, 6);
+  gtk_widget_show(label);
+
+  GtkWidget *scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_widget_set_size_request(scrolled, 200, lines * _lineHeight + 6);
+  gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(scrolled), GTK_SHADOW_ETCHED_IN);
+  gtk_box_pack_start(box, scrolled, FALSE, FALSE, 0);
+
+  GtkWidget *view = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
+  v_accept_on_row_activated(view);
+  GtkTreeViewColumn *column = gtk_tree_view_column_new_with_attributes(
+      "", gtk_cell_renderer_text_new(), "text", 1, nullptr);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(view), column);
+  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(view), FALSE);
+  gtk_container_add(GTK_CONTAINER(scrolled), view);
+  gtk_widget_show(view);
+  gtk_widget_show(scrolled);
+  return view;
+}
+
+void v_create_two_columns(GtkBox *box, void (*fill_left)(GtkBox *), void (*fill_right)(GtkBox *)) {
+  GtkWidget *row = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(box, row, FALSE, FALSE, 6);
+  for (auto fill : {fill_left, fill_right}) {
+    GtkWidget *column = gtk_vbox_new(FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(row), column, FALSE, FALSE, 6);
+    fill(GTK_BOX(column));
+    gtk_widget_show(column);
+  }
+  gtk_widget_show(row);
+}

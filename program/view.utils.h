@@ -23,6 +23,17 @@ GtkWidget *v_create_choice_dialog(const char *title);
 gint v_run_message_box(GtkMessageType type, const char *title, const char *message,
                        std::initializer_list<std::pair<const char *, gint>> buttons);
 
+// The list of a choice dialog, packed into box: a caption label, then a
+// scrolled window 200 pixels wide and lines text lines high holding a tree
+// view of store that shows column 1 without a header (column 0 holds each
+// item's position in the model).  A double click on a row confirms the
+// dialog.  Returns the tree view, which keeps its own reference to store.
+GtkWidget *v_create_choice_list(GtkBox *box, const char *caption, GtkListStore *store, int lines);
+
+// The two columns of a dialog's main panel: a row packed into box holding
+// two vertical boxes, filled by fill_left and fill_right.
+void v_create_two_columns(GtkBox *box, void (*fill_left)(GtkBox *), void (*fill_right)(GtkBox *));
+
 // A double click on a row of the list (or Enter on it) answers the dialog
 // that holds the list as its OK button does.
 void v_accept_on_row_activated(GtkWidget *list_view);
