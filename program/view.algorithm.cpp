@@ -38,13 +38,6 @@ void _on_change_algorithm_clicked(GtkButton *, gpointer) {
   v_show_algorithm_dialog();
 }
 
-// A label aligned to the top left.
-GtkWidget *_new_label(const char *text) {
-  GtkWidget *label = gtk_label_new(text);
-  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
-  return label;
-}
-
 } // namespace
 
 // Boxes are not homogeneous with spacing 0; every child is packed without
@@ -53,13 +46,7 @@ void v_init_algorithm_panel(GtkBox *box) {
   GtkWidget *header = gtk_hbox_new(FALSE, 0);
   gtk_box_pack_start(box, header, FALSE, FALSE, 0);
 
-  // The translated title goes into markup, so it is escaped first.
-  char *escaped = g_markup_escape_text(_T("1. Algorithm"), -1);
-  char *markup = g_strconcat("<b><big>", escaped, "</big></b>", nullptr);
-  GtkWidget *title = _new_label(nullptr);
-  gtk_label_set_markup(GTK_LABEL(title), markup);
-  g_free(markup);
-  g_free(escaped);
+  GtkWidget *title = v_new_title_label(_T("1. Algorithm"));
   gtk_box_pack_start(GTK_BOX(header), title, FALSE, FALSE, 0);
   gtk_widget_show(title);
 
@@ -76,7 +63,7 @@ void v_init_algorithm_panel(GtkBox *box) {
 
   GtkWidget *name_block = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(box, name_block, FALSE, FALSE, 6);
-  GtkWidget *name_label = _new_label(_T("Algorithm name:"));
+  GtkWidget *name_label = v_new_label(_T("Algorithm name:"));
   gtk_box_pack_start(GTK_BOX(name_block), name_label, FALSE, FALSE, 6);
   gtk_widget_show(name_label);
   GtkTextView *name_view = v_create_text_field(GTK_BOX(name_block), 550, 1);
@@ -86,7 +73,7 @@ void v_init_algorithm_panel(GtkBox *box) {
 
   GtkWidget *code_block = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(box, code_block, FALSE, FALSE, 6);
-  GtkWidget *code_label = _new_label(_T("Algorithm pseudo-code:"));
+  GtkWidget *code_label = v_new_label(_T("Algorithm pseudo-code:"));
   gtk_box_pack_start(GTK_BOX(code_block), code_label, FALSE, FALSE, 6);
   gtk_widget_show(code_label);
   _codeView = v_create_text_field(GTK_BOX(code_block), 550, 13);

@@ -14,13 +14,6 @@ GtkTreeSelection *_selection = nullptr;
 GtkTextBuffer *_descriptionBuffer = nullptr;
 GtkTextBuffer *_codeBuffer = nullptr;
 
-// A label aligned to the top left.
-GtkWidget *_new_label(const char *text) {
-  GtkWidget *label = gtk_label_new(text);
-  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
-  return label;
-}
-
 // Shows the highlighted algorithm's description and pseudo-code, or the
 // fallbacks when no row is highlighted.
 void _on_active_item_changed(GtkTreeSelection *selection, gpointer) {
@@ -54,7 +47,7 @@ void _create_list(GtkBox *box) {
 void _create_info(GtkBox *box) {
   GtkWidget *description_box = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(box, description_box, FALSE, FALSE, 0);
-  GtkWidget *description_label = _new_label(_T("Algorithm description:"));
+  GtkWidget *description_label = v_new_label(_T("Algorithm description:"));
   gtk_box_pack_start(GTK_BOX(description_box), description_label, FALSE, FALSE, 6);
   gtk_widget_show(description_label);
   GtkTextView *description_view = v_create_text_field(GTK_BOX(description_box), 550, 4);
@@ -64,7 +57,7 @@ void _create_info(GtkBox *box) {
 
   GtkWidget *code_box = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(box, code_box, FALSE, FALSE, 6);
-  GtkWidget *code_label = _new_label(_T("Algorithm pseudo-code:"));
+  GtkWidget *code_label = v_new_label(_T("Algorithm pseudo-code:"));
   gtk_box_pack_start(GTK_BOX(code_box), code_label, FALSE, FALSE, 6);
   gtk_widget_show(code_label);
   GtkTextView *code_view = v_create_text_field(GTK_BOX(code_box), 550, 13);
@@ -75,7 +68,7 @@ void _create_info(GtkBox *box) {
 }
 
 void _create_main_panel(GtkBox *box) {
-  GtkWidget *intro = _new_label(_T("Please select an algorithm from the list below."));
+  GtkWidget *intro = v_new_label(_T("Please select an algorithm from the list below."));
   gtk_misc_set_padding(GTK_MISC(intro), 6, 0);
   gtk_box_pack_start(box, intro, FALSE, FALSE, 6);
   gtk_widget_show(intro);

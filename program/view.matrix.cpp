@@ -189,14 +189,7 @@ void _create_title_section(GtkBox *box) {
   GtkWidget *row = gtk_hbox_new(FALSE, 0);
   gtk_box_pack_start(box, row, FALSE, FALSE, 12);
 
-  // The translated title is text, not markup.
-  char *title = g_markup_escape_text(_T("3. Computation"), -1);
-  char *markup = g_strconcat("<b><big>", title, "</big></b>", nullptr);
-  GtkWidget *label = gtk_label_new(nullptr);
-  gtk_label_set_markup(GTK_LABEL(label), markup);
-  g_free(markup);
-  g_free(title);
-  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
+  GtkWidget *label = v_new_title_label(_T("3. Computation"));
   gtk_box_pack_start(GTK_BOX(row), label, FALSE, FALSE, 12);
   gtk_widget_show(label);
 

@@ -34,13 +34,6 @@ void _on_change_semiring_clicked(GtkButton *, gpointer) {
   v_show_semiring_dialog();
 }
 
-// A label aligned to the top left.
-GtkWidget *_new_label(const char *text) {
-  GtkWidget *label = gtk_label_new(text);
-  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
-  return label;
-}
-
 } // namespace
 
 // Boxes are not homogeneous with spacing 0; every child is packed without
@@ -49,13 +42,7 @@ void v_init_semiring_panel(GtkBox *box) {
   GtkWidget *header = gtk_hbox_new(FALSE, 0);
   gtk_box_pack_start(box, header, FALSE, FALSE, 0);
 
-  // The translated title goes into markup, so it is escaped first.
-  char *escaped = g_markup_escape_text(_T("2. Semiring"), -1);
-  char *markup = g_strconcat("<b><big>", escaped, "</big></b>", nullptr);
-  GtkWidget *title = _new_label(nullptr);
-  gtk_label_set_markup(GTK_LABEL(title), markup);
-  g_free(markup);
-  g_free(escaped);
+  GtkWidget *title = v_new_title_label(_T("2. Semiring"));
   gtk_box_pack_start(GTK_BOX(header), title, FALSE, FALSE, 0);
   gtk_widget_show(title);
 
@@ -73,7 +60,7 @@ void v_init_semiring_panel(GtkBox *box) {
 
   GtkWidget *name_block = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(box, name_block, FALSE, FALSE, 6);
-  GtkWidget *name_label = _new_label(_T("Semiring name:"));
+  GtkWidget *name_label = v_new_label(_T("Semiring name:"));
   gtk_box_pack_start(GTK_BOX(name_block), name_label, FALSE, FALSE, 6);
   gtk_widget_show(name_label);
   _nameBuffer = gtk_text_view_get_buffer(v_create_text_field(GTK_BOX(name_block), 350, 1));
@@ -82,7 +69,7 @@ void v_init_semiring_panel(GtkBox *box) {
 
   GtkWidget *description_block = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(box, description_block, FALSE, FALSE, 6);
-  GtkWidget *description_label = _new_label(_T("Semiring description:"));
+  GtkWidget *description_label = v_new_label(_T("Semiring description:"));
   gtk_box_pack_start(GTK_BOX(description_block), description_label, FALSE, FALSE, 6);
   gtk_widget_show(description_label);
   _descriptionBuffer =

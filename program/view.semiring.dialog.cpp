@@ -19,13 +19,6 @@ GtkWidget *_listView = nullptr;
 GtkTreeSelection *_selection = nullptr;
 GtkTextBuffer *_descriptionBuffer = nullptr;
 
-// A label aligned to the top left.
-GtkWidget *_new_label(const char *text) {
-  GtkWidget *label = gtk_label_new(text);
-  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
-  return label;
-}
-
 void _fill_list(void) {
   for (guint i = 0; i < m_semirings_length(); i++) {
     GtkTreeIter iter;
@@ -65,7 +58,7 @@ void _create_list(GtkBox *box) {
 void _create_info(GtkBox *box) {
   GtkWidget *info = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(box, info, FALSE, FALSE, 0);
-  GtkWidget *label = _new_label(_T("Semiring description:"));
+  GtkWidget *label = v_new_label(_T("Semiring description:"));
   gtk_box_pack_start(GTK_BOX(info), label, FALSE, FALSE, 6);
   gtk_widget_show(label);
   GtkTextView *view = v_create_text_field(GTK_BOX(info), 300, 13);
@@ -77,7 +70,7 @@ void _create_info(GtkBox *box) {
 void _create_main_panel(GtkBox *box) {
   // The introduction is markup; a translation of it is escaped so that it
   // shows exactly as written.
-  GtkWidget *intro = _new_label(nullptr);
+  GtkWidget *intro = v_new_label(nullptr);
   char *markup = g_markup_escape_text(_T("Please select a semiring from the list below."), -1);
   gtk_label_set_markup(GTK_LABEL(intro), markup);
   g_free(markup);

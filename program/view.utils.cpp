@@ -111,8 +111,7 @@ gint v_run_message_box(GtkMessageType type, const char *title, const char *messa
 }
 
 GtkWidget *v_create_choice_list(GtkBox *box, const char *caption, GtkListStore *store, int lines) {
-  GtkWidget *label = gtk_label_new(caption);
-  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
+  GtkWidget *label = v_new_label(caption);
   gtk_box_pack_start(box, label, FALSE, FALSE, 6);
   gtk_widget_show(label);
 
@@ -145,4 +144,20 @@ void v_create_two_columns(GtkBox *box, void (*fill_left)(GtkBox *), void (*fill_
     gtk_widget_show(column);
   }
   gtk_widget_show(row);
+}
+
+GtkWidget *v_new_label(const char *text) {
+  GtkWidget *label = gtk_label_new(text);
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
+  return label;
+}
+
+GtkWidget *v_new_title_label(const char *text) {
+  char *escaped = g_markup_escape_text(text, -1);
+  char *markup = g_strconcat("<b><big>", escaped, "</big></b>", nullptr);
+  GtkWidget *label = v_new_label(nullptr);
+  gtk_label_set_markup(GTK_LABEL(label), markup);
+  g_free(markup);
+  g_free(escaped);
+  return label;
 }

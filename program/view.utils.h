@@ -13,6 +13,13 @@ void v_set_monospace_font(GtkTextView *view, gboolean monospace);
 void v_set_tooltip(GtkWidget *widget, const char *text);
 void v_show_tooltips(gboolean show);
 gint v_get_selected_list_item_index(GtkTreeSelection *selection);
+// A label showing text (none: empty), aligned to the top left.
+GtkWidget *v_new_label(const char *text);
+
+// A panel's title: the text in bold and big, aligned to the top left.  The
+// text is escaped, so a translation is shown as written, never as markup.
+GtkWidget *v_new_title_label(const char *text);
+
 // A dialog titled title with the buttons "OK" (accept) and "Cancel"
 // (reject), transient for the main window, not resizable, OK the default.
 GtkWidget *v_create_choice_dialog(const char *title);
