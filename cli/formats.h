@@ -1,0 +1,47 @@
+// The output formats of quorlane-cli: each prints the matrices of one run,
+// in the order the window pages through them, to standard output.
+#pragma once
+
+#include "quorlane-plugin.h"
+
+#include <glib.h>
+
+#include <string>
+#include <vector>
+
+// One matrix to print: its caption, the matrix (owned by the computation)
+// and the matrix its changed cells are measured against, if any.
+//
+// Cell texts are made one at a time and freed at once: some semirings'
+// texts grow to megabytes per cell, so a whole matrix of them must never be
+// held at once.
+struct Shown {
+  std::string caption;
+  MMatrix *matrix;
+  MMatrix *previous;
+
+  guint32 size() const { return matrix->size; }
+  std::string text(guint32 i, guint32 j) const {
+    char *text = matrix->semiring->to_string(matrix->rows[i][j]);
+    std::string result = text;
+    g_free(text);
+    return result;
+  }
+  bool changed(guint32 i, guint32 j) const {
+    return previous != nullptr && i < previous->size && j < previous->size &&
+           !matrix->semiring->equals(matrix->rows[i][j], previous->rows[i][j]);
+  }
+};
+
+// The number of characters text takes on a terminal (its bytes when it is
+// not UTF-8).
+size_t display_width(const std::string &text);
+
+// Plain columns; changed cells carry a "*" (in colour on a terminal).
+void print_text(const std::vector<Shown> &all);
+// One line per cell: matrix, row, column, value, changed.
+void print_csv(const std::vector<Shown> &all);
+// A page of tables under captions, titled title.
+void print_html(const std::vector<Shown> &all, const std::string &title);
+// A tabular per matrix; changed cells in bold.
+void print_latex(const std::vector<Shown> &all);
