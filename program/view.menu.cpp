@@ -7,6 +7,7 @@
 #include "prop.h"
 #include "view.algorithm.dialog.h"
 #include "view.algorithm.h"
+#include "view.graph.h"
 #include "view.help.h"
 #include "view.matrix.dialog.h"
 #include "view.matrix.h"
@@ -26,6 +27,7 @@ enum Command {
   SHOW_DESCRIPTION = 6,
   SHOW_TOOLTIPS = 7,
   ABOUT = 8,
+  SHOW_GRAPH = 9,
 };
 
 GtkWidget *_changeSemiringItem = nullptr;
@@ -69,6 +71,9 @@ void _on_check_menu_item(GtkCheckMenuItem *item, gpointer data) {
     break;
   case SHOW_TOOLTIPS:
     v_show_tooltips(active);
+    break;
+  case SHOW_GRAPH:
+    v_show_graph_window(active);
     break;
   default:
     break;
@@ -166,6 +171,8 @@ GtkWidget *_create_view_menu(void) {
   GtkWidget *menu = gtk_menu_new();
   _append_check_item(menu, "Show algorithm description", SHOW_DESCRIPTION, FALSE);
   _append_check_item(menu, "Show tooltips", SHOW_TOOLTIPS, TRUE);
+  GtkWidget *graph = _append_check_item(menu, "Show graph", SHOW_GRAPH, FALSE);
+  v_graph_set_menu_item(GTK_CHECK_MENU_ITEM(graph));
   return _top_level_item("View", menu);
 }
 

@@ -1,0 +1,223 @@
+#include "graph.draw.h"
+
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double _captionHeight = 30;
+constexpr double _labelFontSize = 11;
+constexpr double _nodeFontSize = 12;
+constexpr double _captionFontSize = 14;
+// How far an edge bows to its right, as a share of its length; an edge and
+// its reverse thereby take different ways.
+constexpr double _bend = 0.15;
+
+struct Point {
+  double x, y;
+};
+
+Point _along(Point from, Point to, double distance) {
+  const double d = std::max(std::hypot(to.x - from.x, to.y - from.y), 1e-9);
+  return {from.x + (to.x - from.x) / d * distance, from.y + (to.y - from.y) / d * distance};
+}
+
+void _set_font(cairo_t *cr, double size, bool bold) {
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
+// Text centred on a point.
+void _centred_text(cairo_t *cr, const std::string &text, Point at) {
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  cairo_move_to(cr, at.x - extents.width / 2 - extents.x_bearing,
+                at.y - extents.height / 2 - extents.y_bearing);
+  cairo_show_text(cr, text.c_str());
+}
+
+void _arrow_head(cairo_t *cr, Point tip, Point from, double length) {
+  const double angle = std::atan2(tip.y - from.y, tip.x - from.x);
+  cairo_move_to(cr, tip.x, tip.y);
+  cairo_line_to(cr, tip.x - length * std::cos(angle - 0.4), tip.y - length * std::sin(angle - 0.4));
+  cairo_line_to(cr, tip.x - length * std::cos(angle + 0.4), tip.y - length * std::sin(angle + 0.4));
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+// The path of one edge as a cubic curve, and where its label goes.
+struct EdgePath {
+  Point start, control1, control2, end;
+  Point label;
+};
+
+EdgePath _edge_path(Point from, Point to, Point centre, double radius) {
+  EdgePath path;
+  if (from.x == to.x && from.y == to.y) {
+    // A loop on the outer side of the node, away from the drawing's centre.
+    double out = std::atan2(from.y - centre.y, from.x - centre.x);
+    if (std::hypot(from.y - centre.y, from.x - centre.x) < 1)
+      out = -M_PI / 2;
+    const double spread = 0.45, reach = 3.6 * radius;
+    path.start = {from.x + radius * std::cos(out - spread),
+                  from.y + radius * std::sin(out - spread)};
+    path.end = {from.x + radius * std::cos(out + spread), from.y + radius * std::sin(out + spread)};
+    path.control1 = {from.x + reach * std::cos(out - 2 * spread),
+                     from.y + reach * std::sin(out - 2 * spread)};
+    path.control2 = {from.x + reach * std::cos(out + 2 * spread),
+                     from.y + reach * std::sin(out + 2 * spread)};
+    path.label = {from.x + 2.5 * radius * std::cos(out), from.y + 2.5 * radius * std::sin(out)};
+    return path;
+  }
+  // A quadratic bow to the right of the direction of travel, written as a
+  // cubic, cut back to the rims of the two nodes.
+  const Point middle = {(from.x + to.x) / 2, (from.y + to.y) / 2};
+  const Point bow = {middle.x - (to.y - from.y) * _bend, middle.y + (to.x - from.x) * _bend};
+  path.start = _along(from, bow, radius);
+  path.end = _along(to, bow, radius);
+  path.control1 = {path.start.x + 2.0 / 3 * (bow.x - path.start.x),
+                   path.start.y + 2.0 / 3 * (bow.y - path.start.y)};
+  path.control2 = {path.end.x + 2.0 / 3 * (bow.x - path.end.x),
+                   path.end.y + 2.0 / 3 * (bow.y - path.end.y)};
+  path.label = {0.25 * from.x + 0.5 * bow.x + 0.25 * to.x,
+                0.25 * from.y + 0.5 * bow.y + 0.25 * to.y};
+  return path;
+}
+
+void _stroke_edge(cairo_t *cr, const EdgePath &path) {
+  cairo_move_to(cr, path.start.x, path.start.y);
+  cairo_curve_to(cr, path.control1.x, path.control1.y, path.control2.x, path.control2.y, path.end.x,
+                 path.end.y);
+  cairo_stroke(cr);
+}
+
+void _draw_label(cairo_t *cr, const MGraphEdge &edge, Point at, GraphColour highlight, size_t index,
+                 std::vector<GraphLabelBox> *boxes) {
+  _set_font(cr, _labelFontSize, false);
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, edge.label.c_str(), &extents);
+  const double width = extents.x_advance + 6, height = _labelFontSize + 4;
+  cairo_rectangle(cr, at.x - width / 2, at.y - height / 2, width, height);
+  if (edge.changed)
+    cairo_set_source_rgb(cr, highlight.red, highlight.green, highlight.blue);
+  else
+    cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+  cairo_set_line_width(cr, 0.8);
+  cairo_stroke(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  _centred_text(cr, edge.label, at);
+  if (boxes != nullptr)
+    boxes->push_back({at.x - width / 2, at.y - height / 2, width, height, index});
+}
+
+cairo_status_t _append_to_string(void *closure, const unsigned char *data, unsigned int length) {
+  static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+GraphColour graph_parse_colour(const char *text, GraphColour fallback) {
+  if (text == nullptr || text[0] != '#')
+    return fallback;
+  const size_t length = strlen(text + 1);
+  if ((length != 3 && length != 6) || strspn(text + 1, "0123456789abcdefABCDEF") != length)
+    return fallback;
+  const size_t digits = length / 3;
+  double parts[3];
+  for (size_t i = 0; i < 3; i++) {
+    const std::string part(text + 1 + i * digits, digits);
+    parts[i] = static_cast<double>(std::stoul(part, nullptr, 16)) / (digits == 1 ? 15.0 : 255.0);
+  }
+  return {parts[0], parts[1], parts[2]};
+}
+
+void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
+                double width, double height, GraphColour highlight,
+                std::vector<GraphLabelBox> *boxes) {
+  cairo_save(cr);
+  const double area = std::max(height - _captionHeight, 1.0);
+  // Smaller nodes for many of them; the margin leaves room for loops.
+  const double radius = graph.size > 12 ? 9 : 13;
+  const double margin = 4.2 * radius;
+  const Point centre = {x + width / 2, y + area / 2};
+  std::vector<Point> nodes;
+  const guint32 placed = std::min<guint32>(graph.size, layout.x.size());
+  const double span = std::max(std::min(width, area) - 2 * margin, 0.0);
+  for (guint32 i = 0; i < placed; i++)
+    nodes.push_back({centre.x + (layout.x[i] - 0.5) * span, centre.y + (layout.y[i] - 0.5) * span});
+
+  std::vector<EdgePath> paths;
+  for (const MGraphEdge &edge : graph.edges) {
+    if (edge.from >= placed || edge.to >= placed) {
+      paths.push_back({});
+      continue;
+    }
+    paths.push_back(_edge_path(nodes[edge.from], nodes[edge.to], centre, radius));
+  }
+  // Changed edges first get a broad stroke in the highlight colour, like a
+  // marker pen, so that the line itself stays dark and readable in print.
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (size_t e = 0; e < graph.edges.size(); e++) {
+    if (!graph.edges[e].changed || graph.edges[e].from >= placed || graph.edges[e].to >= placed)
+      continue;
+    cairo_set_source_rgb(cr, highlight.red, highlight.green, highlight.blue);
+    cairo_set_line_width(cr, 7);
+    _stroke_edge(cr, paths[e]);
+  }
+  for (size_t e = 0; e < graph.edges.size(); e++) {
+    if (graph.edges[e].from >= placed || graph.edges[e].to >= placed)
+      continue;
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    cairo_set_line_width(cr, graph.edges[e].changed ? 1.8 : 1.2);
+    _stroke_edge(cr, paths[e]);
+    _arrow_head(cr, paths[e].end, paths[e].control2, 9);
+  }
+  for (guint32 i = 0; i < placed; i++) {
+    cairo_arc(cr, nodes[i].x, nodes[i].y, radius, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+    _set_font(cr, _nodeFontSize, true);
+    _centred_text(cr, std::to_string(i + 1), nodes[i]);
+  }
+  for (size_t e = 0; e < graph.edges.size(); e++)
+    if (graph.edges[e].from < placed && graph.edges[e].to < placed)
+      _draw_label(cr, graph.edges[e], paths[e].label, highlight, e, boxes);
+
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  _set_font(cr, _captionFontSize, false);
+  _centred_text(cr, graph.caption, {x + width / 2, y + height - _captionHeight / 2});
+  cairo_restore(cr);
+}
+
+std::string graph_svg(const std::vector<MGraph> &graphs, GraphColour highlight) {
+  const size_t columns = graphs.size() > 1 ? 2 : 1;
+  const size_t rows = std::max<size_t>((graphs.size() + 1) / 2, 1);
+  std::string svg;
+  cairo_surface_t *surface = cairo_svg_surface_create_for_stream(
+      _append_to_string, &svg, columns * GRAPH_DRAWING_WIDTH, rows * GRAPH_DRAWING_HEIGHT);
+  cairo_t *cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  for (size_t k = 0; k < graphs.size(); k++) {
+    const MGraph &graph = graphs[k];
+    graph_draw(cr, graph, m_graph_circle_layout(graph.size), (k % 2) * GRAPH_DRAWING_WIDTH,
+               (k / 2) * GRAPH_DRAWING_HEIGHT, GRAPH_DRAWING_WIDTH, GRAPH_DRAWING_HEIGHT,
+               highlight);
+  }
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const bool finished = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
+  return ok && finished ? svg : std::string();
+}

@@ -1,0 +1,48 @@
+// Drawing a matrix's graph with cairo.  The graph window draws on the
+// screen and the command line on an SVG surface with these same functions,
+// so a picture in a file looks like the one in the window.
+#pragma once
+
+#include "model.graph.h"
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+// A colour as cairo takes it, each part from 0 to 1.
+struct GraphColour {
+  double red = 1.0;
+  double green = 2.0 / 3.0;
+  double blue = 0.5;
+};
+
+// The colour of a "#rgb" or "#rrggbb" text, or fallback when text is none or
+// another form.
+GraphColour graph_parse_colour(const char *text, GraphColour fallback);
+
+// Where an edge's label sits once drawn, in the drawing's coordinates; the
+// window finds the edge under the pointer with it.
+struct GraphLabelBox {
+  double x = 0, y = 0, width = 0, height = 0;
+  size_t edge = 0; // index into MGraph::edges
+};
+
+// The size of one drawing with its caption, in the units of the surface.
+constexpr double GRAPH_DRAWING_WIDTH = 360;
+constexpr double GRAPH_DRAWING_HEIGHT = 380;
+
+// Draws graph with its nodes at layout (which holds graph.size positions)
+// into the rectangle x, y, width, height of cr: nodes as numbered circles,
+// each edge as an arrow (a loop for a cell on the diagonal) with its label,
+// changed edges marked in highlight, and the caption centred below.  The
+// label boxes are appended to boxes when it is given.  Leaves cr's state as
+// it found it.
+void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
+                double width, double height, GraphColour highlight,
+                std::vector<GraphLabelBox> *boxes = nullptr);
+
+// A self-contained SVG document of the graphs, two drawings to a row, each
+// GRAPH_DRAWING_WIDTH by GRAPH_DRAWING_HEIGHT, the nodes on a circle.  Empty
+// when cairo cannot make the surface.
+std::string graph_svg(const std::vector<MGraph> &graphs, GraphColour highlight);

@@ -1,0 +1,133 @@
+#include "model.graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Cell texts longer than this many bytes are shortened, as in the grids.
+constexpr gsize _labelWidth = 5;
+
+// Tooltips and file labels show at most this many characters.
+constexpr glong _boundedLength = 2000;
+
+// Rounds of the force-directed layout.
+constexpr int _forceRounds = 200;
+
+} // namespace
+
+std::string m_graph_short_label(const std::string &text) {
+  if (text.size() <= _labelWidth)
+    return text;
+  // Three bytes and "...", but never half a character: the cut moves back to
+  // the start of a multi-byte character.
+  gsize keep = 3;
+  while (keep > 0 && (static_cast<guchar>(text[keep]) & 0xC0) == 0x80)
+    keep--;
+  return text.substr(0, keep) + "...";
+}
+
+std::string m_graph_bounded_text(const std::string &text) {
+  const bool utf8 = g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr);
+  const glong length = utf8 ? g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size()))
+                            : static_cast<glong>(text.size());
+  if (length <= _boundedLength)
+    return text;
+  const gsize cut = utf8
+                        ? static_cast<gsize>(
+                              g_utf8_offset_to_pointer(text.c_str(), _boundedLength) - text.c_str())
+                        : static_cast<gsize>(_boundedLength);
+  return text.substr(0, cut) + "\u2026 (" + std::to_string(length) + " characters)";
+}
+
+MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
+                           const std::string &caption) {
+  MGraph graph;
+  graph.caption = caption;
+  graph.size = matrix->size;
+  MSemiring *semiring = matrix->semiring;
+  MElement zero = semiring->zero();
+  for (guint32 i = 0; i < matrix->size; i++) {
+    for (guint32 j = 0; j < matrix->size; j++) {
+      MElement element = matrix->rows[i][j];
+      if (semiring->equals(element, zero) != 0)
+        continue;
+      char *text = semiring->to_string(element);
+      MGraphEdge edge;
+      edge.from = i;
+      edge.to = j;
+      edge.label = m_graph_short_label(text);
+      edge.text = m_graph_bounded_text(text);
+      g_free(text);
+      edge.changed = previous != nullptr && i < previous->size && j < previous->size &&
+                     semiring->equals(element, previous->rows[i][j]) == 0;
+      graph.edges.push_back(std::move(edge));
+    }
+  }
+  semiring->release(zero);
+  return graph;
+}
+
+MGraphLayout m_graph_circle_layout(guint32 size) {
+  MGraphLayout layout;
+  for (guint32 i = 0; i < size; i++) {
+    const double angle = 2 * M_PI * i / (size > 0 ? size : 1) - M_PI / 2;
+    // A single node sits in the middle.
+    const double radius = size > 1 ? 0.5 : 0;
+    layout.x.push_back(0.5 + radius * std::cos(angle));
+    layout.y.push_back(0.5 + radius * std::sin(angle));
+  }
+  return layout;
+}
+
+MGraphLayout m_graph_force_layout(const MGraph &graph) {
+  MGraphLayout layout = m_graph_circle_layout(graph.size);
+  const guint32 n = graph.size;
+  if (n < 3)
+    return layout;
+  // Spring forces along edges, inverse-distance repulsion between every
+  // pair, and a step that cools from a tenth of the square to nothing.
+  const double ideal = 1.0 / std::sqrt(static_cast<double>(n));
+  std::vector<double> dx(n), dy(n);
+  for (int round = 0; round < _forceRounds; round++) {
+    std::fill(dx.begin(), dx.end(), 0.0);
+    std::fill(dy.begin(), dy.end(), 0.0);
+    for (guint32 a = 0; a < n; a++) {
+      for (guint32 b = a + 1; b < n; b++) {
+        double ex = layout.x[a] - layout.x[b], ey = layout.y[a] - layout.y[b];
+        double d = std::max(std::hypot(ex, ey), 1e-4);
+        double push = ideal * ideal / d;
+        dx[a] += ex / d * push, dy[a] += ey / d * push;
+        dx[b] -= ex / d * push, dy[b] -= ey / d * push;
+      }
+    }
+    for (const MGraphEdge &edge : graph.edges) {
+      if (edge.from == edge.to)
+        continue;
+      double ex = layout.x[edge.from] - layout.x[edge.to];
+      double ey = layout.y[edge.from] - layout.y[edge.to];
+      double d = std::max(std::hypot(ex, ey), 1e-4);
+      double pull = d * d / ideal;
+      dx[edge.from] -= ex / d * pull, dy[edge.from] -= ey / d * pull;
+      dx[edge.to] += ex / d * pull, dy[edge.to] += ey / d * pull;
+    }
+    const double step = 0.1 * (1.0 - static_cast<double>(round) / _forceRounds);
+    for (guint32 a = 0; a < n; a++) {
+      double d = std::max(std::hypot(dx[a], dy[a]), 1e-9);
+      double move = std::min(d, step);
+      layout.x[a] += dx[a] / d * move;
+      layout.y[a] += dy[a] / d * move;
+    }
+  }
+  // Scaled back into the unit square.
+  auto [minx, maxx] = std::minmax_element(layout.x.begin(), layout.x.end());
+  auto [miny, maxy] = std::minmax_element(layout.y.begin(), layout.y.end());
+  const double lx = *minx, ly = *miny;
+  const double span = std::max({*maxx - lx, *maxy - ly, 1e-9});
+  for (guint32 a = 0; a < n; a++) {
+    layout.x[a] = (layout.x[a] - lx) / span;
+    layout.y[a] = (layout.y[a] - ly) / span;
+  }
+  return layout;
+}

@@ -1,0 +1,65 @@
+// A matrix seen as a directed graph: one node per row and column, an edge
+// i -> j for every cell that is not the semiring's zero, and the layout that
+// places the nodes.  The window and the command line draw from this model,
+// so both show the same edges with the same labels; it needs no toolkit.
+//
+// Nodes are numbered from 0 here and shown numbered from 1, as the grids
+// number their rows and columns.
+#pragma once
+
+#include "quorlane-plugin.h"
+
+#include <glib.h>
+
+#include <string>
+#include <vector>
+
+// One edge: from and to are node indices, label is the cell's text
+// shortened as in the grids, text the cell's text bounded for a tooltip,
+// changed whether the cell differs from the same cell of the previous
+// matrix (the semiring's equals decides).
+struct MGraphEdge {
+  guint32 from = 0;
+  guint32 to = 0;
+  std::string label;
+  std::string text;
+  bool changed = false;
+};
+
+// The graph of one matrix under a caption.  Edges are ordered by row, then
+// column.
+struct MGraph {
+  std::string caption;
+  guint32 size = 0;
+  std::vector<MGraphEdge> edges;
+};
+
+// Node positions in the unit square, x and y from 0 to 1, one per node.
+struct MGraphLayout {
+  std::vector<double> x;
+  std::vector<double> y;
+};
+
+// The graph of matrix (which must not be none) under caption.  With a
+// previous matrix, every edge whose cell the semiring finds different from
+// the same cell of previous is marked changed.  Cell texts are made one at
+// a time and only their bounded forms are kept.  This function can't fail.
+MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
+                           const std::string &caption);
+
+// A cell text as a graph label: the grid cells' shortening, so that a
+// label and its cell read alike.
+std::string m_graph_short_label(const std::string &text);
+
+// A cell text as a tooltip or file label: at most the first 2,000
+// characters, then a note of the full length.  Never cuts a character.
+std::string m_graph_bounded_text(const std::string &text);
+
+// Size nodes evenly on a circle, node 0 at the top, clockwise.
+MGraphLayout m_graph_circle_layout(guint32 size);
+
+// Size nodes placed by a force-directed rule on the edges of graph
+// (attraction along edges, repulsion between all nodes), started from the
+// circle and run a fixed number of rounds, so equal graphs give equal
+// layouts.
+MGraphLayout m_graph_force_layout(const MGraph &graph);

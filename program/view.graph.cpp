@@ -1,0 +1,218 @@
+#include "view.graph.h"
+
+#include "model.computation.h"
+#include "model.matrices.h"
+#include "prop.h"
+#include "view.utils.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// The same fallback as the grids when the configured colour cannot be read.
+const char *const _fallbackHighlightColor = "#ffaa88";
+
+GtkWidget *_window = nullptr;
+GtkWidget *_area = nullptr;
+GtkWidget *_hint = nullptr;
+GtkWidget *_forceButton = nullptr;
+GtkCheckMenuItem *_menuItem = nullptr;
+
+// What the window shows: up to two graphs, the node positions, and where
+// each side's labels were last drawn (for tooltips and tests).
+MGraph _graphs[2];
+bool _hasGraph[2] = {false, false};
+MGraphLayout _layout;
+// Set when another initial matrix is selected (or the selected one edited):
+// it gets new positions, while paging through its steps keeps them.
+bool _layoutStale = true;
+bool _layoutForce = false;
+std::vector<GraphLabelBox> _drawn[2];
+
+std::string _step_caption(gint32 step) {
+  char *text = g_strdup_printf("%d. %s", step, _T("step"));
+  std::string caption = text;
+  g_free(text);
+  return caption;
+}
+
+// Places the nodes for the selected initial matrix, unless they are placed
+// already: on a circle, or by the force rule on the initial matrix's edges.
+void _update_layout(void) {
+  MMatrix *initial = m_matrices_get_selected();
+  const bool force = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(_forceButton));
+  const guint32 size = initial != nullptr ? initial->size : 0;
+  if (!_layoutStale && force == _layoutForce && _layout.x.size() == size)
+    return;
+  _layoutStale = false;
+  _layoutForce = force;
+  if (force && initial != nullptr)
+    _layout = m_graph_force_layout(m_graph_from_matrix(initial, nullptr, ""));
+  else
+    _layout = m_graph_circle_layout(size);
+}
+
+// Rebuilds both graphs from the selected pair of steps, with the captions
+// of the grids, and redraws.
+void _refresh(void) {
+  if (_window == nullptr || !gtk_widget_get_visible(_window))
+    return;
+  const gint32 index = m_computation_get_selected_index();
+  MMatrix *left = m_computation_get_selected();
+  MMatrix *right = m_computation_get_2nd_selected();
+  _hasGraph[0] = left != nullptr;
+  _hasGraph[1] = left != nullptr && right != nullptr;
+  if (_hasGraph[0])
+    _graphs[0] = m_graph_from_matrix(
+        left, nullptr, m_computation_has_previous() ? _step_caption(index) : _T("Initial matrix"));
+  if (_hasGraph[1])
+    _graphs[1] = m_graph_from_matrix(
+        right, left, m_computation_has_next() ? _step_caption(index + 1) : _T("Final matrix"));
+  _drawn[0].clear();
+  _drawn[1].clear();
+  _update_layout();
+  const bool empty = !_hasGraph[0] || _graphs[0].size == 0;
+  if (empty) {
+    gtk_widget_hide(_area);
+    gtk_widget_show(_hint);
+  } else {
+    gtk_widget_hide(_hint);
+    gtk_widget_show(_area);
+  }
+  gtk_widget_queue_draw(_area);
+}
+
+GraphColour _highlight(void) {
+  GdkColor colour;
+  if (!gdk_color_parse(prop_get_matrix_highlight_color(), &colour))
+    gdk_color_parse(_fallbackHighlightColor, &colour);
+  return {colour.red / 65535.0, colour.green / 65535.0, colour.blue / 65535.0};
+}
+
+gboolean _on_expose(GtkWidget *widget, GdkEventExpose *, gpointer) {
+  cairo_t *cr = gdk_cairo_create(widget->window);
+  const double width = widget->allocation.width, height = widget->allocation.height;
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  const GraphColour highlight = _highlight();
+  for (int side = 0; side < 2; side++) {
+    _drawn[side].clear();
+    if (_hasGraph[side])
+      graph_draw(cr, _graphs[side], _layout, side * width / 2, 0, width / 2, height, highlight,
+                 &_drawn[side]);
+  }
+  cairo_destroy(cr);
+  return TRUE;
+}
+
+// The tooltip of the label under the pointer: the edge and its cell's whole
+// (bounded) text.  Follows the program's tooltip switch.
+gboolean _on_query_tooltip(GtkWidget *, gint x, gint y, gboolean, GtkTooltip *tooltip, gpointer) {
+  GtkTooltipsData *data = gtk_tooltips_data_get(_forceButton);
+  if (data != nullptr && !data->tooltips->enabled)
+    return FALSE;
+  for (int side = 0; side < 2; side++) {
+    for (const GraphLabelBox &box : _drawn[side]) {
+      if (x < box.x || x > box.x + box.width || y < box.y || y > box.y + box.height)
+        continue;
+      const MGraphEdge &edge = _graphs[side].edges[box.edge];
+      char *text =
+          g_strdup_printf("%u \u2192 %u: %s", edge.from + 1, edge.to + 1, edge.text.c_str());
+      gtk_tooltip_set_text(tooltip, text);
+      g_free(text);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// Closing the window hides it and clears the menu's check item.
+gboolean _on_delete(GtkWidget *, GdkEvent *, gpointer) {
+  if (_menuItem != nullptr)
+    gtk_check_menu_item_set_active(_menuItem, FALSE);
+  v_show_graph_window(FALSE);
+  return TRUE;
+}
+
+void _on_matrix_changed(void) {
+  _layoutStale = true;
+  _refresh();
+}
+
+void _on_force_toggled(GtkToggleButton *, gpointer) {
+  _refresh();
+}
+
+void _create_window(void) {
+  _window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(_window), _T("Graph"));
+  gtk_window_set_default_size(GTK_WINDOW(_window), static_cast<gint>(2 * GRAPH_DRAWING_WIDTH),
+                              static_cast<gint>(GRAPH_DRAWING_HEIGHT) + 40);
+  g_signal_connect(_window, "delete-event", G_CALLBACK(_on_delete), nullptr);
+
+  GtkWidget *box = gtk_vbox_new(FALSE, 6);
+  gtk_container_set_border_width(GTK_CONTAINER(box), 6);
+  gtk_container_add(GTK_CONTAINER(_window), box);
+
+  _area = gtk_drawing_area_new();
+  gtk_widget_set_size_request(_area, 300, 200);
+  gtk_widget_set_has_tooltip(_area, TRUE);
+  g_signal_connect(_area, "expose-event", G_CALLBACK(_on_expose), nullptr);
+  g_signal_connect(_area, "query-tooltip", G_CALLBACK(_on_query_tooltip), nullptr);
+  gtk_box_pack_start(GTK_BOX(box), _area, TRUE, TRUE, 0);
+
+  _hint = gtk_label_new(_T("Select an initial matrix to see its graph."));
+  gtk_box_pack_start(GTK_BOX(box), _hint, TRUE, TRUE, 0);
+
+  _forceButton = gtk_check_button_new_with_mnemonic(_T("Arrange the nodes by their edges"));
+  v_set_tooltip(_forceButton,
+                _T("Places the nodes by the edges of the initial matrix instead of on a circle."));
+  g_signal_connect(_forceButton, "toggled", G_CALLBACK(_on_force_toggled), nullptr);
+  gtk_box_pack_end(GTK_BOX(box), _forceButton, FALSE, FALSE, 0);
+  gtk_widget_show(_forceButton);
+  gtk_widget_show(box);
+
+  m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_matrix_changed);
+  m_computation_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _refresh);
+  m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _refresh);
+}
+
+} // namespace
+
+void v_graph_set_menu_item(GtkCheckMenuItem *item) {
+  _menuItem = item;
+}
+
+void v_show_graph_window(gboolean show) {
+  if (!show) {
+    if (_window != nullptr)
+      gtk_widget_hide(_window);
+    return;
+  }
+  if (_window == nullptr)
+    _create_window();
+  gtk_widget_show(_window);
+  _refresh();
+  gtk_window_present(GTK_WINDOW(_window));
+}
+
+GtkWidget *v_graph_get_window(void) {
+  return _window;
+}
+
+const MGraph *v_graph_get_shown(int side) {
+  return side >= 0 && side < 2 && _hasGraph[side] ? &_graphs[side] : nullptr;
+}
+
+const MGraphLayout &v_graph_get_layout(void) {
+  return _layout;
+}
+
+gboolean v_graph_is_hint_shown(void) {
+  return _hint != nullptr && gtk_widget_get_visible(_hint);
+}
+
+const std::vector<GraphLabelBox> &v_graph_get_drawn(int side) {
+  return _drawn[side == 1 ? 1 : 0];
+}

@@ -1,0 +1,32 @@
+// The graph window: the pair of matrices that the computation panel shows,
+// drawn as directed graphs side by side.  It is a separate window beside the
+// main window, opened and closed with the check item View > "Show graph".
+#pragma once
+
+#include "graph.draw.h"
+#include "model.graph.h"
+
+#include <gtk/gtk.h>
+
+#include <vector>
+
+// Ties the window to the menu's check item: closing the window clears it.
+// Called once, when the menu is built.
+void v_graph_set_menu_item(GtkCheckMenuItem *item);
+
+// Shows the window (built and hooked to the model at its first showing) or
+// hides it.  A hidden window keeps its layout and ignores the model.
+void v_show_graph_window(gboolean show);
+
+// For tests and the screenshot tool.
+// The window, or none before it was first shown.
+GtkWidget *v_graph_get_window(void);
+// The graph shown on the left (side 0) or right (side 1), or none when that
+// side is empty.
+const MGraph *v_graph_get_shown(int side);
+// The node positions in use.
+const MGraphLayout &v_graph_get_layout(void);
+// Whether the hint is shown instead of the drawing.
+gboolean v_graph_is_hint_shown(void);
+// The label boxes of the last drawing of a side: one per edge drawn.
+const std::vector<GraphLabelBox> &v_graph_get_drawn(int side);
