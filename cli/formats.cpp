@@ -1,5 +1,7 @@
 #include "formats.h"
 
+#include "graph.draw.h"
+#include "model.graph.h"
 #include "prop.h"
 
 #include <glib.h>
@@ -86,26 +88,102 @@ std::string css_colour(const char *colour) {
 
 } // namespace
 
-void print_html(const std::vector<Shown> &all, const std::string &title) {
+namespace {
+
+GraphColour highlight_colour() {
+  return graph_parse_colour(prop_get_matrix_highlight_color(), GraphColour{});
+}
+
+std::vector<MGraph> graphs_of(const std::vector<Shown> &all) {
+  std::vector<MGraph> graphs;
+  for (const Shown &m : all)
+    graphs.push_back(m_graph_from_matrix(m.matrix, m.previous, m.caption));
+  return graphs;
+}
+
+// An SVG document as an element of an HTML page: without its XML
+// declaration, and with every id (and every reference to one) prefixed, so
+// that the drawings of one page do not share the names of their glyphs and
+// clips.
+std::string inline_svg(std::string svg, const std::string &prefix) {
+  if (svg.rfind("<?xml", 0) == 0)
+    svg.erase(0, svg.find('\n') + 1);
+  for (const char *marker : {"id=\"", "href=\"#", "url(#"}) {
+    const std::string from = marker;
+    for (size_t at = svg.find(from); at != std::string::npos;
+         at = svg.find(from, at + from.size() + prefix.size()))
+      svg.insert(at + from.size(), prefix);
+  }
+  return svg;
+}
+
+void print_html_table(const Shown &m) {
+  printf("<table>\n<tr><th></th>");
+  for (guint32 j = 0; j < m.size(); j++)
+    printf("<th>%u</th>", j + 1);
+  printf("</tr>\n");
+  for (guint32 i = 0; i < m.size(); i++) {
+    printf("<tr><th>%u</th>", i + 1);
+    for (guint32 j = 0; j < m.size(); j++)
+      printf("<td%s>%s</td>", m.changed(i, j) ? " class=\"changed\"" : "",
+             html_escape(m.text(i, j)).c_str());
+    printf("</tr>\n");
+  }
+  printf("</table>\n");
+}
+
+} // namespace
+
+void print_html(const std::vector<Shown> &all, const Handout &handout) {
+  const std::string algorithm = handout.algorithm->name != nullptr ? handout.algorithm->name : "";
+  const std::string semiring = handout.semiring->name != nullptr ? handout.semiring->name : "";
+  const std::string title = algorithm + " over " + semiring + ": " + handout.matrix;
+  const std::string colour = css_colour(prop_get_matrix_highlight_color());
   printf("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%s</title>\n",
          html_escape(title).c_str());
   printf("<style>\n"
-         "table { border-collapse: collapse; margin-bottom: 1.5em; }\n"
+         "body { font-family: sans-serif; margin: 2em; }\n"
+         "h1 { font-size: 1.4em; margin-bottom: 0.2em; }\n"
+         "dl { display: grid; grid-template-columns: max-content auto; gap: 0.2em 1em; }\n"
+         "dt { font-weight: bold; }\n"
+         "dd { margin: 0; }\n"
+         "pre { background: #f4f4f4; padding: 0.6em; white-space: pre-wrap; }\n"
+         ".swatch { display: inline-block; width: 1.2em; height: 0.9em; background: %s; "
+         "border: 1px solid #999; vertical-align: middle; }\n"
+         "section { break-inside: avoid; page-break-inside: avoid; margin-top: 1.5em; }\n"
+         ".pair { display: flex; flex-wrap: wrap; align-items: center; gap: 2em; }\n"
+         "table { border-collapse: collapse; }\n"
+         "th { color: #555; font-weight: normal; padding: 2px 6px; }\n"
          "td { border: 1px solid #999; padding: 2px 8px; text-align: right; "
          "font-family: monospace; }\n"
          "td.changed { background: %s; }\n"
+         "svg { width: 270pt; height: auto; }\n"
+         "* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
+         "@page { margin: 1.5cm; }\n"
          "</style>\n</head>\n<body>\n",
-         css_colour(prop_get_matrix_highlight_color()).c_str());
-  for (const Shown &m : all) {
-    printf("<h2>%s</h2>\n<table>\n", html_escape(m.caption).c_str());
-    for (guint32 i = 0; i < m.size(); i++) {
-      printf("<tr>");
-      for (guint32 j = 0; j < m.size(); j++)
-        printf("<td%s>%s</td>", m.changed(i, j) ? " class=\"changed\"" : "",
-               html_escape(m.text(i, j)).c_str());
-      printf("</tr>\n");
-    }
-    printf("</table>\n");
+         colour.c_str(), colour.c_str());
+  printf("<h1>%s</h1>\n<dl>\n", html_escape(title).c_str());
+  printf("<dt>Algorithm</dt><dd>%s</dd>\n", html_escape(algorithm).c_str());
+  printf("<dt>Semiring</dt><dd>%s</dd>\n", html_escape(semiring).c_str());
+  printf("<dt>Matrix</dt><dd>%s</dd>\n</dl>\n", html_escape(handout.matrix).c_str());
+  if (handout.algorithm->code != nullptr)
+    printf("<h2>Pseudo-code</h2>\n<pre>%s</pre>\n", html_escape(handout.algorithm->code).c_str());
+  printf(
+      "<p class=\"legend\"><span class=\"swatch\"></span> marks the cells and edges that "
+      "changed from the matrix before; an edge i \u2192 j stands for the non-zero cell in row i, "
+      "column j.</p>\n");
+  const GraphColour highlight = highlight_colour();
+  for (size_t k = 0; k < all.size(); k++) {
+    const Shown &m = all[k];
+    printf("<section>\n<h2>%s</h2>\n<div class=\"pair\">\n", html_escape(m.caption).c_str());
+    if (m.size() == 0)
+      printf("<p>(empty matrix)</p>\n");
+    else
+      print_html_table(m);
+    const std::string svg =
+        graph_svg({m_graph_from_matrix(m.matrix, m.previous, m.caption)}, highlight);
+    printf("%s", inline_svg(svg, "m" + std::to_string(k + 1) + "-").c_str());
+    printf("</div>\n</section>\n");
   }
   printf("</body>\n</html>\n");
 }
@@ -163,4 +241,44 @@ void print_latex(const std::vector<Shown> &all) {
     }
     printf("\\end{tabular}\n\n");
   }
+}
+
+namespace {
+
+// A DOT quoted string: quotes and backslashes escaped, line breaks as \n.
+std::string dot_quoted(const std::string &text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\')
+      quoted += '\\';
+    if (c == '\n')
+      quoted += "\\n";
+    else if (c != '\r')
+      quoted += c;
+  }
+  return quoted + "\"";
+}
+
+} // namespace
+
+void print_dot(const std::vector<Shown> &all) {
+  const std::string colour = css_colour(prop_get_matrix_highlight_color());
+  for (const MGraph &graph : graphs_of(all)) {
+    printf("digraph %s {\n", dot_quoted(graph.caption).c_str());
+    printf("  label=%s;\n  labelloc=b;\n  node [shape=circle];\n",
+           dot_quoted(graph.caption).c_str());
+    for (guint32 i = 0; i < graph.size; i++)
+      printf("  %u;\n", i + 1);
+    for (const MGraphEdge &edge : graph.edges) {
+      printf("  %u -> %u [label=%s", edge.from + 1, edge.to + 1, dot_quoted(edge.text).c_str());
+      if (edge.changed)
+        printf(", color=%s, penwidth=3", dot_quoted(colour).c_str());
+      printf("];\n");
+    }
+    printf("}\n");
+  }
+}
+
+void print_svg(const std::vector<Shown> &all) {
+  printf("%s", graph_svg(graphs_of(all), highlight_colour()).c_str());
 }

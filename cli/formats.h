@@ -41,7 +41,22 @@ size_t display_width(const std::string &text);
 void print_text(const std::vector<Shown> &all);
 // One line per cell: matrix, row, column, value, changed.
 void print_csv(const std::vector<Shown> &all);
-// A page of tables under captions, titled title.
-void print_html(const std::vector<Shown> &all, const std::string &title);
+// What a handout names at its top.
+struct Handout {
+  MAlgorithm *algorithm;
+  MSemiring *semiring;
+  std::string matrix;
+};
+
+// A printable handout: the algorithm's, semiring's and matrix's names, the
+// algorithm's pseudo-code and a legend, then per matrix its caption, its
+// table with rows and columns numbered from 1 and its graph beside it.
+void print_html(const std::vector<Shown> &all, const Handout &handout);
 // A tabular per matrix; changed cells in bold.
 void print_latex(const std::vector<Shown> &all);
+// One Graphviz digraph per matrix: an edge for every non-zero cell,
+// labelled with its text, changed edges in the highlight colour, the caption
+// as the graph's label.
+void print_dot(const std::vector<Shown> &all);
+// One SVG document with a drawing of every matrix's graph.
+void print_svg(const std::vector<Shown> &all);

@@ -36,7 +36,7 @@ enum ExitStatus {
 
 constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
-    "       quorlane-cli compute [--steps] [--format text|csv|html|latex] [--max-size N]\n"
+    "       quorlane-cli compute [--steps] [--format text|csv|html|latex|dot|svg] [--max-size N]\n"
     "                            ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli --help | --version\n"
     "\n"
@@ -46,13 +46,14 @@ constexpr const char *_usage =
     "  list            the loaded algorithms (with the semirings they accept) and semirings\n"
     "  compute         reads MATRIX_FILE and prints the result of ALGORITHM over SEMIRING\n"
     "  --steps         print every step with its caption instead of the result only\n"
-    "  --format F      text (default), csv, html or latex; changed cells are marked\n"
+    "  --format F      text (default), csv, html, latex, dot or svg; changed cells\n"
+    "                  and edges are marked; html is a printable handout with pictures\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "\n"
     "Exit status: 0 success, 2 usage, 3 unknown algorithm or semiring, 4 semiring not\n"
     "accepted by the algorithm, 5 unreadable or invalid matrix file.\n";
 
-enum class Format { Text, Csv, Html, Latex };
+enum class Format { Text, Csv, Html, Latex, Dot, Svg };
 
 struct Options {
   std::string command;
@@ -121,8 +122,12 @@ int parse(int argc, char **argv, Options &options) {
         options.format = Format::Html;
       else if (value == "latex")
         options.format = Format::Latex;
+      else if (value == "dot")
+        options.format = Format::Dot;
+      else if (value == "svg")
+        options.format = Format::Svg;
       else
-        return usage_error("unknown format '" + value + "' (text, csv, html or latex)");
+        return usage_error("unknown format '" + value + "' (text, csv, html, latex, dot or svg)");
       continue;
     }
     if (!options_end && option_value(argument, "--max-size", i, argc, argv, value, missing)) {
@@ -337,12 +342,17 @@ int compute(const Options &options) {
     print_csv(all);
     break;
   case Format::Html:
-    print_html(all, std::string(m_algorithms_get(algorithm)->name) + " over " +
-                        m_semirings_get(semiring)->name + ": " +
-                        (selected->name != nullptr ? selected->name : ""));
+    print_html(all, {m_algorithms_get(algorithm), m_semirings_get(semiring),
+                     selected->name != nullptr ? selected->name : ""});
     break;
   case Format::Latex:
     print_latex(all);
+    break;
+  case Format::Dot:
+    print_dot(all);
+    break;
+  case Format::Svg:
+    print_svg(all);
     break;
   }
   return fflush(stdout) == 0 ? EXIT_OK : 1;

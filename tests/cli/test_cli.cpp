@@ -41,8 +41,8 @@ protected:
     gint wait_status = 0;
     Outcome r;
     // Standard output is a pipe, so the text format has no colours.
-    g_spawn_sync(dir.path().c_str(), argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                 &out, &err, &wait_status, nullptr);
+    g_spawn_sync(dir.path().c_str(), argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
+                 &err, &wait_status, nullptr);
     r.out = out != nullptr ? out : "";
     r.err = err != nullptr ? err : "";
     g_free(out);
@@ -79,7 +79,9 @@ struct GoldenCase {
   const char *golden;
   std::vector<std::string> arguments; // the last one names an example
 };
-void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.golden; }
+void PrintTo(const GoldenCase &c, std::ostream *os) {
+  *os << c.golden;
+}
 
 class CliGolden : public Cli, public testing::WithParamInterface<GoldenCase> {};
 
@@ -103,22 +105,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {"compute", "kelvor", "boolean", "Reachability.boolean.matrix"}},
         GoldenCase{"roads_kelvor_steps.txt",
                    {"compute", "--steps", "kelvor", "frimmel", "Roads.frimmel.matrix"}},
-        GoldenCase{"pipes_dunmere.txt", {"compute", "dunmere", "capacity", "Pipes.capacity.matrix"}},
-        GoldenCase{"reliability_pelvast_steps.txt",
-                   {"compute", "--steps", "pelvast", "probability",
-                    "Reliability.probability.matrix"}},
+        GoldenCase{"pipes_dunmere.txt",
+                   {"compute", "dunmere", "capacity", "Pipes.capacity.matrix"}},
+        GoldenCase{
+            "reliability_pelvast_steps.txt",
+            {"compute", "--steps", "pelvast", "probability", "Reliability.probability.matrix"}},
         GoldenCase{"automaton_pelvast_steps.txt",
                    {"compute", "--steps", "pelvast", "lexorin", "Automaton.lexorin.matrix"}},
         GoldenCase{"system_pelvast.txt", {"compute", "pelvast", "invert", "System.invert.matrix"}},
-        GoldenCase{"roads_kelvor_steps.csv",
-                   {"compute", "--steps", "--format", "csv", "kelvor", "frimmel",
-                    "Roads.frimmel.matrix"}},
-        GoldenCase{"roads_kelvor_steps.html",
-                   {"compute", "--steps", "--format=html", "kelvor", "frimmel",
-                    "Roads.frimmel.matrix"}},
+        GoldenCase{
+            "roads_kelvor_steps.csv",
+            {"compute", "--steps", "--format", "csv", "kelvor", "frimmel", "Roads.frimmel.matrix"}},
+        GoldenCase{
+            "roads_kelvor_steps.html",
+            {"compute", "--steps", "--format=html", "kelvor", "frimmel", "Roads.frimmel.matrix"}},
         GoldenCase{"roads_kelvor_steps.tex",
                    {"compute", "--steps", "--format", "latex", "kelvor", "frimmel",
-                    "Roads.frimmel.matrix"}}),
+                    "Roads.frimmel.matrix"}},
+        GoldenCase{"reachability_trisket_steps.dot",
+                   {"compute", "--steps", "--format", "dot", "trisket", "boolean",
+                    "Reachability.boolean.matrix"}},
+        GoldenCase{
+            "reachability_trisket.svg",
+            {"compute", "--format", "svg", "trisket", "boolean", "Reachability.boolean.matrix"}}),
     [](const testing::TestParamInfo<GoldenCase> &info) {
       std::string name = info.param.golden;
       for (char &c : name)
@@ -133,7 +142,9 @@ struct ErrorCase {
   int status;
   const char *message; // a part of the one-line message
 };
-void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const ErrorCase &c, std::ostream *os) {
+  *os << c.what;
+}
 
 class CliErrors : public Cli, public testing::WithParamInterface<ErrorCase> {};
 
@@ -156,30 +167,43 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"unknown_command", {"draw"}, 2, "unknown command 'draw'"},
         ErrorCase{"unknown_option", {"compute", "--fast"}, 2, "unknown option '--fast'"},
         ErrorCase{"too_few_arguments", {"compute", "kelvor", "boolean"}, 2, "MATRIX_FILE"},
-        ErrorCase{"bad_format",
-                  {"compute", "--format", "pdf", "kelvor", "boolean", "Reachability.boolean.matrix"},
-                  2, "unknown format 'pdf'"},
+        ErrorCase{
+            "bad_format",
+            {"compute", "--format", "pdf", "kelvor", "boolean", "Reachability.boolean.matrix"},
+            2,
+            "unknown format 'pdf'"},
         ErrorCase{"format_without_value", {"compute", "--format"}, 2, "needs a value"},
-        ErrorCase{"bad_max_size",
-                  {"compute", "--max-size", "-1", "kelvor", "boolean", "Reachability.boolean.matrix"},
-                  2, "whole number"},
+        ErrorCase{
+            "bad_max_size",
+            {"compute", "--max-size", "-1", "kelvor", "boolean", "Reachability.boolean.matrix"},
+            2,
+            "whole number"},
         ErrorCase{"list_with_arguments", {"list", "x"}, 2, "takes no arguments"},
         ErrorCase{"unknown_algorithm",
-                  {"compute", "sorting", "boolean", "Reachability.boolean.matrix"}, 3,
+                  {"compute", "sorting", "boolean", "Reachability.boolean.matrix"},
+                  3,
                   "unknown algorithm 'sorting'"},
         ErrorCase{"unknown_semiring",
-                  {"compute", "kelvor", "tropical", "Reachability.boolean.matrix"}, 3,
+                  {"compute", "kelvor", "tropical", "Reachability.boolean.matrix"},
+                  3,
                   "unknown semiring 'tropical'"},
         ErrorCase{"not_accepted",
-                  {"compute", "trisket", "lexorin", "Automaton.lexorin.matrix"}, 4,
+                  {"compute", "trisket", "lexorin", "Automaton.lexorin.matrix"},
+                  4,
                   "does not accept semiring 'lexorin'"},
-        ErrorCase{"missing_matrix_file", {"compute", "kelvor", "boolean", "/nonexistent.matrix"},
-                  5, "/nonexistent.matrix"},
-        ErrorCase{"matrix_file_is_a_directory", {"compute", "kelvor", "boolean", "/"}, 5,
+        ErrorCase{"missing_matrix_file",
+                  {"compute", "kelvor", "boolean", "/nonexistent.matrix"},
+                  5,
+                  "/nonexistent.matrix"},
+        ErrorCase{"matrix_file_is_a_directory",
+                  {"compute", "kelvor", "boolean", "/"},
+                  5,
                   "not a readable matrix"},
-        ErrorCase{"matrix_above_max_size",
-                  {"compute", "--max-size", "3", "kelvor", "boolean", "Reachability.boolean.matrix"},
-                  5, "size at most 3"}),
+        ErrorCase{
+            "matrix_above_max_size",
+            {"compute", "--max-size", "3", "kelvor", "boolean", "Reachability.boolean.matrix"},
+            5,
+            "size at most 3"}),
     [](const testing::TestParamInfo<ErrorCase> &info) { return info.param.what; });
 
 TEST_F(Cli, InvalidMatrixFileIsReported) {
@@ -205,7 +229,7 @@ TEST_F(Cli, HelpVersionAndList) {
 TEST_F(Cli, MaxSizeIsBoundedLikeTheSetting) {
   // 40 is lowered to 12, which still serves a 5 by 5 matrix.
   Outcome r = run({"compute", "--max-size", "40", "trisket", "boolean",
-               example("Reachability.boolean.matrix")});
+                   example("Reachability.boolean.matrix")});
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
@@ -220,6 +244,57 @@ TEST_F(Cli, WorksWhenTheMatricesDirectoryCannotBeWritten) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Final matrix\n  0   1\n  0   0\n");
   EXPECT_EQ(testsupport::read_file(dir.file("matrices")), "not a directory");
+}
+
+// The SVG is read with GLib's XML parser, which rejects anything that is not
+// well-formed; it holds a drawing per matrix.
+TEST_F(Cli, SvgIsWellFormedWithOneDrawingPerMatrix) {
+  Outcome r = run({"compute", "--steps", "--format", "svg", "kelvor", "frimmel",
+                   example("Roads.frimmel.matrix")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct Count {
+    int svg = 0;
+  } count;
+  GMarkupParser parser = {};
+  parser.start_element = [](GMarkupParseContext *, const gchar *name, const gchar **,
+                            const gchar **, gpointer data, GError **) {
+    if (g_str_equal(name, "svg"))
+      static_cast<Count *>(data)->svg++;
+  };
+  GMarkupParseContext *context =
+      g_markup_parse_context_new(&parser, G_MARKUP_DEFAULT_FLAGS, &count, nullptr);
+  GError *error = nullptr;
+  const bool ok = g_markup_parse_context_parse(context, r.out.c_str(), -1, &error) &&
+                  g_markup_parse_context_end_parse(context, &error);
+  EXPECT_TRUE(ok) << (error != nullptr ? error->message : "");
+  g_clear_error(&error);
+  g_markup_parse_context_free(context);
+  EXPECT_EQ(count.svg, 1);
+  // Seven matrices (the initial one, five steps, the final one), two
+  // drawings of 360 by 380 to a row.
+  EXPECT_NE(r.out.find("viewBox=\"0 0 720 1520\""), std::string::npos);
+}
+
+// The handout: names, pseudo-code and legend first, then per matrix a
+// numbered table and its drawing, each drawing with ids of its own.
+TEST_F(Cli, HtmlHandoutHasHeaderNumberedTablesAndADrawingPerStep) {
+  Outcome r = run({"compute", "--steps", "--format", "html", "kelvor", "frimmel",
+                   example("Roads.frimmel.matrix")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string &page = r.out;
+  for (const char *part :
+       {"<dt>Algorithm</dt>", "<dt>Semiring</dt>", "<dt>Matrix</dt><dd>Roads</dd>",
+        "<h2>Pseudo-code</h2>", "class=\"legend\"",
+        "<tr><th></th><th>1</th><th>2</th><th>3</th><th>4</th><th>5</th></tr>", "<tr><th>5</th>"})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  EXPECT_LT(page.find("<h2>Pseudo-code</h2>"), page.find("<h2>Initial matrix</h2>"));
+  size_t drawings = 0;
+  for (size_t at = page.find("<svg"); at != std::string::npos; at = page.find("<svg", at + 1))
+    drawings++;
+  EXPECT_EQ(drawings, 7u);
+  EXPECT_EQ(page.find("<?xml"), std::string::npos);
+  EXPECT_NE(page.find("id=\"m1-"), std::string::npos);
+  EXPECT_NE(page.find("id=\"m7-"), std::string::npos);
 }
 
 } // namespace
