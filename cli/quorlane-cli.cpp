@@ -4,6 +4,7 @@
 // empty directory for the run, and the matrix file named on the command line
 // is only read.
 #include "formats.h"
+#include "import.h"
 #include "model.algorithms.h"
 #include "model.computation.h"
 #include "model.h"
@@ -38,6 +39,8 @@ constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
     "       quorlane-cli compute [--steps] [--format text|csv|html|latex|dot|svg] [--max-size N]\n"
     "                            ALGORITHM SEMIRING MATRIX_FILE\n"
+    "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
+    "                           [--max-size N] INPUT OUTPUT.matrix\n"
     "       quorlane-cli --help | --version\n"
     "\n"
     "Computes the closure of a matrix over a semiring with the plug-ins and settings\n"
@@ -45,13 +48,16 @@ constexpr const char *_usage =
     "\n"
     "  list            the loaded algorithms (with the semirings they accept) and semirings\n"
     "  compute         reads MATRIX_FILE and prints the result of ALGORITHM over SEMIRING\n"
+    "  import          makes a matrix file from an edge list, a CSV table or a DOT\n"
+    "                  digraph (see 'quorlane-cli import --help')\n"
     "  --steps         print every step with its caption instead of the result only\n"
     "  --format F      text (default), csv, html, latex, dot or svg; changed cells\n"
     "                  and edges are marked; html is a printable handout with pictures\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "\n"
     "Exit status: 0 success, 2 usage, 3 unknown algorithm or semiring, 4 semiring not\n"
-    "accepted by the algorithm, 5 unreadable or invalid matrix file.\n";
+    "accepted by the algorithm, 5 unreadable or invalid matrix file, 6 invalid import\n"
+    "input, 7 import output exists or cannot be written.\n";
 
 enum class Format { Text, Csv, Html, Latex, Dot, Svg };
 
@@ -361,6 +367,8 @@ int compute(const Options &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc > 1 && strcmp(argv[1], "import") == 0)
+    return import_main(argc, argv);
   Options options;
   int status = parse(argc, argv, options);
   if (status >= 0)

@@ -297,4 +297,222 @@ TEST_F(Cli, HtmlHandoutHasHeaderNumberedTablesAndADrawingPerStep) {
   EXPECT_NE(page.find("id=\"m7-"), std::string::npos);
 }
 
+// import: a table of inputs, each with the exact matrix (as rows of cell
+// texts) and numbering it makes, or the exact message and status it fails
+// with, leaving no output behind.
+struct ImportCase {
+  const char *what;
+  const char *input_name;
+  const char *input;
+  std::vector<std::string> options; // before INPUT OUTPUT
+  int status;
+  const char *err;                              // the whole standard error
+  const char *out;                              // the whole standard output
+  std::vector<std::vector<std::string>> matrix; // the file written, if any
+};
+void PrintTo(const ImportCase &c, std::ostream *os) {
+  *os << c.what;
+}
+
+class CliImport : public Cli, public testing::WithParamInterface<ImportCase> {};
+
+TEST_P(CliImport, MakesTheMatrixOrSaysExactlyWhatIsWrong) {
+  const ImportCase &c = GetParam();
+  dir.write(c.input_name, c.input);
+  std::vector<std::string> arguments = {"import"};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  arguments.push_back(c.input_name);
+  arguments.push_back("Out.x.matrix");
+  Outcome r = run(arguments);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.out, c.out);
+  if (c.status == 0)
+    EXPECT_EQ(testsupport::read_file(dir.file("Out.x.matrix")), testsupport::matrix_text(c.matrix));
+  else
+    EXPECT_FALSE(testsupport::exists(dir.file("Out.x.matrix")));
+  // No temporary file is left beside the output either way.
+  for (const auto &entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find("Out.x.matrix."), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliImport,
+    testing::Values(
+        ImportCase{"edges_words_values_comments_and_a_lone_node",
+                   "roads.txt",
+                   "# towns\nAnn Bob 3\n  Bob   Cy  4 \r\n\nCy Ann 1\nDee\n",
+                   {"--semiring", "frimmel"},
+                   0,
+                   "",
+                   "1 = Ann\n2 = Bob\n3 = Cy\n4 = Dee\n",
+                   {{"-oo", "3", "-oo", "-oo"},
+                    {"-oo", "-oo", "4", "-oo"},
+                    {"1", "-oo", "-oo", "-oo"},
+                    {"-oo", "-oo", "-oo", "-oo"}}},
+        ImportCase{"edges_without_values_are_one",
+                   "g.txt",
+                   "2 1\n1 1\n",
+                   {"--semiring", "boolean"},
+                   0,
+                   "",
+                   "1 = 2\n2 = 1\n",
+                   {{"0", "1"}, {"0", "1"}}},
+        ImportCase{"csv_with_empty_cells_and_quotes",
+                   "m.csv",
+                   "1, ,\"0\"\n,,1\n1,1,\n\n",
+                   {"--semiring", "boolean"},
+                   0,
+                   "",
+                   "",
+                   {{"1", "0", "0"}, {"0", "0", "1"}, {"1", "1", "0"}}},
+        ImportCase{"dot_chain_labels_and_comments",
+                   "g.dot",
+                   "// pipes\ndigraph \"net\" {\n  node [shape=box];\n  s -> a [label=\"5\", "
+                   "color=red];\n  a -> b -> t;\n  rankdir=LR\n  /* end */ t;\n}\n",
+                   {"--semiring", "capacity", "--from", "dot"},
+                   0,
+                   "",
+                   "1 = s\n2 = a\n3 = b\n4 = t\n",
+                   {{"0", "5", "0", "0"},
+                    {"0", "0", "oo", "0"},
+                    {"0", "0", "0", "oo"},
+                    {"0", "0", "0", "0"}}},
+        ImportCase{"value_not_read_whole",
+                   "g.txt",
+                   "a b 1\nb a 10x\n",
+                   {"--semiring", "frimmel"},
+                   6,
+                   "quorlane-cli: g.txt:2:5: '10x' is not a value of semiring 'frimmel'\n",
+                   "",
+                   {}},
+        ImportCase{"second_edge_between_the_same_nodes",
+                   "g.txt",
+                   "a b\nb c\n  a   b\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: g.txt:3:7: a second edge from 'a' to 'b' (the first is on line "
+                   "1)\n",
+                   "",
+                   {}},
+        ImportCase{"csv_row_of_the_wrong_length",
+                   "m.csv",
+                   "1,0\n0,1,1\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: m.csv:2:1: row 2 has 3 values; a matrix of 2 rows needs 2\n",
+                   "",
+                   {}},
+        ImportCase{"columns_count_characters_not_bytes",
+                   "g.txt",
+                   "édouard bob 1\nbob édouard x\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: g.txt:2:13: 'x' is not a value of semiring 'boolean'\n",
+                   "",
+                   {}},
+        ImportCase{"csv_unclosed_quote",
+                   "m.csv",
+                   "1,\"0\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: m.csv:1:3: a quoted value is not closed\n",
+                   "",
+                   {}},
+        ImportCase{"dot_undirected_graph",
+                   "g.dot",
+                   "graph { a -- b }\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: g.dot:1:1: only directed graphs (digraph) can be imported\n",
+                   "",
+                   {}},
+        ImportCase{"dot_undirected_edge",
+                   "g.dot",
+                   "digraph {\n a -- b\n}\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: g.dot:2:4: '--' is an undirected edge; use '->'\n",
+                   "",
+                   {}},
+        ImportCase{"dot_bad_label_points_into_the_quotes",
+                   "g.dot",
+                   "digraph {\n a -> b [label=\"maybe\"]\n}\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: g.dot:2:17: 'maybe' is not a value of semiring 'boolean'\n",
+                   "",
+                   {}},
+        ImportCase{"dot_not_closed",
+                   "g.dot",
+                   "digraph { a -> b\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: g.dot:2:1: the graph is not closed with '}'\n",
+                   "",
+                   {}},
+        ImportCase{"more_nodes_than_the_maximum",
+                   "g.txt",
+                   "a b\nb c\n",
+                   {"--semiring", "boolean", "--max-size", "2"},
+                   6,
+                   "quorlane-cli: 'g.txt' has 3 nodes, more than the maximum matrix size 2; "
+                   "nothing was written\n",
+                   "",
+                   {}},
+        ImportCase{"no_nodes",
+                   "g.txt",
+                   "# nothing\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: 'g.txt' holds no nodes\n",
+                   "",
+                   {}},
+        ImportCase{"unknown_semiring",
+                   "g.txt",
+                   "a b\n",
+                   {"--semiring", "tropical"},
+                   3,
+                   "quorlane-cli: unknown semiring 'tropical' (see 'quorlane-cli list')\n",
+                   "",
+                   {}},
+        ImportCase{"unknown_input_form",
+                   "g.txt",
+                   "a b\n",
+                   {"--semiring", "boolean", "--from", "xml"},
+                   2,
+                   "quorlane-cli: unknown input form 'xml' (edges, csv or dot)\n"
+                   "Try 'quorlane-cli import --help'.\n",
+                   "",
+                   {}}),
+    [](const testing::TestParamInfo<ImportCase> &info) { return info.param.what; });
+
+TEST_F(Cli, ImportReplacesAFileOnlyWithForce) {
+  dir.write("g.txt", "a b\n");
+  const std::string output = dir.write("G.boolean.matrix", "precious");
+  Outcome refused = run({"import", "--semiring", "boolean", "g.txt", "G.boolean.matrix"});
+  EXPECT_EQ(refused.status, 7);
+  EXPECT_EQ(refused.err, "quorlane-cli: 'G.boolean.matrix' exists; add --force to replace it\n");
+  EXPECT_EQ(testsupport::read_file(output), "precious");
+
+  Outcome forced = run({"import", "--force", "--semiring", "boolean", "g.txt", "G.boolean.matrix"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(testsupport::read_file(output), testsupport::matrix_text({{"0", "1"}, {"0", "0"}}));
+  // The file it makes is one the compute command reads.
+  Outcome computed = run({"compute", "trisket", "boolean", output});
+  EXPECT_EQ(computed.status, 0) << computed.err;
+}
+
+TEST_F(Cli, ImportReportsAnOutputItCannotWrite) {
+  dir.write("g.txt", "a b\n");
+  Outcome r = run({"import", "--semiring", "boolean", "g.txt", "no-such-dir/G.boolean.matrix"});
+  EXPECT_EQ(r.status, 7);
+  EXPECT_EQ(r.err, "quorlane-cli: could not write 'no-such-dir/G.boolean.matrix'\n");
+  Outcome missing = run({"import", "--semiring", "boolean", "nothing.txt", "G.boolean.matrix"});
+  EXPECT_EQ(missing.status, 6);
+  EXPECT_EQ(missing.err.rfind("quorlane-cli: cannot read 'nothing.txt': ", 0), 0u) << missing.err;
+  Outcome name = run({"import", "--semiring", "boolean", "g.txt", "G.txt"});
+  EXPECT_EQ(name.status, 2);
+}
+
 } // namespace

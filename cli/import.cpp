@@ -1,0 +1,769 @@
+#include "import.h"
+
+#include "model.algorithms.h"
+#include "model.h"
+#include "model.matrix.h"
+#include "model.semirings.h"
+#include "prop.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char *_importHelp =
+    "Usage: quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
+    "                           [--max-size N] INPUT OUTPUT.matrix\n"
+    "\n"
+    "Makes a matrix file for semiring NAME from a graph.\n"
+    "\n"
+    "  --from edges    one edge per line: FROM TO [VALUE]; nodes are numbers or words,\n"
+    "                  a line with one name adds a node, lines starting with # are\n"
+    "                  comments (the default unless INPUT ends in .csv, .dot or .gv)\n"
+    "  --from csv      a square table of values, one row per line; an empty cell has\n"
+    "                  no edge\n"
+    "  --from dot      a Graphviz digraph; an edge's label attribute is its value\n"
+    "  --force         replace OUTPUT if it exists\n"
+    "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
+    "\n"
+    "Nodes are numbered from 1 in the order they first appear; the numbering is\n"
+    "printed. A missing edge is the semiring's zero, an edge without a value its one.\n"
+    "\n"
+    "Exit status: 0 success, 2 usage, 3 unknown semiring, 6 invalid input,\n"
+    "7 output exists or cannot be written.\n";
+
+enum class Source { Edges, Csv, Dot };
+
+struct Options {
+  std::string semiring;
+  std::optional<Source> from;
+  bool force = false;
+  std::string max_size;
+  std::vector<std::string> files;
+};
+
+// A place in the input, counted from 1; the column counts characters.
+struct Place {
+  int line = 0;
+  int column = 0;
+};
+
+struct Failure {
+  Place place;
+  std::string message;
+};
+
+// One edge of the input: node numbers from 0, the value text (empty: none)
+// and where the value (or, without one, the edge) begins.
+struct Edge {
+  guint32 from = 0, to = 0;
+  std::string value;
+  bool has_value = false;
+  Place place;
+};
+
+// What every reader makes of its input.
+struct Parsed {
+  std::vector<std::string> names; // by node number; empty for CSV
+  guint32 size = 0;
+  std::vector<Edge> edges;
+};
+
+int usage_error(const std::string &message) {
+  fprintf(stderr, "quorlane-cli: %s\n", message.c_str());
+  fprintf(stderr, "Try 'quorlane-cli import --help'.\n");
+  return 2;
+}
+
+// The characters of text from begin up to at, plus 1: the column of at.
+int column_at(const std::string &text, size_t begin, size_t at) {
+  const char *start = text.c_str() + begin;
+  const gssize length = static_cast<gssize>(at - begin);
+  if (g_utf8_validate(start, length, nullptr))
+    return static_cast<int>(g_utf8_strlen(start, length)) + 1;
+  return static_cast<int>(length) + 1;
+}
+
+// The lines of text, without their line ends, with the offset each begins at.
+std::vector<std::pair<size_t, std::string>> lines_of(const std::string &text) {
+  std::vector<std::pair<size_t, std::string>> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = text.substr(begin, end - begin);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back({begin, line});
+    begin = end + 1;
+  }
+  return lines;
+}
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Numbers the nodes by first appearance.
+struct Names {
+  std::vector<std::string> list;
+  std::map<std::string, guint32> numbers;
+  guint32 number(const std::string &name) {
+    auto [it, added] = numbers.try_emplace(name, static_cast<guint32>(list.size()));
+    if (added)
+      list.push_back(name);
+    return it->second;
+  }
+};
+
+// --- Edge lists ----------------------------------------------------------
+
+std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
+  Names names;
+  const auto lines = lines_of(text);
+  for (size_t l = 0; l < lines.size(); l++) {
+    const std::string &line = lines[l].second;
+    const int number = static_cast<int>(l + 1);
+    size_t at = 0;
+    while (at < line.size() && is_space(line[at]))
+      at++;
+    if (at == line.size() || line[at] == '#')
+      continue;
+    size_t end = at;
+    while (end < line.size() && !is_space(line[end]))
+      end++;
+    const std::string from = line.substr(at, end - at);
+    at = end;
+    while (at < line.size() && is_space(line[at]))
+      at++;
+    if (at == line.size()) {
+      names.number(from);
+      continue;
+    }
+    end = at;
+    while (end < line.size() && !is_space(line[end]))
+      end++;
+    Edge edge;
+    edge.from = names.number(from);
+    edge.to = names.number(line.substr(at, end - at));
+    edge.place = {number, column_at(line, 0, at)};
+    at = end;
+    while (at < line.size() && is_space(line[at]))
+      at++;
+    size_t last = line.size();
+    while (last > at && is_space(line[last - 1]))
+      last--;
+    if (last > at) {
+      edge.value = line.substr(at, last - at);
+      edge.has_value = true;
+      edge.place = {number, column_at(line, 0, at)};
+    }
+    parsed.edges.push_back(edge);
+  }
+  parsed.names = names.list;
+  parsed.size = static_cast<guint32>(names.list.size());
+  return std::nullopt;
+}
+
+// --- CSV -----------------------------------------------------------------
+
+// The fields of one CSV line with the column each begins at; quoted fields
+// may hold commas and doubled quotes.
+std::optional<Failure> csv_fields(const std::string &line, int number,
+                                  std::vector<std::pair<std::string, int>> &fields) {
+  size_t at = 0;
+  for (;;) {
+    while (at < line.size() && is_space(line[at]))
+      at++;
+    const int column = column_at(line, 0, at);
+    std::string field;
+    if (at < line.size() && line[at] == '"') {
+      at++;
+      for (;;) {
+        if (at >= line.size())
+          return Failure{{number, column}, "a quoted value is not closed"};
+        if (line[at] == '"' && at + 1 < line.size() && line[at + 1] == '"') {
+          field += '"';
+          at += 2;
+        } else if (line[at] == '"') {
+          at++;
+          break;
+        } else {
+          field += line[at++];
+        }
+      }
+      while (at < line.size() && is_space(line[at]))
+        at++;
+      if (at < line.size() && line[at] != ',')
+        return Failure{{number, column_at(line, 0, at)}, "a comma is missing after a quoted value"};
+    } else {
+      size_t end = line.find(',', at);
+      if (end == std::string::npos)
+        end = line.size();
+      size_t last = end;
+      while (last > at && is_space(line[last - 1]))
+        last--;
+      field = line.substr(at, last - at);
+      at = end;
+    }
+    fields.push_back({field, column});
+    if (at >= line.size())
+      return std::nullopt;
+    at++; // the comma
+  }
+}
+
+std::optional<Failure> read_csv(const std::string &text, Parsed &parsed) {
+  auto lines = lines_of(text);
+  while (!lines.empty() && lines.back().second.find_first_not_of(" \t") == std::string::npos)
+    lines.pop_back();
+  const guint32 size = static_cast<guint32>(lines.size());
+  for (guint32 i = 0; i < size; i++) {
+    const int number = static_cast<int>(i + 1);
+    std::vector<std::pair<std::string, int>> fields;
+    if (auto failure = csv_fields(lines[i].second, number, fields))
+      return failure;
+    if (fields.size() != size)
+      return Failure{{number, 1},
+                     "row " + std::to_string(number) + " has " + std::to_string(fields.size()) +
+                         " values; a matrix of " + std::to_string(size) + " rows needs " +
+                         std::to_string(size)};
+    for (guint32 j = 0; j < size; j++) {
+      if (fields[j].first.empty())
+        continue;
+      parsed.edges.push_back({i, j, fields[j].first, true, {number, fields[j].second}});
+    }
+  }
+  parsed.size = size;
+  return std::nullopt;
+}
+
+// --- DOT -----------------------------------------------------------------
+
+struct Token {
+  enum Kind { Id, Punct, End } kind = End;
+  std::string text; // the ID's value, or the punctuation
+  bool quoted = false;
+  Place place;
+};
+
+// Splits a DOT text into IDs (words, numerals, quoted strings) and
+// punctuation, skipping comments.
+class DotLexer {
+public:
+  explicit DotLexer(const std::string &text) : text_(text) {}
+
+  std::optional<Failure> next(Token &token) {
+    skip_blanks_and_comments();
+    token = Token{};
+    token.place = place();
+    if (at_ >= text_.size()) {
+      token.kind = Token::End;
+      return std::nullopt;
+    }
+    const char c = text_[at_];
+    if (c == '-' && at_ + 1 < text_.size() && (text_[at_ + 1] == '>' || text_[at_ + 1] == '-')) {
+      token.kind = Token::Punct;
+      token.text = text_.substr(at_, 2);
+      advance(2);
+      return std::nullopt;
+    }
+    if (strchr("{}[];,=:", c) != nullptr) {
+      token.kind = Token::Punct;
+      token.text = std::string(1, c);
+      advance(1);
+      return std::nullopt;
+    }
+    if (c == '"')
+      return quoted(token);
+    if (c == '<')
+      return Failure{token.place, "HTML-like labels are not supported"};
+    size_t end = at_;
+    while (end < text_.size() &&
+           (g_ascii_isalnum(text_[end]) || text_[end] == '_' || text_[end] == '.' ||
+            static_cast<guchar>(text_[end]) >= 0x80 || (end == at_ && text_[end] == '-')))
+      end++;
+    if (end == at_)
+      return Failure{token.place, std::string("unexpected character '") + c + "'"};
+    token.kind = Token::Id;
+    token.text = text_.substr(at_, end - at_);
+    advance(end - at_);
+    return std::nullopt;
+  }
+
+private:
+  Place place() const { return {line_, column_at(text_, line_start_, at_)}; }
+  void advance(size_t count) {
+    for (size_t k = 0; k < count && at_ < text_.size(); k++, at_++) {
+      if (text_[at_] == '\n') {
+        line_++;
+        line_start_ = at_ + 1;
+      }
+    }
+  }
+  void skip_blanks_and_comments() {
+    for (;;) {
+      while (at_ < text_.size() && g_ascii_isspace(text_[at_]))
+        advance(1);
+      if (text_.compare(at_, 2, "//") == 0 || (text_[at_] == '#' && at_ == line_start_)) {
+        while (at_ < text_.size() && text_[at_] != '\n')
+          advance(1);
+      } else if (text_.compare(at_, 2, "/*") == 0) {
+        size_t end = text_.find("*/", at_ + 2);
+        advance((end == std::string::npos ? text_.size() : end + 2) - at_);
+      } else {
+        return;
+      }
+    }
+  }
+  std::optional<Failure> quoted(Token &token) {
+    advance(1);
+    std::string value;
+    while (at_ < text_.size() && text_[at_] != '"') {
+      if (text_[at_] == '\\' && at_ + 1 < text_.size() &&
+          (text_[at_ + 1] == '"' || text_[at_ + 1] == '\\' || text_[at_ + 1] == '\n')) {
+        if (text_[at_ + 1] != '\n')
+          value += text_[at_ + 1];
+        advance(2);
+        continue;
+      }
+      value += text_[at_];
+      advance(1);
+    }
+    if (at_ >= text_.size())
+      return Failure{token.place, "a quoted string is not closed"};
+    advance(1);
+    token.kind = Token::Id;
+    token.text = value;
+    token.quoted = true;
+    return std::nullopt;
+  }
+
+  const std::string &text_;
+  size_t at_ = 0;
+  size_t line_start_ = 0;
+  int line_ = 1;
+};
+
+// A recursive-descent reader of the directed-graph part of DOT: node and
+// edge statements (edge chains included) with attribute lists, and the
+// graph, node and edge default statements, which are skipped.  An edge's
+// label attribute is its value.
+class DotReader {
+public:
+  DotReader(const std::string &text, Parsed &parsed) : lexer_(text), parsed_(parsed) {}
+
+  std::optional<Failure> read() {
+    if (auto f = advance())
+      return f;
+    if (is_keyword("strict"))
+      if (auto f = advance())
+        return f;
+    if (is_keyword("graph"))
+      return Failure{token_.place, "only directed graphs (digraph) can be imported"};
+    if (!is_keyword("digraph"))
+      return Failure{token_.place, "expected 'digraph'"};
+    if (auto f = advance())
+      return f;
+    if (token_.kind == Token::Id)
+      if (auto f = advance())
+        return f;
+    if (auto f = expect("{"))
+      return f;
+    while (!is_punct("}")) {
+      if (token_.kind == Token::End)
+        return Failure{token_.place, "the graph is not closed with '}'"};
+      if (auto f = statement())
+        return f;
+    }
+    if (auto f = advance())
+      return f;
+    if (token_.kind != Token::End)
+      return Failure{token_.place, "only one graph can be imported"};
+    parsed_.names = names_.list;
+    parsed_.size = static_cast<guint32>(names_.list.size());
+    return std::nullopt;
+  }
+
+private:
+  std::optional<Failure> advance() { return lexer_.next(token_); }
+  bool is_punct(const char *text) const {
+    return token_.kind == Token::Punct && token_.text == text;
+  }
+  bool is_keyword(const char *word) const {
+    return token_.kind == Token::Id && !token_.quoted &&
+           g_ascii_strcasecmp(token_.text.c_str(), word) == 0;
+  }
+  std::optional<Failure> expect(const char *text) {
+    if (!is_punct(text))
+      return Failure{token_.place, std::string("expected '") + text + "'"};
+    return advance();
+  }
+
+  // [ a = b, c = d ] ..., storing the label when label is given.
+  std::optional<Failure> attributes(std::optional<Token> *label) {
+    while (is_punct("[")) {
+      if (auto f = advance())
+        return f;
+      while (!is_punct("]")) {
+        if (token_.kind != Token::Id)
+          return Failure{token_.place, "expected an attribute name or ']'"};
+        const std::string name = token_.text;
+        if (auto f = advance())
+          return f;
+        if (is_punct("=")) {
+          if (auto f = advance())
+            return f;
+          if (token_.kind != Token::Id)
+            return Failure{token_.place, "expected a value after '='"};
+          if (label != nullptr && name == "label")
+            *label = token_;
+          if (auto f = advance())
+            return f;
+        }
+        if (is_punct(",") || is_punct(";"))
+          if (auto f = advance())
+            return f;
+      }
+      if (auto f = advance())
+        return f;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Failure> statement() {
+    if (is_punct(";"))
+      return advance();
+    if (is_keyword("subgraph") || is_punct("{"))
+      return Failure{token_.place, "subgraphs are not supported"};
+    if (is_keyword("graph") || is_keyword("node") || is_keyword("edge")) {
+      if (auto f = advance())
+        return f;
+      return attributes(nullptr);
+    }
+    if (token_.kind != Token::Id)
+      return Failure{token_.place, "expected a node, an edge or '}'"};
+    std::vector<Token> chain = {token_};
+    if (auto f = advance())
+      return f;
+    if (is_punct("=")) { // a graph attribute
+      if (auto f = advance())
+        return f;
+      if (token_.kind != Token::Id)
+        return Failure{token_.place, "expected a value after '='"};
+      return advance();
+    }
+    if (is_punct(":"))
+      return Failure{token_.place, "ports are not supported"};
+    while (is_punct("->") || is_punct("--")) {
+      if (is_punct("--"))
+        return Failure{token_.place, "'--' is an undirected edge; use '->'"};
+      if (auto f = advance())
+        return f;
+      if (token_.kind != Token::Id)
+        return Failure{token_.place, is_punct("{") ? "subgraphs are not supported"
+                                                   : "expected a node after '->'"};
+      chain.push_back(token_);
+      if (auto f = advance())
+        return f;
+    }
+    std::optional<Token> label;
+    if (auto f = attributes(chain.size() > 1 ? &label : nullptr))
+      return f;
+    std::vector<guint32> numbers;
+    for (const Token &node : chain)
+      numbers.push_back(names_.number(node.text));
+    for (size_t k = 0; k + 1 < chain.size(); k++) {
+      Edge edge;
+      edge.from = numbers[k];
+      edge.to = numbers[k + 1];
+      edge.place = chain[k].place;
+      if (label) {
+        edge.value = label->text;
+        edge.has_value = true;
+        edge.place = label->place;
+        if (label->quoted)
+          edge.place.column++; // the value begins after the quote
+      }
+      parsed_.edges.push_back(edge);
+    }
+    return std::nullopt;
+  }
+
+  DotLexer lexer_;
+  Parsed &parsed_;
+  Token token_;
+  Names names_;
+};
+
+std::optional<Failure> read_dot(const std::string &text, Parsed &parsed) {
+  return DotReader(text, parsed).read();
+}
+
+// --- The command ---------------------------------------------------------
+
+int parse(int argc, char **argv, Options &options) {
+  bool options_end = false;
+  for (int i = 2; i < argc; i++) {
+    const std::string argument = argv[i];
+    auto value_of = [&](const char *name, std::string &value) -> int {
+      // 1: matched, 0: not this option, -1: value missing.
+      const std::string prefix = std::string(name) + "=";
+      if (argument == name) {
+        if (i + 1 >= argc)
+          return -1;
+        value = argv[++i];
+        return 1;
+      }
+      if (argument.rfind(prefix, 0) == 0) {
+        value = argument.substr(prefix.size());
+        return 1;
+      }
+      return 0;
+    };
+    if (options_end || argument == "-" || argument.empty() || argument[0] != '-') {
+      options.files.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options_end = true;
+      continue;
+    }
+    if (argument == "--help" || argument == "-h") {
+      fputs(_importHelp, stdout);
+      return 0;
+    }
+    if (argument == "--force") {
+      options.force = true;
+      continue;
+    }
+    std::string value;
+    int found = value_of("--semiring", value);
+    if (found != 0) {
+      if (found < 0)
+        return usage_error("--semiring needs a value");
+      options.semiring = value;
+      continue;
+    }
+    if ((found = value_of("--from", value)) != 0) {
+      if (found < 0)
+        return usage_error("--from needs a value");
+      if (value == "edges")
+        options.from = Source::Edges;
+      else if (value == "csv")
+        options.from = Source::Csv;
+      else if (value == "dot")
+        options.from = Source::Dot;
+      else
+        return usage_error("unknown input form '" + value + "' (edges, csv or dot)");
+      continue;
+    }
+    if ((found = value_of("--max-size", value)) != 0) {
+      if (found < 0)
+        return usage_error("--max-size needs a value");
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
+        return usage_error("--max-size takes a whole number, not '" + value + "'");
+      options.max_size = value;
+      continue;
+    }
+    return usage_error("unknown option '" + argument + "'");
+  }
+  if (options.semiring.empty())
+    return usage_error("'import' needs --semiring NAME");
+  if (options.files.size() != 2)
+    return usage_error("'import' needs INPUT OUTPUT.matrix");
+  if (!g_str_has_suffix(options.files[1].c_str(), ".matrix"))
+    return usage_error("the output file's name must end in '.matrix'");
+  return -1;
+}
+
+Source source_for(const Options &options) {
+  if (options.from)
+    return *options.from;
+  const char *input = options.files[0].c_str();
+  if (g_str_has_suffix(input, ".csv"))
+    return Source::Csv;
+  if (g_str_has_suffix(input, ".dot") || g_str_has_suffix(input, ".gv"))
+    return Source::Dot;
+  return Source::Edges;
+}
+
+// The core on a matrices directory that cannot exist: import reads and
+// writes only the files named on the command line.
+class Core {
+public:
+  explicit Core(const char *program_path, const std::string &max_size) {
+    prop_set_override("matrices_directory", "/nonexistent/quorlane-cli");
+    if (!max_size.empty())
+      prop_set_override("max_matrix_size", max_size.c_str());
+    m_initialize(program_path);
+    prop_initialize();
+  }
+  ~Core() {
+    m_clean_up();
+    prop_clean_up();
+  }
+  Core(const Core &) = delete;
+  Core &operator=(const Core &) = delete;
+};
+
+// Selects the semiring through an algorithm that accepts it, so that the
+// core makes matrices of it; false when it is unknown or none accepts it.
+bool select_semiring(const std::string &id) {
+  for (guint a = 0; a < m_algorithms_length(); a++) {
+    m_algorithms_select(static_cast<gint32>(a));
+    for (guint s = 0; s < m_semirings_length(); s++) {
+      if (id == m_semirings_get(s)->id) {
+        m_semirings_select(static_cast<gint32>(s));
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::string located(const std::string &input, const Place &place, const std::string &message) {
+  return input + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) + ": " +
+         message;
+}
+
+// Fills matrix (of size parsed.size, all zeros) with the edges' values;
+// the first value the semiring does not read whole, or a second edge
+// between the same two nodes, is a failure.
+std::optional<Failure> fill(MMatrix *matrix, const Parsed &parsed, const std::string &semiring_id) {
+  MSemiring *semiring = matrix->semiring;
+  std::map<std::pair<guint32, guint32>, int> seen;
+  for (const Edge &edge : parsed.edges) {
+    auto [it, added] = seen.try_emplace({edge.from, edge.to}, edge.place.line);
+    if (!added) {
+      const std::string from =
+          parsed.names.empty() ? std::to_string(edge.from + 1) : parsed.names[edge.from];
+      const std::string to =
+          parsed.names.empty() ? std::to_string(edge.to + 1) : parsed.names[edge.to];
+      return Failure{edge.place, "a second edge from '" + from + "' to '" + to +
+                                     "' (the first is on line " + std::to_string(it->second) + ")"};
+    }
+    MElement element;
+    if (edge.has_value) {
+      gint32 count = 0;
+      element = semiring->from_string(edge.value.c_str(), &count);
+      if (count <= 0 || static_cast<size_t>(count) != edge.value.size()) {
+        semiring->release(element);
+        return Failure{edge.place,
+                       "'" + edge.value + "' is not a value of semiring '" + semiring_id + "'"};
+      }
+    } else {
+      element = semiring->one();
+    }
+    semiring->release(matrix->rows[edge.from][edge.to]);
+    matrix->rows[edge.from][edge.to] = element;
+  }
+  return std::nullopt;
+}
+
+// Whether the file at path holds exactly matrix.
+bool stored_as(const std::string &path, MMatrix *matrix) {
+  MMatrix *back = m_matrix_load(path.c_str());
+  bool same = back != nullptr && back->size == matrix->size;
+  for (guint32 i = 0; same && i < matrix->size; i++)
+    for (guint32 j = 0; same && j < matrix->size; j++)
+      same = matrix->semiring->equals(matrix->rows[i][j], back->rows[i][j]) != 0;
+  m_matrix_free(back);
+  return same;
+}
+
+} // namespace
+
+int import_main(int argc, char **argv) {
+  Options options;
+  const int status = parse(argc, argv, options);
+  if (status >= 0)
+    return status;
+  const std::string &input = options.files[0];
+  const std::string &output = options.files[1];
+  if (!options.force && g_file_test(output.c_str(), G_FILE_TEST_EXISTS)) {
+    fprintf(stderr, "quorlane-cli: '%s' exists; add --force to replace it\n", output.c_str());
+    return IMPORT_OUTPUT_FAILED;
+  }
+  gchar *contents = nullptr;
+  gsize length = 0;
+  GError *error = nullptr;
+  if (!g_file_get_contents(input.c_str(), &contents, &length, &error)) {
+    fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", input.c_str(), error->message);
+    g_error_free(error);
+    return IMPORT_BAD_INPUT;
+  }
+  const std::string text(contents, length);
+  g_free(contents);
+
+  Parsed parsed;
+  std::optional<Failure> failure;
+  switch (source_for(options)) {
+  case Source::Edges:
+    failure = read_edges(text, parsed);
+    break;
+  case Source::Csv:
+    failure = read_csv(text, parsed);
+    break;
+  case Source::Dot:
+    failure = read_dot(text, parsed);
+    break;
+  }
+  if (failure) {
+    fprintf(stderr, "quorlane-cli: %s\n", located(input, failure->place, failure->message).c_str());
+    return IMPORT_BAD_INPUT;
+  }
+  if (parsed.size == 0) {
+    fprintf(stderr, "quorlane-cli: '%s' holds no nodes\n", input.c_str());
+    return IMPORT_BAD_INPUT;
+  }
+
+  Core core(argv[0], options.max_size);
+  bool known = false;
+  for (guint i = 0; i < m_semirings_all_length(); i++)
+    known = known || options.semiring == m_semirings_all_get(i)->id;
+  if (!known) {
+    fprintf(stderr, "quorlane-cli: unknown semiring '%s' (see 'quorlane-cli list')\n",
+            options.semiring.c_str());
+    return 3;
+  }
+  const guint32 max = prop_get_max_matrix_size();
+  if (parsed.size > max) {
+    fprintf(stderr,
+            "quorlane-cli: '%s' has %u nodes, more than the maximum matrix size %u; "
+            "nothing was written\n",
+            input.c_str(), parsed.size, max);
+    return IMPORT_BAD_INPUT;
+  }
+  if (!select_semiring(options.semiring)) {
+    fprintf(stderr, "quorlane-cli: no algorithm accepts semiring '%s'\n", options.semiring.c_str());
+    return 3;
+  }
+  MMatrix *matrix = m_matrix_new();
+  matrix->size = parsed.size;
+  if ((failure = fill(matrix, parsed, options.semiring))) {
+    m_matrix_free(matrix);
+    fprintf(stderr, "quorlane-cli: %s\n", located(input, failure->place, failure->message).c_str());
+    return IMPORT_BAD_INPUT;
+  }
+  // The store writes a temporary file and renames it into place; reading
+  // the result back tells whether it arrived.
+  m_matrix_store(matrix, output.c_str());
+  const bool written = stored_as(output, matrix);
+  m_matrix_free(matrix);
+  if (!written) {
+    fprintf(stderr, "quorlane-cli: could not write '%s'\n", output.c_str());
+    return IMPORT_OUTPUT_FAILED;
+  }
+  for (size_t i = 0; i < parsed.names.size(); i++)
+    printf("%zu = %s\n", i + 1, parsed.names[i].c_str());
+  return fflush(stdout) == 0 ? 0 : 1;
+}
