@@ -53,6 +53,9 @@ void _arrow_head(cairo_t *cr, Point tip, Point from, double length) {
 struct EdgePath {
   Point start, control1, control2, end;
   Point label;
+  // For a loop, the unit direction away from its node: the label is pushed
+  // that way by half its size, so that it never covers the loop.
+  Point outward = {0, 0};
 };
 
 EdgePath _edge_path(Point from, Point to, Point centre, double radius) {
@@ -70,7 +73,8 @@ EdgePath _edge_path(Point from, Point to, Point centre, double radius) {
                      from.y + reach * std::sin(out - 2 * spread)};
     path.control2 = {from.x + reach * std::cos(out + 2 * spread),
                      from.y + reach * std::sin(out + 2 * spread)};
-    path.label = {from.x + 2.5 * radius * std::cos(out), from.y + 2.5 * radius * std::sin(out)};
+    path.label = {from.x + 2.3 * radius * std::cos(out), from.y + 2.3 * radius * std::sin(out)};
+    path.outward = {std::cos(out), std::sin(out)};
     return path;
   }
   // A quadratic bow to the right of the direction of travel, written as a
@@ -95,12 +99,14 @@ void _stroke_edge(cairo_t *cr, const EdgePath &path) {
   cairo_stroke(cr);
 }
 
-void _draw_label(cairo_t *cr, const MGraphEdge &edge, Point at, GraphColour highlight, size_t index,
-                 std::vector<GraphLabelBox> *boxes) {
+void _draw_label(cairo_t *cr, const MGraphEdge &edge, const EdgePath &path, GraphColour highlight,
+                 size_t index, std::vector<GraphLabelBox> *boxes) {
   _set_font(cr, _labelFontSize, false);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, edge.label.c_str(), &extents);
   const double width = extents.x_advance + 6, height = _labelFontSize + 4;
+  const double push = std::abs(path.outward.x) * width / 2 + std::abs(path.outward.y) * height / 2;
+  const Point at = {path.label.x + path.outward.x * push, path.label.y + path.outward.y * push};
   cairo_rectangle(cr, at.x - width / 2, at.y - height / 2, width, height);
   if (edge.changed)
     cairo_set_source_rgb(cr, highlight.red, highlight.green, highlight.blue);
@@ -180,6 +186,9 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
     _arrow_head(cr, paths[e].end, paths[e].control2, 9);
   }
   for (guint32 i = 0; i < placed; i++) {
+    // A fresh path: the arc would otherwise be joined by a line to where the
+    // last text ended.
+    cairo_new_path(cr);
     cairo_arc(cr, nodes[i].x, nodes[i].y, radius, 0, 2 * M_PI);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
@@ -191,7 +200,7 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
   }
   for (size_t e = 0; e < graph.edges.size(); e++)
     if (graph.edges[e].from < placed && graph.edges[e].to < placed)
-      _draw_label(cr, graph.edges[e], paths[e].label, highlight, e, boxes);
+      _draw_label(cr, graph.edges[e], paths[e], highlight, e, boxes);
 
   cairo_set_source_rgb(cr, 0, 0, 0);
   _set_font(cr, _captionFontSize, false);
