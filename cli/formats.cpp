@@ -134,7 +134,7 @@ void print_html_table(const Shown &m) {
 
 } // namespace
 
-void print_html(const std::vector<Shown> &all, const Handout &handout) {
+bool print_html(const std::vector<Shown> &all, const Handout &handout) {
   const std::string algorithm = handout.algorithm->name != nullptr ? handout.algorithm->name : "";
   const std::string semiring = handout.semiring->name != nullptr ? handout.semiring->name : "";
   const std::string title = algorithm + " over " + semiring + ": " + handout.matrix;
@@ -173,6 +173,7 @@ void print_html(const std::vector<Shown> &all, const Handout &handout) {
       "changed from the matrix before; an edge i \u2192 j stands for the non-zero cell in row i, "
       "column j.</p>\n");
   const GraphColour highlight = highlight_colour();
+  bool drawn = true;
   for (size_t k = 0; k < all.size(); k++) {
     const Shown &m = all[k];
     printf("<section>\n<h2>%s</h2>\n<div class=\"pair\">\n", html_escape(m.caption).c_str());
@@ -182,10 +183,12 @@ void print_html(const std::vector<Shown> &all, const Handout &handout) {
       print_html_table(m);
     const std::string svg =
         graph_svg({m_graph_from_matrix(m.matrix, m.previous, m.caption)}, highlight);
+    drawn = drawn && !svg.empty();
     printf("%s", inline_svg(svg, "m" + std::to_string(k + 1) + "-").c_str());
     printf("</div>\n</section>\n");
   }
   printf("</body>\n</html>\n");
+  return drawn;
 }
 
 namespace {
@@ -279,6 +282,8 @@ void print_dot(const std::vector<Shown> &all) {
   }
 }
 
-void print_svg(const std::vector<Shown> &all) {
-  printf("%s", graph_svg(graphs_of(all), highlight_colour()).c_str());
+bool print_svg(const std::vector<Shown> &all) {
+  const std::string svg = graph_svg(graphs_of(all), highlight_colour());
+  printf("%s", svg.c_str());
+  return !svg.empty();
 }

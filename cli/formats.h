@@ -51,12 +51,14 @@ struct Handout {
 // A printable handout: the algorithm's, semiring's and matrix's names, the
 // algorithm's pseudo-code and a legend, then per matrix its caption, its
 // table with rows and columns numbered from 1 and its graph beside it.
-void print_html(const std::vector<Shown> &all, const Handout &handout);
+// False when a drawing could not be made (it is then left out).
+bool print_html(const std::vector<Shown> &all, const Handout &handout);
 // A tabular per matrix; changed cells in bold.
 void print_latex(const std::vector<Shown> &all);
 // One Graphviz digraph per matrix: an edge for every non-zero cell,
 // labelled with its text, changed edges in the highlight colour, the caption
 // as the graph's label.
 void print_dot(const std::vector<Shown> &all);
-// One SVG document with a drawing of every matrix's graph.
-void print_svg(const std::vector<Shown> &all);
+// One SVG document with a drawing of every matrix's graph; false (and
+// nothing printed) when cairo cannot make it.
+bool print_svg(const std::vector<Shown> &all);

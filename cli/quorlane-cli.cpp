@@ -340,6 +340,7 @@ int compute(const Options &options) {
   m_computation_execute(options.steps ? 1 : 0);
 
   std::vector<Shown> all = collect(options.steps);
+  bool drawn = true; // whether the pictures of html and svg could be made
   switch (options.format) {
   case Format::Text:
     print_text(all);
@@ -348,8 +349,8 @@ int compute(const Options &options) {
     print_csv(all);
     break;
   case Format::Html:
-    print_html(all, {m_algorithms_get(algorithm), m_semirings_get(semiring),
-                     selected->name != nullptr ? selected->name : ""});
+    drawn = print_html(all, {m_algorithms_get(algorithm), m_semirings_get(semiring),
+                             selected->name != nullptr ? selected->name : ""});
     break;
   case Format::Latex:
     print_latex(all);
@@ -358,10 +359,12 @@ int compute(const Options &options) {
     print_dot(all);
     break;
   case Format::Svg:
-    print_svg(all);
+    drawn = print_svg(all);
     break;
   }
-  return fflush(stdout) == 0 ? EXIT_OK : 1;
+  if (!drawn)
+    fprintf(stderr, "quorlane-cli: a drawing could not be made\n");
+  return fflush(stdout) == 0 && drawn ? EXIT_OK : 1;
 }
 
 } // namespace
