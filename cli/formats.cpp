@@ -4,6 +4,8 @@
 #include "model.graph.h"
 #include "prop.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <glib.h>
 
 #include <algorithm>
@@ -89,6 +91,14 @@ std::string css_colour(const char *colour) {
 } // namespace
 
 namespace {
+
+// Drops cairo's font caches and the font configuration once the drawings
+// are made, so that a run ends holding nothing of either (the leak checker of
+// the sanitizer build sees the run clean).  No cairo object is alive then.
+void release_drawing_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
 
 GraphColour highlight_colour() {
   return graph_parse_colour(prop_get_matrix_highlight_color(), GraphColour{});
@@ -188,6 +198,7 @@ bool print_html(const std::vector<Shown> &all, const Handout &handout) {
     printf("</div>\n</section>\n");
   }
   printf("</body>\n</html>\n");
+  release_drawing_caches();
   return drawn;
 }
 
@@ -284,6 +295,7 @@ void print_dot(const std::vector<Shown> &all) {
 
 bool print_svg(const std::vector<Shown> &all) {
   const std::string svg = graph_svg(graphs_of(all), highlight_colour());
+  release_drawing_caches();
   printf("%s", svg.c_str());
   return !svg.empty();
 }
