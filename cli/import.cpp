@@ -680,19 +680,10 @@ bool stored_as(const std::string &path, MMatrix *matrix) {
   return same;
 }
 
-} // namespace
-
-int import_main(int argc, char **argv) {
-  Options options;
-  const int status = parse(argc, argv, options);
-  if (status >= 0)
-    return status;
+// Reads and parses INPUT into parsed; -1 on success, otherwise the exit
+// status after the message has been printed.
+int read_input(const Options &options, Parsed &parsed) {
   const std::string &input = options.files[0];
-  const std::string &output = options.files[1];
-  if (!options.force && g_file_test(output.c_str(), G_FILE_TEST_EXISTS)) {
-    fprintf(stderr, "quorlane-cli: '%s' exists; add --force to replace it\n", output.c_str());
-    return IMPORT_OUTPUT_FAILED;
-  }
   gchar *contents = nullptr;
   gsize length = 0;
   GError *error = nullptr;
@@ -703,8 +694,6 @@ int import_main(int argc, char **argv) {
   }
   const std::string text(contents, length);
   g_free(contents);
-
-  Parsed parsed;
   std::optional<Failure> failure;
   switch (source_for(options)) {
   case Source::Edges:
@@ -725,8 +714,14 @@ int import_main(int argc, char **argv) {
     fprintf(stderr, "quorlane-cli: '%s' holds no nodes\n", input.c_str());
     return IMPORT_BAD_INPUT;
   }
+  return -1;
+}
 
-  Core core(argv[0], options.max_size);
+// Makes the matrix of parsed over the semiring and writes it to OUTPUT,
+// with the core running; returns the exit status.
+int write_output(const Options &options, const Parsed &parsed) {
+  const std::string &input = options.files[0];
+  const std::string &output = options.files[1];
   bool known = false;
   for (guint i = 0; i < m_semirings_all_length(); i++)
     known = known || options.semiring == m_semirings_all_get(i)->id;
@@ -749,7 +744,7 @@ int import_main(int argc, char **argv) {
   }
   MMatrix *matrix = m_matrix_new();
   matrix->size = parsed.size;
-  if ((failure = fill(matrix, parsed, options.semiring))) {
+  if (auto failure = fill(matrix, parsed, options.semiring)) {
     m_matrix_free(matrix);
     fprintf(stderr, "quorlane-cli: %s\n", located(input, failure->place, failure->message).c_str());
     return IMPORT_BAD_INPUT;
@@ -762,6 +757,29 @@ int import_main(int argc, char **argv) {
   if (!written) {
     fprintf(stderr, "quorlane-cli: could not write '%s'\n", output.c_str());
     return IMPORT_OUTPUT_FAILED;
+  }
+  return 0;
+}
+
+} // namespace
+
+int import_main(int argc, char **argv) {
+  Options options;
+  int status = parse(argc, argv, options);
+  if (status >= 0)
+    return status;
+  const std::string &output = options.files[1];
+  if (!options.force && g_file_test(output.c_str(), G_FILE_TEST_EXISTS)) {
+    fprintf(stderr, "quorlane-cli: '%s' exists; add --force to replace it\n", output.c_str());
+    return IMPORT_OUTPUT_FAILED;
+  }
+  Parsed parsed;
+  if ((status = read_input(options, parsed)) >= 0)
+    return status;
+  {
+    Core core(argv[0], options.max_size);
+    if ((status = write_output(options, parsed)) != 0)
+      return status;
   }
   for (size_t i = 0; i < parsed.names.size(); i++)
     printf("%zu = %s\n", i + 1, parsed.names[i].c_str());
