@@ -188,4 +188,50 @@ TEST(GraphWindow, ClosingTheWindowClearsTheCheckItem) {
   close_main_window();
 }
 
+// Every shipped example, run with all steps and paged to its end: the
+// window shows each pair of steps exactly.
+struct ExampleRun {
+  const char *file, *semiring, *algorithm;
+};
+void PrintTo(const ExampleRun &r, std::ostream *os) {
+  *os << r.file;
+}
+
+class GraphWindowExamples : public testing::TestWithParam<ExampleRun> {};
+
+TEST_P(GraphWindowExamples, FollowsARunToItsEnd) {
+  const ExampleRun &run = GetParam();
+  Program program(10, {run.semiring}, {run.algorithm});
+  program.dir.write(
+      std::string("matrices/") + run.file,
+      testsupport::read_file(std::string(QUORLANE_SOURCE_DIR) + "/examples/" + run.file));
+  start_view();
+  ASSERT_TRUE(program.select_algorithm(run.algorithm));
+  ASSERT_TRUE(program.select_semiring(run.semiring));
+  ASSERT_EQ(m_matrices_length(), 1u);
+  m_matrices_select(0);
+  gtk_menu_item_activate(GTK_MENU_ITEM(show_graph_item()));
+  m_computation_execute(1);
+  for (int step = 0;; step++) {
+    expect_window_matches_step(("step " + std::to_string(step)).c_str());
+    if (!m_computation_has_next())
+      break;
+    m_computation_select_next();
+  }
+  EXPECT_EQ(v_graph_get_shown(1)->caption, "Final matrix");
+  close_main_window();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, GraphWindowExamples,
+    testing::Values(ExampleRun{"Roads.frimmel.matrix", "frimmel", "kelvor"},
+                    ExampleRun{"Reachability.boolean.matrix", "boolean", "trisket"},
+                    ExampleRun{"Pipes.capacity.matrix", "capacity", "dunmere"},
+                    ExampleRun{"Reliability.probability.matrix", "probability", "pelvast"},
+                    ExampleRun{"Automaton.lexorin.matrix", "lexorin", "pelvast"},
+                    ExampleRun{"System.invert.matrix", "invert", "pelvast"}),
+    [](const testing::TestParamInfo<ExampleRun> &info) {
+      return std::string(info.param.semiring);
+    });
+
 } // namespace
