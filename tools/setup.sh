@@ -4,6 +4,8 @@
 set -eu
 packages="g++ cmake ninja-build pkg-config binutils libglib2.0-dev libgtk2.0-dev libgmp-dev
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core"
+# cairo and fontconfig, linked directly by the graph drawing and quorlane-cli (GTK pulls them too).
+packages="$packages libcairo2-dev libfontconfig-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
