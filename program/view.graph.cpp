@@ -182,6 +182,8 @@ void _create_window(void) {
 
 void v_graph_set_menu_item(GtkCheckMenuItem *item) {
   _menuItem = item;
+  // Forgotten when the menu goes, so that a later close never touches it.
+  g_object_add_weak_pointer(G_OBJECT(item), reinterpret_cast<gpointer *>(&_menuItem));
 }
 
 void v_show_graph_window(gboolean show) {
