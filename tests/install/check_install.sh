@@ -21,11 +21,12 @@ fail() {
 }
 
 root=$(mktemp -d "${TMPDIR:-/tmp}/quorlane-install-XXXXXX")
-trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null; chmod -R u+rwX "$root"; rm -rf "$root"' EXIT
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; chmod -R u+rwX "$root"; rm -rf "$root"' EXIT
 
 case $mode in
 staged)
-  DESTDIR=$root/stage cmake --install "$build" --prefix /opt/quorlane >/dev/null
+  DESTDIR=$root/stage "${CMAKE:-cmake}" --install "$build" --prefix /opt/quorlane >/dev/null
   mv "$root/stage/opt/quorlane" "$root/moved"
   tree=$root/moved
   ;;
@@ -34,7 +35,7 @@ package)
     echo "dpkg-deb is not installed: skipped"
     exit 77
   }
-  cpack --config "$build/CPackConfig.cmake" -B "$root/deb" \
+  "${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -B "$root/deb" \
     -D CPACK_DEBIAN_PACKAGE_SHLIBDEPS=OFF >/dev/null
   deb=$root/deb/quorlane_$3_$(dpkg --print-architecture).deb
   [ -f "$deb" ] || fail "no $deb; made: $(ls "$root/deb")"
@@ -104,7 +105,8 @@ if [ -n "${DISPLAY:-}" ]; then
   fi
   kill -0 "$pid" 2>/dev/null || fail "the program ended at start-up"
   kill "$pid"
-  wait "$pid" || true
+  { wait "$pid"; } 2>/dev/null || true
+  pid=""
   matrices=$home/.local/share/quorlane/matrices
   [ -f "$matrices/Roads.frimmel.matrix" ] || fail "no example matrices in $matrices"
 else
