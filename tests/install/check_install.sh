@@ -86,7 +86,9 @@ touch "$stamp"
 # as from a directory on PATH.
 ln -s "$tree/bin/quorlane-cli" "$root/quorlane-cli"
 (run "$root/quorlane-cli" list) >"$root/list.txt" || fail "quorlane-cli list"
-"$build/quorlane-cli" list >"$root/list-build.txt"
+env -i HOME="$home" PATH=/usr/bin:/bin ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+  LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+  "$build/quorlane-cli" list >"$root/list-build.txt"
 cmp -s "$root/list.txt" "$root/list-build.txt" ||
   fail "the installed plug-ins differ: $(diff "$root/list-build.txt" "$root/list.txt")"
 (run "$tree/bin/quorlane-cli" compute kelvor frimmel \
