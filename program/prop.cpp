@@ -128,7 +128,7 @@ char *_prepare_matrices_directory(const char *directory, const char *value) {
     value = nullptr;
   }
   char *matrices;
-  if (value == nullptr) // as the shipped settings of a build directory do
+  if (value == nullptr) // beside the program, where a build keeps them too
     matrices = g_build_filename(directory, "matrices", nullptr);
   else if (value[0] == '$')
     matrices = g_build_filename(directory, value + 1, nullptr);
