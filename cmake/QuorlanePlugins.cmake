@@ -21,6 +21,9 @@ function(_quorlane_add_plugin target kind entry info)
     target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   endif()
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${script})
+  # Record the C library as a dependency even when a plug-in calls nothing
+  # of it, as every shared library in a package should.
+  target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed,-lc,--pop-state")
   # The description file sits beside the library.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${info} ${dir}/${target}.${kind}.info

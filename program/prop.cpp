@@ -11,6 +11,9 @@
 namespace {
 
 MXmlNode *prop[2] = {nullptr, nullptr};
+// The user's own settings file, named by the installed "user_settings" item;
+// its items come before those of the installed settings.xml.
+MXmlNode *_userSettings = nullptr;
 char *_matrices_directory = nullptr;
 guint32 _max_matrix_size = 0;
 const char *_matrix_highlight_color = "#ffaa88";
@@ -45,6 +48,96 @@ guint32 _string_to_uint(const char *text, guint32 fallback) {
   return static_cast<guint32>(value);
 }
 
+// The value of the first item with the key that has a text, or NULL.
+const char *_lookup(MXmlNode *root, const char *key) {
+  if (root == nullptr)
+    return nullptr;
+  for (MXmlNode *item = m_xml_get_next_child(root, "item", nullptr); item != nullptr;
+       item = m_xml_get_next_child(root, "item", item)) {
+    const char *item_key = m_xml_get_attribute(item, "key");
+    if (item_key == nullptr || strcmp(item_key, key) != 0)
+      continue;
+    MXmlNode *value = m_xml_get_child(item, 0);
+    if (value != nullptr)
+      return m_xml_get_name(value);
+  }
+  return nullptr;
+}
+
+// Reads the user's settings file when the installed settings name one.  The
+// build directory's settings.xml names none, so neither the tests nor a
+// developer's build ever see the developer's own settings.  A file that is
+// there but cannot be read leaves the installed settings in force.
+void _read_user_settings(void) {
+  const char *name = _lookup(prop[PROP_SETTINGS], "user_settings");
+  if (name == nullptr)
+    return;
+  char *path = g_build_filename(g_get_user_config_dir(), name, nullptr);
+  if (g_file_test(path, G_FILE_TEST_EXISTS)) {
+    _userSettings = m_xml_parse(path);
+    if (_userSettings == nullptr)
+      g_printerr("quorlane: cannot read the settings file %s; the installed settings apply\n",
+                 path);
+  }
+  g_free(path);
+}
+
+// Copies every example matrix that the program ships in its "examples"
+// directory into a matrices directory that has just been made.
+void _copy_examples(const char *program_directory, const char *matrices) {
+  char *examples = g_build_filename(program_directory, "examples", nullptr);
+  MEventList *files = m_load_file_list(examples, ".matrix");
+  for (guint i = 0; i < m_list_length(files); i++) {
+    const char *source = static_cast<const char *>(m_list_get(files, i));
+    char *content = nullptr;
+    gsize length = 0;
+    if (!g_file_test(source, G_FILE_TEST_IS_REGULAR) ||
+        !g_file_get_contents(source, &content, &length, nullptr))
+      continue;
+    char *name = g_path_get_basename(source);
+    char *target = g_build_filename(matrices, name, nullptr);
+    g_file_set_contents(target, content, static_cast<gssize>(length), nullptr);
+    g_free(target);
+    g_free(name);
+    g_free(content);
+  }
+  m_free_file_list(files);
+  g_free(examples);
+}
+
+// The matrices directory that the "matrices_directory" value names, made
+// ready for use.  "$rest" is the program directory joined with rest, "~/rest"
+// the home directory joined with rest, anything else is used unchanged.
+//
+// A directory in the home directory is the user's own: its missing parents
+// are made too (private to the user, as for every per-user data directory),
+// and a new one receives the example matrices.  Elsewhere only the last
+// component is made, and failures are left to show when files are listed or
+// stored.
+char *_prepare_matrices_directory(const char *directory, const char *value) {
+  if (value != nullptr && g_str_has_prefix(value, "~/")) {
+    const char *home = g_getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+      char *matrices = g_build_filename(home, value + 2, nullptr);
+      bool existed = g_file_test(matrices, G_FILE_TEST_EXISTS);
+      if (g_mkdir_with_parents(matrices, 0700) == 0 && !existed)
+        _copy_examples(directory, matrices);
+      return matrices;
+    }
+    g_printerr("quorlane: HOME is not set; the matrices are kept in the program directory\n");
+    value = nullptr;
+  }
+  char *matrices;
+  if (value == nullptr) // beside the program, where a build keeps them too
+    matrices = g_build_filename(directory, "matrices", nullptr);
+  else if (value[0] == '$')
+    matrices = g_build_filename(directory, value + 1, nullptr);
+  else
+    matrices = g_strdup(value);
+  g_mkdir(matrices, 0755); // only the last component; failures ignored
+  return matrices;
+}
+
 } // namespace
 
 void prop_initialize(void) {
@@ -52,6 +145,7 @@ void prop_initialize(void) {
   char *path = g_build_filename(directory, "settings.xml", nullptr);
   prop[PROP_SETTINGS] = m_xml_parse(path);
   g_free(path);
+  _read_user_settings();
 
   // Without a language file the joined path is the program directory, which
   // is no readable file: every text stays English.
@@ -60,16 +154,8 @@ void prop_initialize(void) {
   prop[PROP_LANGUAGE] = m_xml_parse(path);
   g_free(path);
 
-  // A missing setting puts the matrices beside the program, as the shipped
-  // settings do.
-  const char *matrices = prop_get(PROP_SETTINGS, "matrices_directory");
-  if (matrices == nullptr)
-    _matrices_directory = g_build_filename(directory, "matrices", nullptr);
-  else if (matrices[0] == '$')
-    _matrices_directory = g_build_filename(directory, matrices + 1, nullptr);
-  else
-    _matrices_directory = g_strdup(matrices);
-  g_mkdir(_matrices_directory, 0755); // only the last component; failures ignored
+  _matrices_directory =
+      _prepare_matrices_directory(directory, prop_get(PROP_SETTINGS, "matrices_directory"));
 
   _max_matrix_size =
       _string_to_uint(prop_get(PROP_SETTINGS, "max_matrix_size"), PROP_MAX_MATRIX_SIZE_FALLBACK);
@@ -96,6 +182,8 @@ void prop_clean_up(void) {
     m_xml_free(tree);
     tree = nullptr;
   }
+  m_xml_free(_userSettings);
+  _userSettings = nullptr;
   g_free(_matrices_directory);
   _matrices_directory = nullptr;
   _matrix_highlight_color = _defaultHighlightColor;
@@ -108,19 +196,11 @@ const char *prop_get(int table, const char *key) {
     if (auto *value = static_cast<const char *>(g_hash_table_lookup(_overrides, key)))
       return value;
   }
-  if (prop[table] == nullptr)
-    return nullptr;
-  MXmlNode *root = prop[table];
-  for (MXmlNode *item = m_xml_get_next_child(root, "item", nullptr); item != nullptr;
-       item = m_xml_get_next_child(root, "item", item)) {
-    const char *item_key = m_xml_get_attribute(item, "key");
-    if (item_key == nullptr || strcmp(item_key, key) != 0)
-      continue;
-    MXmlNode *value = m_xml_get_child(item, 0);
-    if (value != nullptr)
-      return m_xml_get_name(value);
+  if (table == PROP_SETTINGS) {
+    if (const char *value = _lookup(_userSettings, key))
+      return value;
   }
-  return nullptr;
+  return _lookup(prop[table], key);
 }
 
 const char *_T(const char *text) {
@@ -128,7 +208,9 @@ const char *_T(const char *text) {
   return translation != nullptr ? translation : text;
 }
 
-void prop_set_max_matrix_size(guint32 size) { _max_matrix_size = size; }
+void prop_set_max_matrix_size(guint32 size) {
+  _max_matrix_size = size;
+}
 
 const char *prop_get_matrices_directory(void) {
   return _matrices_directory;

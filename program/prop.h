@@ -1,4 +1,18 @@
 // Settings from settings.xml and the translation table of the language file.
+//
+// settings.xml sits in the program directory.  An installed program's
+// settings.xml also names the user's own settings file (item "user_settings",
+// relative to the user's configuration directory, $XDG_CONFIG_HOME or
+// ~/.config); its items take precedence over the installed ones, so a user
+// chooses a language or a maximum size without root.  A build directory's
+// settings.xml names none, so that a developer's own settings never reach a
+// build or its tests.
+//
+// "matrices_directory": "$rest" is the program directory joined with rest;
+// "~/rest" is the home directory joined with rest, made with its parents, and
+// filled with the program's example matrices when it is new (HOME unset: the
+// program directory's "matrices", with a line on standard error); any other
+// value is used unchanged.
 #pragma once
 
 #include <glib.h>
@@ -23,6 +37,9 @@ void prop_initialize(void);
 // the window serves; the program itself never calls it.
 void prop_set_max_matrix_size(guint32 size);
 void prop_clean_up(void);
+// The value for key in the language table or the settings, owned by the
+// module until prop_clean_up; NULL when there is none.  For the settings an
+// override comes first, then the user's settings file, then settings.xml.
 const char *prop_get(int table, const char *key);
 const char *_T(const char *text);
 const char *prop_get_matrices_directory(void);

@@ -6,6 +6,9 @@ packages="g++ cmake ninja-build pkg-config binutils libglib2.0-dev libgtk2.0-dev
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core"
 # cairo and fontconfig, linked directly by the graph drawing and quorlane-cli (GTK pulls them too).
 packages="$packages libcairo2-dev libfontconfig-dev"
+# The validators of the desktop entry and metainfo, dpkg-shlibdeps for the
+# Debian package's dependencies, and xdotool for the install tests' window check.
+packages="$packages desktop-file-utils appstream dpkg-dev xdotool"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

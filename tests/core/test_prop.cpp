@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using testsupport::TempDir;
 
 namespace {
@@ -164,6 +166,162 @@ TEST(Prop, OverridesReplaceSettingsForOneRun) {
   EXPECT_FALSE(testsupport::exists(s.dir.file("matrices")));
   EXPECT_EQ(prop_get_max_matrix_size(), 12u); // bounded like the setting
   EXPECT_STREQ(prop_get_matrix_highlight_color(), "#ffaa88");
+}
+
+} // namespace
+
+namespace {
+
+// The per-user directories of one test: HOME and XDG_CONFIG_HOME point into
+// a temporary directory, never at the real user's files.
+class UserDirectories {
+public:
+  UserDirectories() {
+    g_setenv("HOME", home.path().c_str(), TRUE);
+    g_setenv("XDG_CONFIG_HOME", home.file(".config").c_str(), TRUE);
+  }
+  std::string settings_file() const { return home.file(".config/quorlane/settings.xml"); }
+  TempDir home;
+};
+
+constexpr const char *_installedItems = "<item key=\"user_settings\">quorlane/settings.xml</item>"
+                                        "<item key=\"max_matrix_size\">5</item>"
+                                        "<item key=\"matrix_highlight_color\">red</item>";
+
+TEST(PropUser, TildeValueIsTheHomeDirectoryMadeWithParentsAndGivenTheExamples) {
+  UserDirectories user;
+  TempDir program;
+  program.write("examples/Roads.frimmel.matrix", "<matrix>roads</matrix>");
+  program.write("examples/README.md", "not a matrix");
+  program.write("settings.xml",
+                items("<item key=\"matrices_directory\">~/.local/share/quorlane/matrices</item>"));
+  m_initialize(program.file("quorlane").c_str());
+  prop_initialize();
+  std::string wanted = user.home.file(".local/share/quorlane/matrices");
+  EXPECT_EQ(prop_get_matrices_directory(), wanted);
+  EXPECT_EQ(testsupport::list_dir(wanted), std::vector<std::string>{"Roads.frimmel.matrix"});
+  EXPECT_EQ(testsupport::read_file(wanted + "/Roads.frimmel.matrix"), "<matrix>roads</matrix>");
+  GStatBuf info;
+  ASSERT_EQ(g_stat(user.home.file(".local").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_FALSE(testsupport::exists(program.file("matrices")));
+  m_clean_up();
+  prop_clean_up();
+}
+
+TEST(PropUser, AnExistingMatricesDirectoryGetsNoExamples) {
+  UserDirectories user;
+  TempDir program;
+  program.write("examples/Roads.frimmel.matrix", "<matrix>roads</matrix>");
+  program.write("settings.xml", items("<item key=\"matrices_directory\">~/matrices</item>"));
+  user.home.write("matrices/Mine.boolean.matrix", "mine");
+  m_initialize(program.file("quorlane").c_str());
+  prop_initialize();
+  EXPECT_EQ(testsupport::list_dir(user.home.file("matrices")),
+            std::vector<std::string>{"Mine.boolean.matrix"});
+  m_clean_up();
+  prop_clean_up();
+}
+
+class PropWithoutHome : public testing::TestWithParam<const char *> {};
+
+TEST_P(PropWithoutHome, MatricesStayInTheProgramDirectoryWithOneLine) {
+  UserDirectories user;
+  if (GetParam() == nullptr)
+    g_unsetenv("HOME");
+  else
+    g_setenv("HOME", GetParam(), TRUE);
+  testing::internal::CaptureStderr();
+  Settings s(
+      items("<item key=\"matrices_directory\">~/.local/share/quorlane/matrices</item>").c_str());
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(prop_get_matrices_directory(), s.dir.file("matrices"));
+  EXPECT_TRUE(g_file_test(prop_get_matrices_directory(), G_FILE_TEST_IS_DIR));
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find("HOME"), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(PropUser, PropWithoutHome, testing::Values(nullptr, ""),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                           return info.param == nullptr ? "unset" : "empty";
+                         });
+
+TEST(PropUser, TheUsersItemsComeBeforeTheInstalledOnes) {
+  UserDirectories user;
+  TempDir program;
+  program.write("lang/de.xml", "<language><item key=\"Quit\">Beenden</item></language>");
+  user.home.write(".config/quorlane/settings.xml",
+                  items("<item key=\"max_matrix_size\">7</item>"
+                        "<item key=\"language_file\">lang/de.xml</item>"));
+  program.write("settings.xml", items(_installedItems));
+  testing::internal::CaptureStderr();
+  m_initialize(program.file("quorlane").c_str());
+  prop_initialize();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(prop_get_max_matrix_size(), 7u);
+  EXPECT_STREQ(prop_get_matrix_highlight_color(), "red"); // not in the user's file
+  EXPECT_STREQ(_T("Quit"), "Beenden");
+  m_clean_up();
+  prop_clean_up();
+}
+
+TEST(PropUser, TheConfigurationDirectoryDefaultsToDotConfig) {
+  UserDirectories user;
+  g_unsetenv("XDG_CONFIG_HOME");
+  user.home.write(".config/quorlane/settings.xml", items("<item key=\"max_matrix_size\">3</item>"));
+  Settings s(items(_installedItems).c_str());
+  EXPECT_EQ(prop_get_max_matrix_size(), 3u);
+}
+
+TEST(PropUser, OverridesComeBeforeTheUsersItems) {
+  UserDirectories user;
+  user.home.write(".config/quorlane/settings.xml", items("<item key=\"max_matrix_size\">3</item>"));
+  prop_set_override("max_matrix_size", "4");
+  Settings s(items(_installedItems).c_str());
+  EXPECT_EQ(prop_get_max_matrix_size(), 4u);
+}
+
+TEST(PropUser, WithoutTheInstalledItemTheUsersFileIsNotRead) {
+  UserDirectories user;
+  user.home.write(".config/quorlane/settings.xml", items("<item key=\"max_matrix_size\">3</item>"));
+  Settings s(items("<item key=\"max_matrix_size\">5</item>").c_str());
+  EXPECT_EQ(prop_get_max_matrix_size(), 5u);
+}
+
+struct BadUserFile {
+  const char *what;
+  const char *content; // null: a directory in the file's place
+};
+
+class PropBadUserFile : public testing::TestWithParam<BadUserFile> {};
+
+TEST_P(PropBadUserFile, TheInstalledSettingsApply) {
+  UserDirectories user;
+  if (GetParam().content != nullptr)
+    user.home.write(".config/quorlane/settings.xml", GetParam().content);
+  else
+    user.home.mkdir(".config/quorlane/settings.xml");
+  testing::internal::CaptureStderr();
+  Settings s(items(_installedItems).c_str());
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(prop_get_max_matrix_size(), 5u);
+  EXPECT_STREQ(prop_get_matrix_highlight_color(), "red");
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(said.find(user.settings_file()), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PropUser, PropBadUserFile,
+    testing::Values(BadUserFile{"malformed", "<settings><item key=\"max_matrix_size\">3"},
+                    BadUserFile{"empty", ""}, BadUserFile{"a_directory", nullptr}),
+    [](const testing::TestParamInfo<BadUserFile> &info) { return info.param.what; });
+
+TEST(PropUser, AMissingUserFileIsNoError) {
+  UserDirectories user;
+  testing::internal::CaptureStderr();
+  Settings s(items(_installedItems).c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(prop_get_max_matrix_size(), 5u);
 }
 
 } // namespace
