@@ -493,7 +493,8 @@ MMatrix *load_matrix(const std::string &path, const Options &options) {
   }
   for (guint k = 0; k < cells->len; k++) {
     auto *cell = static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, k));
-    fprintf(stderr, "quorlane-cli: %s'%s': row %u, column %u: '%s' did not read whole; read as '%s'\n",
+    fprintf(stderr,
+            "quorlane-cli: %s'%s': row %u, column %u: '%s' did not read whole; read as '%s'\n",
             options.strict ? "" : "warning: ", path.c_str(), cell->row + 1, cell->column + 1,
             shortened(cell->text).c_str(), shortened(cell->read_as).c_str());
   }

@@ -77,8 +77,8 @@ bool _check_reads_back(MMatrix *matrix, const char *path, GError **error) {
   Sink count;
   GError *problem = nullptr;
   if (!_write_matrix(matrix, count, &problem)) {
-    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_WOULD_NOT_READ,
-                "'%s' not written: %s", path, problem->message);
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_WOULD_NOT_READ, "'%s' not written: %s", path,
+                problem->message);
     g_error_free(problem);
     return false;
   }
@@ -145,7 +145,9 @@ bool _write_descriptor(MMatrix *matrix, int descriptor, const char *path, GError
   ok = fclose(file) == 0 && ok;
   if (!ok)
     _set_errno_error(error, M_MATRIX_ERROR_WRITE, path, "not written",
-                     number != 0 ? number : errno != 0 ? errno : EIO);
+                     number != 0  ? number
+                     : errno != 0 ? errno
+                                  : EIO);
   return ok;
 }
 
@@ -207,7 +209,7 @@ int _make_temporary(char *temporary, const struct stat &old, bool *in_place, GEr
 
 } // namespace
 
-G_DEFINE_QUARK(m-matrix-error-quark, m_matrix_error)
+G_DEFINE_QUARK(m - matrix - error - quark, m_matrix_error)
 
 MMatrix *m_matrix_new(void) {
   MSemiring *semiring = m_semirings_get_selected();
@@ -262,7 +264,6 @@ void m_matrix_copy(MMatrix *destination, MMatrix *source) {
   }
 }
 
-
 namespace {
 
 void _free_cell_note(gpointer data) {
@@ -290,11 +291,11 @@ void _set_parse_error(GError **error, const char *path, const GError *reason) {
                   "'%s' has more than the %u elements and texts a matrix file may have", path,
                   M_XML_MAX_NODES);
     else
-      g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_MALFORMED,
-                  "'%s' is not a matrix file: %s", path, reason->message);
+      g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_MALFORMED, "'%s' is not a matrix file: %s",
+                  path, reason->message);
   } else {
-    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_UNREADABLE, "'%s' cannot be read: %s",
-                path, reason->message);
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_UNREADABLE, "'%s' cannot be read: %s", path,
+                reason->message);
   }
 }
 
@@ -403,8 +404,7 @@ MMatrix *m_matrix_load_checked(const char *path, GPtrArray **cells, GError **err
   }
   if (!S_ISREG(info.st_mode)) {
     g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NOT_A_FILE,
-                S_ISDIR(info.st_mode) ? "'%s' is a directory" : "'%s' is not a regular file",
-                path);
+                S_ISDIR(info.st_mode) ? "'%s' is a directory" : "'%s' is not a regular file", path);
     return nullptr;
   }
   GError *reason = nullptr;
@@ -449,10 +449,16 @@ gboolean m_matrix_store(MMatrix *matrix, const char *path) {
 gboolean m_matrix_store_checked(MMatrix *matrix, const char *path, int flags, GError **error) {
   if (!_check_reads_back(matrix, path, error))
     return FALSE;
+  struct stat old;
+  // For a new file any entry of the name counts, a dangling link included.
+  if ((flags & M_MATRIX_STORE_NEW) && lstat(path, &old) == 0) {
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_EXISTS,
+                "'%s' not written: a file of that name is there already", path);
+    return FALSE;
+  }
   char *target = _follow_links(path, error);
   if (target == nullptr)
     return FALSE;
-  struct stat old;
   gboolean ok = FALSE;
   if (lstat(target, &old) != 0) {
     if (errno == ENOENT)

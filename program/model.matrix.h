@@ -8,18 +8,18 @@
 // Why a matrix file could not be read or written (domain M_MATRIX_ERROR).
 // Each message is one English line that names the file.
 enum MMatrixError {
-  M_MATRIX_ERROR_MISSING = 0,      // no such file
-  M_MATRIX_ERROR_NOT_A_FILE,       // a directory or another non-file
-  M_MATRIX_ERROR_UNREADABLE,       // the system refused to open or read it
-  M_MATRIX_ERROR_NOT_UTF8,         // the text is not UTF-8
-  M_MATRIX_ERROR_TOO_LARGE,        // beyond the XML reader's bounds
-  M_MATRIX_ERROR_MALFORMED,        // not a matrix file (XML or structure)
-  M_MATRIX_ERROR_SIZE,             // a size above the maximum matrix size
-  M_MATRIX_ERROR_NO_SEMIRING,      // no semiring selected to read it with
-  M_MATRIX_ERROR_NOT_WRITABLE,     // exists and the user may not write it
-  M_MATRIX_ERROR_EXISTS,           // a new matrix's file is there already
-  M_MATRIX_ERROR_WOULD_NOT_READ,   // what would be written could not be read back
-  M_MATRIX_ERROR_WRITE,            // writing failed; the old file stays when it could
+  M_MATRIX_ERROR_MISSING = 0,    // no such file
+  M_MATRIX_ERROR_NOT_A_FILE,     // a directory or another non-file
+  M_MATRIX_ERROR_UNREADABLE,     // the system refused to open or read it
+  M_MATRIX_ERROR_NOT_UTF8,       // the text is not UTF-8
+  M_MATRIX_ERROR_TOO_LARGE,      // beyond the XML reader's bounds
+  M_MATRIX_ERROR_MALFORMED,      // not a matrix file (XML or structure)
+  M_MATRIX_ERROR_SIZE,           // a size above the maximum matrix size
+  M_MATRIX_ERROR_NO_SEMIRING,    // no semiring selected to read it with
+  M_MATRIX_ERROR_NOT_WRITABLE,   // exists and the user may not write it
+  M_MATRIX_ERROR_EXISTS,         // a new matrix's file is there already
+  M_MATRIX_ERROR_WOULD_NOT_READ, // what would be written could not be read back
+  M_MATRIX_ERROR_WRITE,          // writing failed; the old file stays when it could
 };
 GQuark m_matrix_error_quark(void);
 #define M_MATRIX_ERROR (m_matrix_error_quark())

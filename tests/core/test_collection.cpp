@@ -97,19 +97,24 @@ TEST_F(Collection, NothingHappensBeforeASemiringIsSelected) {
   EXPECT_EQ(m_matrices_get_selected(), nullptr);
 }
 
-TEST_F(Collection, MatricesAreWrittenBackUnderTheirOwnNames) {
-  // Written in a form the writer would not produce, and under a longer name.
-  program.dir.write("matrices/a.b.boolean.matrix", "<m size=\"1\"><row><item> 1x</item></row></m>");
+TEST_F(Collection, MatricesAreWrittenBackToTheirOwnFiles) {
+  // The name is the file name without the semiring's ending, so that
+  // "a.b" and "a" stay two matrices with two files.
+  program.dir.write("matrices/a.b.boolean.matrix", "<m size=\"1\"><row><item> 1</item></row></m>");
+  program.dir.write("matrices/a.boolean.matrix", matrix_text({{"0"}}));
   ASSERT_TRUE(program.select_algorithm("fixture"));
   ASSERT_TRUE(program.select_semiring("boolean"));
-  EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
-  // Deselecting the algorithm drops the semiring, which writes the matrix.
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "a.b"}));
+  MMatrix *m = m_matrices_get(static_cast<guint>(index_of("a.b")));
+  m->semiring->release(m->rows[0][0]);
+  m->rows[0][0] = m->semiring->zero();
+  // Deselecting the algorithm drops the semiring, which writes the changed
+  // matrix to the file it came from and leaves the other file alone.
   hook();
   m_algorithms_select(-1);
   EXPECT_EQ(events, (std::vector<std::string>{"4", "5:0"}));
-  EXPECT_EQ(read_file(program.matrices() + "/a.boolean.matrix"), matrix_text({{"1"}}));
-  EXPECT_EQ(read_file(program.matrices() + "/a.b.boolean.matrix"),
-            "<m size=\"1\"><row><item> 1x</item></row></m>");
+  EXPECT_EQ(read_file(program.matrices() + "/a.b.boolean.matrix"), matrix_text({{"0"}}));
+  EXPECT_EQ(read_file(program.matrices() + "/a.boolean.matrix"), matrix_text({{"0"}}));
   EXPECT_EQ(m_matrices_length(), 0u);
 }
 
@@ -164,9 +169,11 @@ TEST_F(Collection, ChangingTheSemiringStoresThenLoads) {
   m_matrices_select(0);
   hook();
   ASSERT_TRUE(program.select_semiring("second"));
-  // Old matrices stored and freed, the list emptied, the new ones read.
+  // Old matrices freed, the list emptied, the new ones read; the
+  // untouched file keeps its bytes.
   EXPECT_EQ(events, (std::vector<std::string>{"4", "0", "1:none", "2"}));
-  EXPECT_EQ(read_file(program.matrices() + "/B.boolean.matrix"), matrix_text({{"1"}}));
+  EXPECT_EQ(read_file(program.matrices() + "/B.boolean.matrix"),
+            "<m size=\"1\"><row><item>1 </item></row></m>");
   EXPECT_EQ(names(), (std::vector<std::string>{"S"}));
 }
 
