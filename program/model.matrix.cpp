@@ -209,7 +209,7 @@ int _make_temporary(char *temporary, const struct stat &old, bool *in_place, GEr
 
 } // namespace
 
-G_DEFINE_QUARK(m - matrix - error - quark, m_matrix_error)
+G_DEFINE_QUARK(m_matrix_error_quark, m_matrix_error)
 
 MMatrix *m_matrix_new(void) {
   MSemiring *semiring = m_semirings_get_selected();

@@ -116,7 +116,7 @@ GString *_read_file(const char *path, GError **error) {
 
 } // namespace
 
-G_DEFINE_QUARK(m - xml - error - quark, m_xml_error)
+G_DEFINE_QUARK(m_xml_error_quark, m_xml_error)
 
 MXmlNode *m_xml_parse(const char *path) {
   return m_xml_parse_checked(path, nullptr);
@@ -133,8 +133,9 @@ MXmlNode *m_xml_parse_checked(const char *path, GError **error) {
       g_markup_parse_context_new(&_parser, static_cast<GMarkupParseFlags>(0), &state, nullptr);
   // The end of the input is signalled too, so that a document that stops
   // while elements are still open is rejected instead of yielding a part.
-  gboolean ok = g_markup_parse_context_parse(context, buffer, static_cast<gssize>(length), error) &&
-                g_markup_parse_context_end_parse(context, error);
+  gboolean ok =
+      g_markup_parse_context_parse(context, buffer, static_cast<gssize>(length), error) &&
+      g_markup_parse_context_end_parse(context, error);
   g_markup_parse_context_free(context);
   g_string_free(content, TRUE);
   if (!ok) {

@@ -128,9 +128,7 @@ const char *_T(const char *text) {
   return translation != nullptr ? translation : text;
 }
 
-void prop_set_max_matrix_size(guint32 size) {
-  _max_matrix_size = size;
-}
+void prop_set_max_matrix_size(guint32 size) { _max_matrix_size = size; }
 
 const char *prop_get_matrices_directory(void) {
   return _matrices_directory;

@@ -41,8 +41,8 @@ protected:
     gint wait_status = 0;
     Outcome r;
     // Standard output is a pipe, so the text format has no colours.
-    g_spawn_sync(dir.path().c_str(), argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out,
-                 &err, &wait_status, nullptr);
+    g_spawn_sync(dir.path().c_str(), argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
+                 &out, &err, &wait_status, nullptr);
     r.out = out != nullptr ? out : "";
     r.err = err != nullptr ? err : "";
     g_free(out);
@@ -79,9 +79,7 @@ struct GoldenCase {
   const char *golden;
   std::vector<std::string> arguments; // the last one names an example
 };
-void PrintTo(const GoldenCase &c, std::ostream *os) {
-  *os << c.golden;
-}
+void PrintTo(const GoldenCase &c, std::ostream *os) { *os << c.golden; }
 
 class CliGolden : public Cli, public testing::WithParamInterface<GoldenCase> {};
 
@@ -105,20 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {"compute", "kelvor", "boolean", "Reachability.boolean.matrix"}},
         GoldenCase{"roads_kelvor_steps.txt",
                    {"compute", "--steps", "kelvor", "frimmel", "Roads.frimmel.matrix"}},
-        GoldenCase{"pipes_dunmere.txt",
-                   {"compute", "dunmere", "capacity", "Pipes.capacity.matrix"}},
-        GoldenCase{
-            "reliability_pelvast_steps.txt",
-            {"compute", "--steps", "pelvast", "probability", "Reliability.probability.matrix"}},
+        GoldenCase{"pipes_dunmere.txt", {"compute", "dunmere", "capacity", "Pipes.capacity.matrix"}},
+        GoldenCase{"reliability_pelvast_steps.txt",
+                   {"compute", "--steps", "pelvast", "probability",
+                    "Reliability.probability.matrix"}},
         GoldenCase{"automaton_pelvast_steps.txt",
                    {"compute", "--steps", "pelvast", "lexorin", "Automaton.lexorin.matrix"}},
         GoldenCase{"system_pelvast.txt", {"compute", "pelvast", "invert", "System.invert.matrix"}},
-        GoldenCase{
-            "roads_kelvor_steps.csv",
-            {"compute", "--steps", "--format", "csv", "kelvor", "frimmel", "Roads.frimmel.matrix"}},
-        GoldenCase{
-            "roads_kelvor_steps.html",
-            {"compute", "--steps", "--format=html", "kelvor", "frimmel", "Roads.frimmel.matrix"}},
+        GoldenCase{"roads_kelvor_steps.csv",
+                   {"compute", "--steps", "--format", "csv", "kelvor", "frimmel",
+                    "Roads.frimmel.matrix"}},
+        GoldenCase{"roads_kelvor_steps.html",
+                   {"compute", "--steps", "--format=html", "kelvor", "frimmel",
+                    "Roads.frimmel.matrix"}},
         GoldenCase{"roads_kelvor_steps.tex",
                    {"compute", "--steps", "--format", "latex", "kelvor", "frimmel",
                     "Roads.frimmel.matrix"}}),
@@ -136,9 +133,7 @@ struct ErrorCase {
   int status;
   const char *message; // a part of the one-line message
 };
-void PrintTo(const ErrorCase &c, std::ostream *os) {
-  *os << c.what;
-}
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.what; }
 
 class CliErrors : public Cli, public testing::WithParamInterface<ErrorCase> {};
 
@@ -161,43 +156,30 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"unknown_command", {"draw"}, 2, "unknown command 'draw'"},
         ErrorCase{"unknown_option", {"compute", "--fast"}, 2, "unknown option '--fast'"},
         ErrorCase{"too_few_arguments", {"compute", "kelvor", "boolean"}, 2, "MATRIX_FILE"},
-        ErrorCase{
-            "bad_format",
-            {"compute", "--format", "pdf", "kelvor", "boolean", "Reachability.boolean.matrix"},
-            2,
-            "unknown format 'pdf'"},
+        ErrorCase{"bad_format",
+                  {"compute", "--format", "pdf", "kelvor", "boolean", "Reachability.boolean.matrix"},
+                  2, "unknown format 'pdf'"},
         ErrorCase{"format_without_value", {"compute", "--format"}, 2, "needs a value"},
-        ErrorCase{
-            "bad_max_size",
-            {"compute", "--max-size", "-1", "kelvor", "boolean", "Reachability.boolean.matrix"},
-            2,
-            "whole number"},
+        ErrorCase{"bad_max_size",
+                  {"compute", "--max-size", "-1", "kelvor", "boolean", "Reachability.boolean.matrix"},
+                  2, "whole number"},
         ErrorCase{"list_with_arguments", {"list", "x"}, 2, "takes no arguments"},
         ErrorCase{"unknown_algorithm",
-                  {"compute", "sorting", "boolean", "Reachability.boolean.matrix"},
-                  3,
+                  {"compute", "sorting", "boolean", "Reachability.boolean.matrix"}, 3,
                   "unknown algorithm 'sorting'"},
         ErrorCase{"unknown_semiring",
-                  {"compute", "kelvor", "tropical", "Reachability.boolean.matrix"},
-                  3,
+                  {"compute", "kelvor", "tropical", "Reachability.boolean.matrix"}, 3,
                   "unknown semiring 'tropical'"},
         ErrorCase{"not_accepted",
-                  {"compute", "trisket", "lexorin", "Automaton.lexorin.matrix"},
-                  4,
+                  {"compute", "trisket", "lexorin", "Automaton.lexorin.matrix"}, 4,
                   "does not accept semiring 'lexorin'"},
-        ErrorCase{"missing_matrix_file",
-                  {"compute", "kelvor", "boolean", "/nonexistent.matrix"},
-                  5,
-                  "/nonexistent.matrix"},
-        ErrorCase{"matrix_file_is_a_directory",
-                  {"compute", "kelvor", "boolean", "/"},
-                  5,
+        ErrorCase{"missing_matrix_file", {"compute", "kelvor", "boolean", "/nonexistent.matrix"},
+                  5, "/nonexistent.matrix"},
+        ErrorCase{"matrix_file_is_a_directory", {"compute", "kelvor", "boolean", "/"}, 5,
                   "'/' is a directory"},
-        ErrorCase{
-            "matrix_above_max_size",
-            {"compute", "--max-size", "3", "kelvor", "boolean", "Reachability.boolean.matrix"},
-            5,
-            "holds a matrix of size 5, above the maximum size 3 (set by --max-size)"}),
+        ErrorCase{"matrix_above_max_size",
+                  {"compute", "--max-size", "3", "kelvor", "boolean", "Reachability.boolean.matrix"},
+                  5, "holds a matrix of size 5, above the maximum size 3 (set by --max-size)"}),
     [](const testing::TestParamInfo<ErrorCase> &info) { return info.param.what; });
 
 TEST_F(Cli, InvalidMatrixFileIsReported) {
@@ -223,7 +205,7 @@ TEST_F(Cli, HelpVersionAndList) {
 TEST_F(Cli, MaxSizeIsBoundedLikeTheSetting) {
   // 40 is lowered to 12, which still serves a 5 by 5 matrix.
   Outcome r = run({"compute", "--max-size", "40", "trisket", "boolean",
-                   example("Reachability.boolean.matrix")});
+               example("Reachability.boolean.matrix")});
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
