@@ -471,7 +471,7 @@ gboolean m_matrix_store_checked(MMatrix *matrix, const char *path, int flags, GE
   } else if (!S_ISREG(old.st_mode)) {
     g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NOT_A_FILE,
                 "'%s' not written: it is not a regular file", target);
-  } else if (access(target, W_OK) != 0) {
+  } else if (faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0) {
     // Opening it for writing would fail; replacing it would go round that.
     _set_errno_error(error, M_MATRIX_ERROR_NOT_WRITABLE, target, "left as it is", errno);
   } else {
