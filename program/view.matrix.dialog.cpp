@@ -149,9 +149,18 @@ void _create_matrix_panel(GtkBox *box) {
 
 // ---- Matrix list ---------------------------------------------------------
 
+// At most count characters of a UTF-8 text, with "…" when it was longer.
+std::string _first_characters(const char *text, glong count) {
+  if (!g_utf8_validate(text, -1, nullptr) || g_utf8_strlen(text, -1) <= count)
+    return text;
+  const char *end = g_utf8_offset_to_pointer(text, count);
+  return std::string(text, static_cast<size_t>(end - text)) + "\u2026";
+}
+
 // The note under the list: the first lines the collection has about files
-// it could not read and cells that did not read whole; hidden when there
-// are none.  The whole list is the note's tooltip.
+// it could not read and cells that did not read whole, each cut to a
+// length that fits a few lines; hidden when there are none.  The whole
+// list is the note's tooltip.
 void _update_load_note() {
   if (_loadNote == nullptr)
     return;
@@ -168,7 +177,7 @@ void _update_load_note() {
     const char *line = static_cast<const char *>(g_ptr_array_index(notes, k));
     all += std::string("\n") + line;
     if (k < shown)
-      text += std::string("\n") + line;
+      text += "\n" + _first_characters(line, 90);
   }
   if (count > shown)
     text += std::string("\n") + _T("and more (see the tooltip)");
