@@ -38,7 +38,7 @@ enum ExitStatus {
 constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
     "       quorlane-cli compute [--steps] [--format text|csv|html|latex|dot|svg] [--max-size N]\n"
-    "                            ALGORITHM SEMIRING MATRIX_FILE\n"
+    "                            [--strict] ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
     "                           [--max-size N] INPUT OUTPUT.matrix\n"
     "       quorlane-cli --help | --version\n"
@@ -54,16 +54,20 @@ constexpr const char *_usage =
     "  --format F      text (default), csv, html, latex, dot or svg; changed cells\n"
     "                  and edges are marked; html is a printable handout with pictures\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
+    "  --strict        a cell whose text the semiring does not read whole is an error,\n"
+    "                  not a warning\n"
     "\n"
     "Exit status: 0 success, 2 usage, 3 unknown algorithm or semiring, 4 semiring not\n"
-    "accepted by the algorithm, 5 unreadable or invalid matrix file, 6 invalid import\n"
-    "input, 7 import output exists or cannot be written.\n";
+    "accepted by the algorithm, 5 unreadable or invalid matrix file (with --strict also\n"
+    "a cell that did not read whole), 6 invalid import input, 7 import output exists or\n"
+    "cannot be written.\n";
 
 enum class Format { Text, Csv, Html, Latex, Dot, Svg };
 
 struct Options {
   std::string command;
   bool steps = false;
+  bool strict = false;
   Format format = Format::Text;
   std::string max_size;
   std::vector<std::string> arguments;
@@ -113,6 +117,10 @@ int parse(int argc, char **argv, Options &options) {
     }
     if (!options_end && argument == "--steps") {
       options.steps = true;
+      continue;
+    }
+    if (!options_end && argument == "--strict") {
+      options.strict = true;
       continue;
     }
     std::string value;
@@ -292,6 +300,56 @@ int find_algorithm(const std::string &id) {
   return -1;
 }
 
+// Where the maximum matrix size of this run comes from, for messages.
+std::string max_size_origin(const Options &options) {
+  if (!options.max_size.empty())
+    return "set by --max-size";
+  if (prop_get(PROP_SETTINGS, "max_matrix_size") != nullptr)
+    return "set by max_matrix_size in settings.xml";
+  if (!prop_settings_were_read())
+    return "no settings.xml could be read beside the program; --max-size N sets it for a run";
+  return "settings.xml sets no max_matrix_size; --max-size N sets it for a run";
+}
+
+// A cell text cut to a length that fits a message line.
+std::string shortened(const char *text) {
+  constexpr glong shown = 60;
+  if (!g_utf8_validate(text, -1, nullptr) || g_utf8_strlen(text, -1) <= shown)
+    return text;
+  const char *end = g_utf8_offset_to_pointer(text, shown);
+  return std::string(text, static_cast<size_t>(end - text)) + "\u2026";
+}
+
+// Reads the matrix file, saying precisely what is wrong with it.  A cell
+// that does not read whole is a warning, or with --strict an error.
+MMatrix *load_matrix(const std::string &path, const Options &options) {
+  GPtrArray *cells = nullptr;
+  GError *error = nullptr;
+  MMatrix *matrix = m_matrix_load_checked(path.c_str(), &cells, &error);
+  if (matrix == nullptr) {
+    if (error->domain == M_MATRIX_ERROR && error->code == M_MATRIX_ERROR_SIZE)
+      fprintf(stderr, "quorlane-cli: %s (%s)\n", error->message, max_size_origin(options).c_str());
+    else
+      fprintf(stderr, "quorlane-cli: %s\n", error->message);
+    g_error_free(error);
+    return nullptr;
+  }
+  for (guint k = 0; k < cells->len; k++) {
+    auto *cell = static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, k));
+    fprintf(stderr,
+            "quorlane-cli: %s'%s': row %u, column %u: '%s' did not read whole; read as '%s'\n",
+            options.strict ? "" : "warning: ", path.c_str(), cell->row + 1, cell->column + 1,
+            shortened(cell->text).c_str(), shortened(cell->read_as).c_str());
+  }
+  const bool refused = options.strict && cells->len > 0;
+  g_ptr_array_unref(cells);
+  if (refused) {
+    m_matrix_free(matrix);
+    return nullptr;
+  }
+  return matrix;
+}
+
 int compute(const Options &options) {
   const std::string &algorithm_id = options.arguments[0];
   const std::string &semiring_id = options.arguments[1];
@@ -323,13 +381,9 @@ int compute(const Options &options) {
   }
   m_semirings_select(semiring);
 
-  MMatrix *loaded =
-      g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR) ? m_matrix_load(path.c_str()) : nullptr;
-  if (loaded == nullptr) {
-    fprintf(stderr, "quorlane-cli: '%s' is not a readable matrix file of size at most %u\n",
-            path.c_str(), prop_get_max_matrix_size());
+  MMatrix *loaded = load_matrix(path, options);
+  if (loaded == nullptr)
     return EXIT_BAD_MATRIX;
-  }
   // The matrix becomes the selected matrix of the (private) collection, so
   // that the computation runs exactly as in the window.
   m_matrices_add_new_matrix();

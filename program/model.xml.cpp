@@ -75,28 +75,39 @@ constexpr GMarkupParser _parser = {_start, _end, _text, nullptr, nullptr};
 // The whole file as UTF-8 text, or none when it cannot be read, is not
 // UTF-8 or is longer than M_XML_MAX_FILE_BYTES.  A regular file that is too
 // long is refused before reading; the read itself stops at the bound too,
-// since the file may grow meanwhile or be a pipe.
-GString *_read_file(const char *path) {
-  GIOChannel *channel = g_io_channel_new_file(path, "r", nullptr);
+// since the file may grow meanwhile or be a pipe.  The reason goes to error.
+GString *_read_file(const char *path, GError **error) {
+  GIOChannel *channel = g_io_channel_new_file(path, "r", error);
   if (channel == nullptr)
     return nullptr;
   struct stat info;
   if (fstat(g_io_channel_unix_get_fd(channel), &info) == 0 && S_ISREG(info.st_mode) &&
       static_cast<guint64>(info.st_size) > M_XML_MAX_FILE_BYTES) {
     g_io_channel_unref(channel);
+    g_set_error(error, M_XML_ERROR, M_XML_ERROR_TOO_LARGE, "longer than %u bytes",
+                static_cast<guint>(M_XML_MAX_FILE_BYTES));
     return nullptr;
   }
   GString *content = g_string_new(nullptr);
   gchar chunk[64 * 1024];
   GIOStatus status;
+  GError *read_error = nullptr;
   do {
     gsize got = 0;
     // The channel's encoding is UTF-8: text that is not makes this fail.
-    status = g_io_channel_read_chars(channel, chunk, sizeof chunk, &got, nullptr);
+    status = g_io_channel_read_chars(channel, chunk, sizeof chunk, &got, &read_error);
     g_string_append_len(content, chunk, static_cast<gssize>(got));
   } while (status == G_IO_STATUS_NORMAL && content->len <= M_XML_MAX_FILE_BYTES);
   g_io_channel_unref(channel);
   if (status != G_IO_STATUS_EOF || content->len > M_XML_MAX_FILE_BYTES) {
+    if (read_error != nullptr && read_error->domain == G_CONVERT_ERROR)
+      g_set_error_literal(error, M_XML_ERROR, M_XML_ERROR_NOT_UTF8, "not UTF-8 text");
+    else if (read_error != nullptr)
+      g_propagate_error(error, g_steal_pointer(&read_error));
+    else
+      g_set_error(error, M_XML_ERROR, M_XML_ERROR_TOO_LARGE, "longer than %u bytes",
+                  static_cast<guint>(M_XML_MAX_FILE_BYTES));
+    g_clear_error(&read_error);
     g_string_free(content, TRUE);
     return nullptr;
   }
@@ -105,8 +116,14 @@ GString *_read_file(const char *path) {
 
 } // namespace
 
+G_DEFINE_QUARK(m_xml_error_quark, m_xml_error)
+
 MXmlNode *m_xml_parse(const char *path) {
-  GString *content = _read_file(path);
+  return m_xml_parse_checked(path, nullptr);
+}
+
+MXmlNode *m_xml_parse_checked(const char *path, GError **error) {
+  GString *content = _read_file(path, error);
   if (content == nullptr)
     return nullptr;
   gchar *buffer = content->str;
@@ -117,8 +134,8 @@ MXmlNode *m_xml_parse(const char *path) {
   // The end of the input is signalled too, so that a document that stops
   // while elements are still open is rejected instead of yielding a part.
   gboolean ok =
-      g_markup_parse_context_parse(context, buffer, static_cast<gssize>(length), nullptr) &&
-      g_markup_parse_context_end_parse(context, nullptr);
+      g_markup_parse_context_parse(context, buffer, static_cast<gssize>(length), error) &&
+      g_markup_parse_context_end_parse(context, error);
   g_markup_parse_context_free(context);
   g_string_free(content, TRUE);
   if (!ok) {

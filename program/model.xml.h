@@ -25,6 +25,15 @@ struct MXmlNode {
 
 // The root element of the file, owned by the caller; NULL on any failure.
 MXmlNode *m_xml_parse(const char *path);
+
+// Reasons of m_xml_parse_checked beside GLib's file errors (G_FILE_ERROR,
+// opening) and markup errors (G_MARKUP_ERROR, with the line and character).
+enum { M_XML_ERROR_TOO_LARGE = 0, M_XML_ERROR_NOT_UTF8 = 1 };
+GQuark m_xml_error_quark(void);
+#define M_XML_ERROR (m_xml_error_quark())
+
+// As m_xml_parse; on failure error (nullable) receives the reason.
+MXmlNode *m_xml_parse_checked(const char *path, GError **error);
 void m_xml_free(MXmlNode *node);
 gint32 m_xml_get_type(MXmlNode *node);
 const char *m_xml_get_name(MXmlNode *node);

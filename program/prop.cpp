@@ -223,3 +223,7 @@ guint32 prop_get_max_matrix_size(void) {
 const char *prop_get_matrix_highlight_color(void) {
   return _matrix_highlight_color;
 }
+
+int prop_settings_were_read(void) {
+  return prop[PROP_SETTINGS] != nullptr;
+}

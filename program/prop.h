@@ -45,3 +45,7 @@ const char *_T(const char *text);
 const char *prop_get_matrices_directory(void);
 guint32 prop_get_max_matrix_size(void);
 const char *prop_get_matrix_highlight_color(void);
+
+// Whether settings.xml was read at prop_initialize (nonzero) or was missing
+// or unreadable, so that every setting has its default.
+int prop_settings_were_read(void);

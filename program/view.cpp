@@ -1,6 +1,7 @@
 #include "view.h"
 
 #include "view.main.h"
+#include "view.matrix.dialog.h"
 #include "view.utils.h"
 
 #include <gtk/gtk.h>
@@ -16,5 +17,9 @@ void v_run(void) {
   gtk_main();
 }
 
-// Widgets are left to the toolkit and to the end of the process.
-void v_clean_up(void) {}
+// Widgets are left to the toolkit and to the end of the process.  The
+// matrices are written here, before the core stops, so that a failure can
+// still be shown.
+void v_clean_up(void) {
+  v_store_matrices();
+}

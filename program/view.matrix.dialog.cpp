@@ -20,6 +20,7 @@ GtkListStore *_listStore = nullptr;
 GtkWidget *_listView = nullptr;
 GtkTreeSelection *_selection = nullptr;
 GtkWidget *_removeButton = nullptr;
+GtkWidget *_loadNote = nullptr; // under the list: files and cells not read as they are
 
 // The matrix editor: the size spin button and max by max cells, row-major.
 GtkWidget *_matrixSizeEntry = nullptr;
@@ -148,6 +149,43 @@ void _create_matrix_panel(GtkBox *box) {
 
 // ---- Matrix list ---------------------------------------------------------
 
+// At most count characters of a UTF-8 text, with "…" when it was longer.
+std::string _first_characters(const char *text, glong count) {
+  if (!g_utf8_validate(text, -1, nullptr) || g_utf8_strlen(text, -1) <= count)
+    return text;
+  const char *end = g_utf8_offset_to_pointer(text, count);
+  return std::string(text, static_cast<size_t>(end - text)) + "\u2026";
+}
+
+// The note under the list: the first lines the collection has about files
+// it could not read and cells that did not read whole, each cut to a
+// length that fits a few lines; hidden when there are none.  The whole
+// list is the note's tooltip.
+void _update_load_note() {
+  if (_loadNote == nullptr)
+    return;
+  const GPtrArray *notes = m_matrices_get_load_notes();
+  const guint count = notes != nullptr ? notes->len : 0;
+  if (count == 0) {
+    gtk_widget_hide(_loadNote);
+    return;
+  }
+  constexpr guint shown = 3;
+  std::string text = _T("Not read as they are:");
+  std::string all = text;
+  for (guint k = 0; k < count; k++) {
+    const char *line = static_cast<const char *>(g_ptr_array_index(notes, k));
+    all += std::string("\n") + line;
+    if (k < shown)
+      text += "\n" + _first_characters(line, 90);
+  }
+  if (count > shown)
+    text += std::string("\n") + _T("and more (see the tooltip)");
+  gtk_label_set_text(GTK_LABEL(_loadNote), text.c_str());
+  v_set_tooltip(_loadNote, all.c_str());
+  gtk_widget_show(_loadNote);
+}
+
 // Row k: (k, name of matrix k), for every matrix of the collection.
 void _fill_list() {
   gtk_list_store_clear(_listStore);
@@ -158,21 +196,7 @@ void _fill_list() {
     gtk_list_store_append(_listStore, &iter);
     gtk_list_store_set(_listStore, &iter, 0, k, 1, matrix->name, -1);
   }
-}
-
-// Nonzero when the name is empty, holds a byte other than an ASCII letter,
-// digit or underscore, or names a matrix of the collection already.
-int _is_invalid(const char *name) {
-  if (*name == '\0')
-    return 1;
-  for (const char *c = name; *c != '\0'; c++)
-    if (!g_ascii_isalnum(*c) && *c != '_')
-      return 1;
-  const guint length = m_matrices_length();
-  for (guint k = 0; k < length; k++)
-    if (g_strcmp0(m_matrices_get(k)->name, name) == 0)
-      return 1;
-  return 0;
+  _update_load_note();
 }
 
 void _on_new_matrix_clicked(GtkButton *, gpointer) {
@@ -196,12 +220,17 @@ void _on_new_matrix_clicked(GtkButton *, gpointer) {
 
   if (gtk_dialog_run(GTK_DIALOG(prompt)) == GTK_RESPONSE_ACCEPT) {
     const char *name = gtk_entry_get_text(GTK_ENTRY(entry));
-    if (_is_invalid(name)) {
+    const int check = m_matrices_check_name(name);
+    if (check != M_MATRIX_NAME_ALLOWED) {
       std::string message = _T("The entered name is not allowed.");
       message += "\n\n";
       message += _T("Please retry choosing another name considering that a matrix name must not "
                     "be empty, should only consist of letters, numbers and '_' and that it must "
                     "not already exist.");
+      if (check == M_MATRIX_NAME_FILE_EXISTS) {
+        message += "\n\n";
+        message += _T("A file of that name is in the matrices directory already.");
+      }
       v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), message.c_str(),
                         {{_T("OK"), GTK_RESPONSE_ACCEPT}});
     } else {
@@ -250,6 +279,8 @@ void _on_remove_matrix_clicked(GtkButton *, gpointer) {
 
 void _on_semiring_changed(void) {
   _fill_list();
+  // The old semiring's matrices were written just before.
+  v_report_matrices_not_stored();
 }
 
 void _create_list(GtkBox *box) {
@@ -273,6 +304,14 @@ void _create_list(GtkBox *box) {
   gtk_box_pack_start(GTK_BOX(buttons), _removeButton, FALSE, FALSE, 0);
   gtk_widget_show(_removeButton);
   gtk_widget_show(buttons);
+
+  _loadNote = gtk_label_new(nullptr);
+  gtk_misc_set_alignment(GTK_MISC(_loadNote), 0, 0);
+  gtk_label_set_line_wrap(GTK_LABEL(_loadNote), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(_loadNote), PANGO_WRAP_WORD_CHAR);
+  gtk_widget_set_size_request(_loadNote, 200, -1);
+  gtk_box_pack_start(box, _loadNote, FALSE, FALSE, 0);
+  _update_load_note();
 
   m_semirings_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_semiring_changed);
 }
@@ -307,6 +346,24 @@ GtkWidget *_create_dialog() {
 }
 
 } // namespace
+
+void v_report_matrices_not_stored(void) {
+  char **failures = m_matrices_take_store_failures();
+  if (failures == nullptr)
+    return;
+  std::string message = _T("These matrices could not be written to their files:");
+  message += "\n";
+  for (char **line = failures; *line != nullptr; line++)
+    message += std::string("\n") + *line;
+  g_strfreev(failures);
+  v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), message.c_str(),
+                    {{_T("OK"), GTK_RESPONSE_ACCEPT}});
+}
+
+void v_store_matrices(void) {
+  m_matrices_store_changed();
+  v_report_matrices_not_stored();
+}
 
 void v_show_matrix_dialog(void) {
   static GtkWidget *dialog = nullptr;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 
@@ -191,19 +193,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"compute", "trisket", "lexorin", "Automaton.lexorin.matrix"},
                   4,
                   "does not accept semiring 'lexorin'"},
-        ErrorCase{"missing_matrix_file",
-                  {"compute", "kelvor", "boolean", "/nonexistent.matrix"},
-                  5,
-                  "/nonexistent.matrix"},
-        ErrorCase{"matrix_file_is_a_directory",
-                  {"compute", "kelvor", "boolean", "/"},
-                  5,
-                  "not a readable matrix"},
-        ErrorCase{
-            "matrix_above_max_size",
-            {"compute", "--max-size", "3", "kelvor", "boolean", "Reachability.boolean.matrix"},
-            5,
-            "size at most 3"}),
+        ErrorCase{"missing_matrix_file", {"compute", "kelvor", "boolean", "/nonexistent.matrix"},
+                  5, "/nonexistent.matrix"},
+        ErrorCase{"matrix_file_is_a_directory", {"compute", "kelvor", "boolean", "/"}, 5,
+                  "'/' is a directory"},
+        ErrorCase{"matrix_above_max_size",
+                  {"compute", "--max-size", "3", "kelvor", "boolean", "Reachability.boolean.matrix"},
+                  5, "holds a matrix of size 5, above the maximum size 3 (set by --max-size)"}),
     [](const testing::TestParamInfo<ErrorCase> &info) { return info.param.what; });
 
 TEST_F(Cli, InvalidMatrixFileIsReported) {
@@ -514,5 +510,106 @@ TEST_F(Cli, ImportReportsAnOutputItCannotWrite) {
   Outcome name = run({"import", "--semiring", "boolean", "g.txt", "G.txt"});
   EXPECT_EQ(name.status, 2);
 }
+
+// What is wrong with a matrix file, said precisely; with the maximum size,
+// where it comes from.
+struct FileCase {
+  const char *what;
+  std::function<std::string(const TempDir &)> prepare; // returns the matrix file
+  std::vector<std::string> options;
+  int status;
+  const char *message; // the whole standard error; with a "*" at the end, its beginning
+};
+void PrintTo(const FileCase &c, std::ostream *os) { *os << c.what; }
+
+class CliMatrixFiles : public Cli, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(CliMatrixFiles, SayWhatIsWrong) {
+  const FileCase &c = GetParam();
+  const std::string path = c.prepare(dir);
+  std::vector<std::string> arguments = {"compute"};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  arguments.insert(arguments.end(), {"trisket", "boolean", path});
+  Outcome r = run(arguments);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  std::string expected = c.message;
+  for (std::string::size_type at; (at = expected.find("FILE")) != std::string::npos;)
+    expected.replace(at, 4, path);
+  if (!expected.empty() && expected.back() == '*') {
+    // The rest is the XML parser's own wording.
+    expected.pop_back();
+    EXPECT_EQ(r.err.rfind(expected, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  } else {
+    EXPECT_EQ(r.err, expected);
+  }
+  if (c.status != 0) {
+    EXPECT_EQ(r.out, "");
+  } else {
+    EXPECT_EQ(r.out.rfind("Final matrix\n", 0), 0u);
+  }
+}
+
+std::string chain(const TempDir &d, const std::string &cell) {
+  return d.write("Chain.boolean.matrix",
+                 testsupport::matrix_text({{"0", cell}, {"0", "0"}}));
+}
+
+std::string five(const TempDir &d) {
+  std::vector<std::vector<std::string>> rows(5, std::vector<std::string>(5, "0"));
+  return d.write("Five.boolean.matrix", testsupport::matrix_text(rows));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliMatrixFiles,
+    testing::Values(
+        FileCase{"missing", [](const TempDir &d) { return d.file("None.boolean.matrix"); }, {}, 5,
+                 "quorlane-cli: 'FILE': no such file\n"},
+        FileCase{"directory", [](const TempDir &d) { return d.mkdir("D.boolean.matrix"); }, {}, 5,
+                 "quorlane-cli: 'FILE' is a directory\n"},
+        FileCase{"not_utf8",
+                 [](const TempDir &d) {
+                   return d.write("L.boolean.matrix", "<m size=\"1\"><row><item>\xe9</item></row></m>");
+                 },
+                 {}, 5, "quorlane-cli: 'FILE' is not UTF-8 text\n"},
+        FileCase{"not_a_matrix_file",
+                 [](const TempDir &d) { return d.write("X.boolean.matrix", "<m size=\"1\">\n<row>\n"); },
+                 {}, 5,
+                 "quorlane-cli: 'FILE' is not a matrix file: Error on line 3*"},
+        FileCase{"over_the_reader_bound",
+                 [](const TempDir &d) {
+                   return d.write("B.boolean.matrix", std::string(5 * 1024 * 1024, ' '));
+                 },
+                 {}, 5,
+                 "quorlane-cli: 'FILE' is larger than the 4194304 bytes a matrix file may have\n"},
+        FileCase{"above_the_setting",
+                 [](const TempDir &d) {
+                   d.write("settings.xml", "<settings><item key=\"max_matrix_size\">4</item>"
+                                           "</settings>");
+                   return five(d);
+                 },
+                 {}, 5,
+                 "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 4 (set by "
+                 "max_matrix_size in settings.xml)\n"},
+        FileCase{"above_the_option", five, {"--max-size", "4"}, 5,
+                 "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 4 (set by "
+                 "--max-size)\n"},
+        FileCase{"settings_missing",
+                 [](const TempDir &d) {
+                   fs::remove(d.file("settings.xml"));
+                   return five(d);
+                 },
+                 {}, 5,
+                 "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 0 (no "
+                 "settings.xml could be read beside the program; --max-size N sets it for a run)\n"},
+        FileCase{"cell_not_read_whole", [](const TempDir &d) { return chain(d, "2"); }, {}, 0,
+                 "quorlane-cli: warning: 'FILE': row 1, column 2: '2' did not read whole; read as "
+                 "'0'\n"},
+        FileCase{"cell_not_read_whole_strict", [](const TempDir &d) { return chain(d, "1x"); },
+                 {"--strict"}, 5,
+                 "quorlane-cli: 'FILE': row 1, column 2: '1x' did not read whole; read as '1'\n"},
+        FileCase{"strict_and_whole", [](const TempDir &d) { return chain(d, "1"); }, {"--strict"},
+                 0, ""}),
+    [](const testing::TestParamInfo<FileCase> &info) { return info.param.what; });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 using testsupport::matrix_text;
 using testsupport::Program;
@@ -97,19 +98,24 @@ TEST_F(Collection, NothingHappensBeforeASemiringIsSelected) {
   EXPECT_EQ(m_matrices_get_selected(), nullptr);
 }
 
-TEST_F(Collection, MatricesAreWrittenBackUnderTheirOwnNames) {
-  // Written in a form the writer would not produce, and under a longer name.
-  program.dir.write("matrices/a.b.boolean.matrix", "<m size=\"1\"><row><item> 1x</item></row></m>");
+TEST_F(Collection, MatricesAreWrittenBackToTheirOwnFiles) {
+  // The name is the file name without the semiring's ending, so that
+  // "a.b" and "a" stay two matrices with two files.
+  program.dir.write("matrices/a.b.boolean.matrix", "<m size=\"1\"><row><item> 1</item></row></m>");
+  program.dir.write("matrices/a.boolean.matrix", matrix_text({{"0"}}));
   ASSERT_TRUE(program.select_algorithm("fixture"));
   ASSERT_TRUE(program.select_semiring("boolean"));
-  EXPECT_EQ(names(), (std::vector<std::string>{"a"}));
-  // Deselecting the algorithm drops the semiring, which writes the matrix.
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "a.b"}));
+  MMatrix *m = m_matrices_get(static_cast<guint>(index_of("a.b")));
+  m->semiring->release(m->rows[0][0]);
+  m->rows[0][0] = m->semiring->zero();
+  // Deselecting the algorithm drops the semiring, which writes the changed
+  // matrix to the file it came from and leaves the other file alone.
   hook();
   m_algorithms_select(-1);
   EXPECT_EQ(events, (std::vector<std::string>{"4", "5:0"}));
-  EXPECT_EQ(read_file(program.matrices() + "/a.boolean.matrix"), matrix_text({{"1"}}));
-  EXPECT_EQ(read_file(program.matrices() + "/a.b.boolean.matrix"),
-            "<m size=\"1\"><row><item> 1x</item></row></m>");
+  EXPECT_EQ(read_file(program.matrices() + "/a.b.boolean.matrix"), matrix_text({{"0"}}));
+  EXPECT_EQ(read_file(program.matrices() + "/a.boolean.matrix"), matrix_text({{"0"}}));
   EXPECT_EQ(m_matrices_length(), 0u);
 }
 
@@ -164,9 +170,11 @@ TEST_F(Collection, ChangingTheSemiringStoresThenLoads) {
   m_matrices_select(0);
   hook();
   ASSERT_TRUE(program.select_semiring("second"));
-  // Old matrices stored and freed, the list emptied, the new ones read.
+  // Old matrices freed, the list emptied, the new ones read; the
+  // untouched file keeps its bytes.
   EXPECT_EQ(events, (std::vector<std::string>{"4", "0", "1:none", "2"}));
-  EXPECT_EQ(read_file(program.matrices() + "/B.boolean.matrix"), matrix_text({{"1"}}));
+  EXPECT_EQ(read_file(program.matrices() + "/B.boolean.matrix"),
+            "<m size=\"1\"><row><item>1 </item></row></m>");
   EXPECT_EQ(names(), (std::vector<std::string>{"S"}));
 }
 
@@ -187,6 +195,150 @@ TEST_F(Collection, SelectedModifiedRaisesThePairAndRestartsTheComputation) {
   ASSERT_NE(m_computation_get_selected(), nullptr);
   EXPECT_TRUE(m->semiring->equals(m_computation_get_selected()->rows[0][0], m->rows[0][0]));
   EXPECT_EQ(m_computation_get_2nd_selected(), nullptr);
+}
+
+// ---- Files as users left them --------------------------------------------
+
+std::vector<std::string> load_notes() {
+  std::vector<std::string> lines;
+  const GPtrArray *notes = m_matrices_get_load_notes();
+  for (guint k = 0; notes != nullptr && k < notes->len; k++)
+    lines.push_back(static_cast<const char *>(g_ptr_array_index(notes, k)));
+  return lines;
+}
+
+std::vector<std::string> store_failures() {
+  std::vector<std::string> lines;
+  char **failures = m_matrices_take_store_failures();
+  for (char **line = failures; line != nullptr && *line != nullptr; line++)
+    lines.push_back(*line);
+  g_strfreev(failures);
+  return lines;
+}
+
+void set_cell(MMatrix *m, guint i, guint j, bool one) {
+  m->semiring->release(m->rows[i][j]);
+  m->rows[i][j] = one ? m->semiring->one() : m->semiring->zero();
+}
+
+TEST_F(Collection, NameRuleAsksTheCollectionAndTheDirectory) {
+  program.dir.write("matrices/First.boolean.matrix", matrix_text({{"1"}}));
+  program.dir.write("matrices/Big.boolean.matrix", matrix_text({{"1", "1", "1", "1"}, {}, {}, {}}));
+  program.dir.write("matrices/Other.second.matrix", matrix_text({{"1"}}));
+  ASSERT_EQ(symlink("nowhere", (program.matrices() + "/Link.boolean.matrix").c_str()), 0);
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  const std::vector<std::pair<const char *, int>> cases = {
+      {"", M_MATRIX_NAME_EMPTY},
+      {"a b", M_MATRIX_NAME_BAD_CHARACTER},
+      {"a-b", M_MATRIX_NAME_BAD_CHARACTER},
+      {"a.b", M_MATRIX_NAME_BAD_CHARACTER},
+      {"\xc3\xa4", M_MATRIX_NAME_BAD_CHARACTER},
+      {"_", M_MATRIX_NAME_ALLOWED},
+      {"x", M_MATRIX_NAME_ALLOWED},
+      {"a1_B", M_MATRIX_NAME_ALLOWED},
+      {"123", M_MATRIX_NAME_ALLOWED},
+      {"First", M_MATRIX_NAME_TAKEN},
+      {"first", M_MATRIX_NAME_ALLOWED},
+      // Not loaded (above the maximum size), but its file is there.
+      {"Big", M_MATRIX_NAME_FILE_EXISTS},
+      {"Link", M_MATRIX_NAME_FILE_EXISTS},
+      // A file of another semiring is no obstacle.
+      {"Other", M_MATRIX_NAME_ALLOWED},
+  };
+  for (const auto &[name, expected] : cases)
+    EXPECT_EQ(m_matrices_check_name(name), expected) << name;
+}
+
+TEST_F(Collection, AFileThatWasNotLoadedIsNeverOverwritten) {
+  const std::string big = matrix_text(
+      {{"1", "1", "1", "1"}, {"0", "0", "0", "0"}, {"0", "0", "0", "0"}, {"0", "0", "0", "0"}});
+  program.dir.write("matrices/Big.boolean.matrix", big);
+  program.dir.write("matrices/Bad.boolean.matrix", "<matrix size=\"1\"><row>");
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  EXPECT_EQ(m_matrices_length(), 0u);
+  std::vector<std::string> notes = load_notes();
+  std::sort(notes.begin(), notes.end());
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].rfind("Bad.boolean.matrix is not a matrix file: ", 0), 0u) << notes[0];
+  EXPECT_EQ(notes[1], "Big.boolean.matrix holds a matrix of size 4, above the maximum size 3; "
+                      "not listed");
+  // Even a matrix that got the name past the dialog's check is not written
+  // over the file; the failure is kept for the window.
+  m_matrices_add_new_matrix();
+  m_matrices_get(0)->name = g_strdup("Big");
+  ASSERT_TRUE(program.select_semiring("second"));
+  EXPECT_EQ(read_file(program.matrices() + "/Big.boolean.matrix"), big);
+  const std::vector<std::string> failures = store_failures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].rfind("Big: ", 0), 0u) << failures[0];
+  EXPECT_NE(failures[0].find("there already"), std::string::npos) << failures[0];
+  EXPECT_TRUE(store_failures().empty());
+  EXPECT_TRUE(load_notes().empty()); // the second semiring's files all read
+}
+
+TEST_F(Collection, OnlyCreatedOrChangedMatricesAreWritten) {
+  // Written in forms the writer would not produce, with cells that do not
+  // read whole: untouched, they keep their bytes.
+  const std::string kept = "<m size=\"2\"><row><item>2</item><item>1</item></row>"
+                           "<row><item>1x</item><item> 0 </item></row></m>";
+  program.dir.write("matrices/Kept.boolean.matrix", kept);
+  program.dir.write("matrices/Changed.boolean.matrix",
+                    "<m size=\"1\"><row><item>0</item></row></m>");
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  std::vector<std::string> notes = load_notes();
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       "Kept.boolean.matrix: cell (1, 1) '2' did not read whole; read as '0'",
+                       "Kept.boolean.matrix: cell (2, 1) '1x' did not read whole; read as '1'"}));
+  set_cell(m_matrices_get(static_cast<guint>(index_of("Changed"))), 0, 0, true);
+  m_matrices_add_new_matrix(); // named: written
+  m_matrices_get(m_matrices_length() - 1)->name = g_strdup("Fresh");
+  m_matrices_add_new_matrix(); // never named: never written
+  m_matrices_store_changed();
+  EXPECT_EQ(read_file(program.matrices() + "/Kept.boolean.matrix"), kept);
+  EXPECT_EQ(read_file(program.matrices() + "/Changed.boolean.matrix"), matrix_text({{"1"}}));
+  EXPECT_EQ(read_file(program.matrices() + "/Fresh.boolean.matrix"),
+            matrix_text({{"0", "0", "0"}, {"0", "0", "0"}, {"0", "0", "0"}}));
+  EXPECT_TRUE(store_failures().empty());
+  // Written once, a matrix is written again only after a further change:
+  // a file changed meanwhile by someone else stays as it is.
+  program.dir.write("matrices/Changed.boolean.matrix", "edited elsewhere");
+  program.stop();
+  EXPECT_EQ(read_file(program.matrices() + "/Changed.boolean.matrix"), "edited elsewhere");
+  EXPECT_EQ(testsupport::list_dir(program.matrices()),
+            (std::vector<std::string>{"Changed.boolean.matrix", "Fresh.boolean.matrix",
+                                      "Kept.boolean.matrix"}));
+}
+
+TEST_F(Collection, RemovingTouchesOnlyTheMatrixOwnFile) {
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  // A new matrix never written, whose name a file took meanwhile, and one
+  // without a name (whose file name would be ".boolean.matrix").
+  m_matrices_add_new_matrix();
+  m_matrices_get(0)->name = g_strdup("Late");
+  m_matrices_add_new_matrix();
+  program.dir.write("matrices/Late.boolean.matrix", "not ours");
+  program.dir.write("matrices/.boolean.matrix", "not ours either");
+  m_matrices_remove_matrix(1);
+  m_matrices_remove_matrix(0);
+  EXPECT_EQ(m_matrices_length(), 0u);
+  EXPECT_EQ(read_file(program.matrices() + "/Late.boolean.matrix"), "not ours");
+  EXPECT_EQ(read_file(program.matrices() + "/.boolean.matrix"), "not ours either");
+}
+
+TEST_F(Collection, LeftoverTemporaryFilesAreRemovedAtTheFirstListing) {
+  program.dir.write("matrices/Roads.boolean.matrix.quorlane-tmp-Ab12Cd", "half a file");
+  program.dir.write("matrices/Roads.second.matrix.quorlane-tmp-zz99ZZ", "half a file");
+  program.dir.write("matrices/Roads.boolean.matrix.backup", "the user's");
+  program.dir.mkdir("matrices/Dir.boolean.matrix.quorlane-tmp-Ab12Cd");
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  EXPECT_EQ(testsupport::list_dir(program.matrices()),
+            (std::vector<std::string>{"Dir.boolean.matrix.quorlane-tmp-Ab12Cd",
+                                      "Roads.boolean.matrix.backup"}));
 }
 
 } // namespace

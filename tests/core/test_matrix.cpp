@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::matrix_text;
 using testsupport::Program;
@@ -219,6 +222,325 @@ TEST_F(MatrixFile, StoreKeepsThePermissionsOfTheReplacedFile) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   EXPECT_NE(testsupport::read_file(path), "old");
   m_matrix_free(m);
+}
+
+// ---- Why a file does not read, and cells that do not read whole ---------
+
+struct LoadCase {
+  const char *what;
+  std::function<std::string(const TempDir &)> make; // returns the path to load
+  int code;
+  const char *message; // a part of the message
+};
+void PrintTo(const LoadCase &c, std::ostream *os) {
+  *os << c.what;
+}
+
+class MatrixLoadReasons : public MatrixFile, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(MatrixLoadReasons, NamesTheFileAndTheReason) {
+  const std::string path = GetParam().make(scratch);
+  GError *error = nullptr;
+  GPtrArray *cells = nullptr;
+  EXPECT_EQ(m_matrix_load_checked(path.c_str(), &cells, &error), nullptr);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->domain, M_MATRIX_ERROR);
+  EXPECT_EQ(error->code, GetParam().code) << error->message;
+  EXPECT_NE(std::string(error->message).find(GetParam().message), std::string::npos)
+      << error->message;
+  EXPECT_NE(std::string(error->message).find("'" + path + "'"), std::string::npos)
+      << error->message;
+  EXPECT_EQ(cells, nullptr);
+  g_error_free(error);
+}
+
+std::string write_to(const TempDir &dir, const std::string &text) {
+  return dir.write("F.boolean.matrix", text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, MatrixLoadReasons,
+    testing::Values(
+        LoadCase{"missing", [](const TempDir &d) { return d.file("none.boolean.matrix"); },
+                 M_MATRIX_ERROR_MISSING, "no such file"},
+        LoadCase{"directory", [](const TempDir &d) { return d.mkdir("D.boolean.matrix"); },
+                 M_MATRIX_ERROR_NOT_A_FILE, "is a directory"},
+        // A pipe would block the reader at the open.
+        LoadCase{"pipe",
+                 [](const TempDir &d) {
+                   std::string path = d.file("P.boolean.matrix");
+                   mkfifo(path.c_str(), 0600);
+                   return path;
+                 },
+                 M_MATRIX_ERROR_NOT_A_FILE, "not a regular file"},
+        LoadCase{"not_utf8",
+                 [](const TempDir &d) { return write_to(d, with_size("1", 1, 1) + "\xff\xfe"); },
+                 M_MATRIX_ERROR_NOT_UTF8, "not UTF-8"},
+        LoadCase{"over_the_reader_bound",
+                 [](const TempDir &d) {
+                   return write_to(d, with_size("1", 1, 1) + std::string(4 * 1024 * 1024, ' '));
+                 },
+                 M_MATRIX_ERROR_TOO_LARGE, "larger than the 4194304 bytes"},
+        LoadCase{"malformed_with_line",
+                 [](const TempDir &d) { return write_to(d, "<m size=\"1\">\n<row>\n<item>1</m>"); },
+                 M_MATRIX_ERROR_MALFORMED, "line 3"},
+        LoadCase{"no_size",
+                 [](const TempDir &d) { return write_to(d, "<m><row><item>1</item></row></m>"); },
+                 M_MATRIX_ERROR_MALFORMED, "has no size"},
+        LoadCase{"size_no_number",
+                 [](const TempDir &d) { return write_to(d, with_size("-1", 1, 1)); },
+                 M_MATRIX_ERROR_MALFORMED, "the size '-1' is not a number"},
+        LoadCase{"size_above_maximum",
+                 [](const TempDir &d) { return write_to(d, with_size("5", 5, 5)); },
+                 M_MATRIX_ERROR_SIZE, "holds a matrix of size 5, above the maximum size 4"},
+        LoadCase{"row_missing", [](const TempDir &d) { return write_to(d, with_size("2", 1, 2)); },
+                 M_MATRIX_ERROR_MALFORMED, "row 2 of 2 is missing"},
+        LoadCase{"item_missing", [](const TempDir &d) { return write_to(d, with_size("2", 2, 1)); },
+                 M_MATRIX_ERROR_MALFORMED, "row 1 has no item 2"},
+        LoadCase{"item_empty",
+                 [](const TempDir &d) {
+                   return write_to(d, "<m size=\"1\"><row><item> </item></row></m>");
+                 },
+                 M_MATRIX_ERROR_MALFORMED, "the item of cell (1, 1) is empty"}),
+    [](const testing::TestParamInfo<LoadCase> &info) { return info.param.what; });
+
+// Cells whose text the semiring did not take whole, with what they became.
+struct CellCase {
+  const char *semiring;
+  const char *text;
+  const char *read_as; // nullptr: read whole, no note
+};
+
+TEST(MatrixCells, TextsNotReadWholeAreReported) {
+  const std::vector<CellCase> cases = {
+      {"boolean", "1", nullptr}, {"boolean", " 1 ", nullptr}, {"boolean", "2", "0"},
+      {"boolean", "1x", "1"},    {"frimmel", "7", nullptr},   {"frimmel", "hello", "0"},
+      {"frimmel", "7x", "7"},    {"frimmel", "-oo", nullptr},
+  };
+  Program program(4, {"boolean", "frimmel"}, {"fixture"});
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  for (const char *semiring : {"boolean", "frimmel"}) {
+    ASSERT_TRUE(program.select_semiring(semiring));
+    for (const CellCase &c : cases) {
+      if (std::string(c.semiring) != semiring)
+        continue;
+      SCOPED_TRACE(std::string(semiring) + " '" + c.text + "'");
+      // The cell under test is (2, 1); the others read whole.
+      std::string path = program.dir.write(
+          "cells.matrix", "<m size=\"2\"><row><item>0</item><item>0</item></row><row><item>" +
+                              std::string(c.text) + "</item><item>0</item></row></m>");
+      GPtrArray *cells = nullptr;
+      MMatrix *m = m_matrix_load_checked(path.c_str(), &cells, nullptr);
+      ASSERT_NE(m, nullptr);
+      ASSERT_NE(cells, nullptr);
+      if (c.read_as == nullptr) {
+        EXPECT_EQ(cells->len, 0u);
+      } else {
+        ASSERT_EQ(cells->len, 1u);
+        auto *note = static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, 0));
+        EXPECT_EQ(note->row, 1u);
+        EXPECT_EQ(note->column, 0u);
+        EXPECT_STREQ(note->text, c.text);
+        EXPECT_STREQ(note->read_as, c.read_as);
+      }
+      g_ptr_array_unref(cells);
+      m_matrix_free(m);
+    }
+  }
+}
+
+// ---- The conservative store --------------------------------------------
+
+MMatrix *one_by_one(guint32 size = 1) {
+  MMatrix *m = m_matrix_new();
+  m->size = size;
+  m->semiring->release(m->rows[0][0]);
+  m->rows[0][0] = m->semiring->one();
+  return m;
+}
+
+TEST_F(MatrixFile, SymbolicLinkIsFollowedAndStays) {
+  // The shared file lives elsewhere; the matrices directory links to it,
+  // once absolutely and once relatively.
+  std::string shared = scratch.write("shared/Lesson.boolean.matrix", "old");
+  std::string relative = scratch.write("shared/Other.boolean.matrix", "old");
+  scratch.mkdir("mine");
+  std::string link = scratch.file("mine/Lesson.boolean.matrix");
+  std::string relative_link = scratch.file("mine/Other.boolean.matrix");
+  ASSERT_EQ(symlink(shared.c_str(), link.c_str()), 0);
+  ASSERT_EQ(symlink("../shared/Other.boolean.matrix", relative_link.c_str()), 0);
+  MMatrix *m = one_by_one();
+  EXPECT_TRUE(m_matrix_store_checked(m, link.c_str(), 0, nullptr));
+  EXPECT_TRUE(m_matrix_store_checked(m, relative_link.c_str(), 0, nullptr));
+  for (const std::string &name : {link, relative_link})
+    EXPECT_TRUE(g_file_test(name.c_str(), G_FILE_TEST_IS_SYMLINK)) << name;
+  EXPECT_EQ(testsupport::read_file(shared), matrix_text({{"1"}}));
+  EXPECT_EQ(testsupport::read_file(relative), matrix_text({{"1"}}));
+  // The temporary files were made beside the targets and are gone.
+  EXPECT_EQ(testsupport::list_dir(scratch.file("shared")),
+            (std::vector<std::string>{"Lesson.boolean.matrix", "Other.boolean.matrix"}));
+  EXPECT_EQ(testsupport::list_dir(scratch.file("mine")),
+            (std::vector<std::string>{"Lesson.boolean.matrix", "Other.boolean.matrix"}));
+  m_matrix_free(m);
+}
+
+TEST_F(MatrixFile, HardLinkedFileIsWrittenInPlace) {
+  std::string path = scratch.write("H.boolean.matrix", "old");
+  std::string other = scratch.file("elsewhere.matrix");
+  ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+  MMatrix *m = one_by_one();
+  EXPECT_TRUE(m_matrix_store_checked(m, path.c_str(), 0, nullptr));
+  EXPECT_EQ(testsupport::read_file(other), matrix_text({{"1"}}));
+  struct stat a, b;
+  ASSERT_EQ(stat(path.c_str(), &a), 0);
+  ASSERT_EQ(stat(other.c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+  EXPECT_EQ(a.st_nlink, 2u);
+  m_matrix_free(m);
+}
+
+TEST_F(MatrixFile, PermissionsAreCopiedExactlyAndNewFilesFollowTheUmask) {
+  MMatrix *m = one_by_one();
+  const mode_t saved = umask(022);
+  // 0666 would lose its group and other write bits under the umask.
+  std::string path = scratch.write("P.boolean.matrix", "old");
+  chmod(path.c_str(), 0666);
+  EXPECT_TRUE(m_matrix_store_checked(m, path.c_str(), 0, nullptr));
+  std::string fresh = scratch.file("N.boolean.matrix");
+  EXPECT_TRUE(m_matrix_store_checked(m, fresh.c_str(), 0, nullptr));
+  umask(saved);
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0666u);
+  ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  EXPECT_EQ(testsupport::read_file(path), matrix_text({{"1"}}));
+  m_matrix_free(m);
+}
+
+TEST_F(MatrixFile, NewFileNeverReplacesOneThatIsThere) {
+  MMatrix *m = one_by_one();
+  std::string path = scratch.write("E.boolean.matrix", "someone else's");
+  std::string dangling = scratch.file("L.boolean.matrix");
+  ASSERT_EQ(symlink("nowhere", dangling.c_str()), 0);
+  for (const std::string &target : {path, dangling}) {
+    GError *error = nullptr;
+    EXPECT_FALSE(m_matrix_store_checked(m, target.c_str(), M_MATRIX_STORE_NEW, &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code, M_MATRIX_ERROR_EXISTS) << error->message;
+    g_error_free(error);
+  }
+  EXPECT_EQ(testsupport::read_file(path), "someone else's");
+  EXPECT_FALSE(testsupport::exists(scratch.file("nowhere")));
+  m_matrix_free(m);
+}
+
+TEST_F(MatrixFile, WhatTheReaderWouldRefuseIsNotWrittenOverAGoodFile) {
+  // 300 by 300 cells are more nodes than the reader takes.
+  prop_set_max_matrix_size(300);
+  MMatrix *m = m_matrix_new();
+  std::string path = scratch.write("G.boolean.matrix", matrix_text({{"1"}}));
+  GError *error = nullptr;
+  EXPECT_FALSE(m_matrix_store_checked(m, path.c_str(), 0, &error));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->code, M_MATRIX_ERROR_WOULD_NOT_READ) << error->message;
+  g_error_free(error);
+  EXPECT_EQ(testsupport::read_file(path), matrix_text({{"1"}}));
+  EXPECT_EQ(testsupport::list_dir(scratch.path()), (std::vector<std::string>{"G.boolean.matrix"}));
+  m_matrix_free(m);
+  prop_set_max_matrix_size(4);
+}
+
+// Runs action as an ordinary user, since root may write any file: in a
+// child process that gives up root when the tests run as root, directly
+// otherwise.  Returns the action's result (small numbers).
+int as_ordinary_user(const std::function<int()> &action) {
+  if (geteuid() != 0)
+    return action();
+  pid_t child = fork();
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0)
+      _exit(99);
+    _exit(action());
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// Gives the directory and the files to the user of as_ordinary_user.
+void give_away(const std::vector<std::string> &paths) {
+  if (geteuid() != 0)
+    return;
+  for (const auto &path : paths)
+    ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0) << path;
+}
+
+struct PermissionCase {
+  const char *what;
+  mode_t directory_mode;
+  mode_t file_mode;
+  int result;       // -1: written, otherwise the error code
+  bool new_content; // the file holds the new matrix afterwards
+};
+void PrintTo(const PermissionCase &c, std::ostream *os) {
+  *os << c.what;
+}
+
+class MatrixPermissions : public MatrixFile, public testing::WithParamInterface<PermissionCase> {};
+
+TEST_P(MatrixPermissions, StoreAsAnOrdinaryUser) {
+  const PermissionCase &c = GetParam();
+  std::string directory = scratch.mkdir("d");
+  std::string path = scratch.write("d/U.boolean.matrix", "old");
+  give_away({scratch.path(), directory, path});
+  chmod(scratch.path().c_str(), 0755);
+  chmod(path.c_str(), c.file_mode);
+  chmod(directory.c_str(), c.directory_mode);
+  MMatrix *m = one_by_one();
+  const int result = as_ordinary_user([&] {
+    GError *error = nullptr;
+    if (m_matrix_store_checked(m, path.c_str(), 0, &error))
+      return 0;
+    const int code = error->code;
+    g_error_free(error);
+    return code + 1;
+  });
+  chmod(directory.c_str(), 0755);
+  EXPECT_EQ(result, c.result + 1);
+  EXPECT_EQ(testsupport::read_file(path), c.new_content ? matrix_text({{"1"}}) : "old");
+  EXPECT_EQ(testsupport::list_dir(directory), (std::vector<std::string>{"U.boolean.matrix"}));
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, c.file_mode);
+  m_matrix_free(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, MatrixPermissions,
+    testing::Values(
+        // Renaming over the file would succeed in a writable directory, but
+        // the user may not write the file itself: it is left alone.
+        PermissionCase{"read_only_file", 0755, 0444, M_MATRIX_ERROR_NOT_WRITABLE, false},
+        // No temporary file can be made: the file is written in place.
+        PermissionCase{"read_only_directory", 0555, 0644, -1, true},
+        PermissionCase{"both_read_only", 0555, 0444, M_MATRIX_ERROR_NOT_WRITABLE, false}),
+    [](const testing::TestParamInfo<PermissionCase> &info) { return info.param.what; });
+
+TEST(MatrixTemporaryNames, OnlyOurOwnPattern) {
+  const std::vector<std::pair<const char *, gboolean>> cases = {
+      {"Roads.frimmel.matrix.quorlane-tmp-Ab12Cd", TRUE},
+      {"a.b.boolean.matrix.quorlane-tmp-zzzzzz", TRUE},
+      {"Roads.frimmel.matrix.quorlane-tmp-Ab12C", FALSE},   // five characters
+      {"Roads.frimmel.matrix.quorlane-tmp-Ab12Cde", FALSE}, // seven
+      {"Roads.frimmel.matrix.quorlane-tmp-Ab.2Cd", FALSE},
+      {"Roads.frimmel.matrix.backup", FALSE},
+      {"Roads.frimmel.matrix.Ab12Cd", FALSE},
+      {"notes.txt.quorlane-tmp-Ab12Cd", FALSE},
+      {".quorlane-tmp-Ab12Cd", FALSE},
+  };
+  for (const auto &[name, expected] : cases)
+    EXPECT_EQ(m_matrix_is_temporary_name(name), expected) << name;
 }
 
 TEST(MatrixWithoutSemiring, NewAndLoadGiveNone) {

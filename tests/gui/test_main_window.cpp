@@ -1,6 +1,7 @@
 // The main window under a virtual display: its title, its layout, and the
 // normal shut-down when it is closed.
 #include "gui_support.h"
+#include "model.matrices.h"
 #include "model.h"
 #include "prop.h"
 #include "support.h"
@@ -93,6 +94,10 @@ TEST(MainWindow, ClosingTheWindowEndsTheRun) {
                                              "<m size=\"1\"><row><item>1x</item></row></m>");
   ASSERT_TRUE(program.select_algorithm("trisket"));
   ASSERT_TRUE(program.select_semiring("boolean"));
+  // A changed matrix, so that there is something to write.
+  MMatrix *m = m_matrices_get(0);
+  m->semiring->release(m->rows[0][0]);
+  m->rows[0][0] = m->semiring->zero();
   start_view();
   g_timeout_add(
       50,
@@ -111,7 +116,7 @@ TEST(MainWindow, ClosingTheWindowEndsTheRun) {
   EXPECT_EQ(v_get_main_window(), nullptr);
   v_clean_up();
   program.stop();
-  EXPECT_EQ(testsupport::read_file(path), matrix_text({{"1"}}));
+  EXPECT_EQ(testsupport::read_file(path), matrix_text({{"0"}}));
 }
 
 TEST(ViewUtils, TextFieldsAreSizedInLinesAndReadOnly) {

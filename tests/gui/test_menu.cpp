@@ -152,6 +152,10 @@ TEST(Menu, QuitEndsTheRunWithTheNormalShutDown) {
                                              "<m size=\"1\"><row><item>1 </item></row></m>");
   ASSERT_TRUE(program.select_algorithm("trisket"));
   ASSERT_TRUE(program.select_semiring("boolean"));
+  // A changed matrix, so that there is something to write.
+  MMatrix *m = m_matrices_get(0);
+  m->semiring->release(m->rows[0][0]);
+  m->rows[0][0] = m->semiring->zero();
   start_view();
   g_idle_add(
       [](gpointer) -> gboolean {
@@ -164,7 +168,7 @@ TEST(Menu, QuitEndsTheRunWithTheNormalShutDown) {
   ASSERT_NE(v_get_main_window(), nullptr);
   v_clean_up();
   program.stop();
-  EXPECT_EQ(testsupport::read_file(path), matrix_text({{"1"}}));
+  EXPECT_EQ(testsupport::read_file(path), matrix_text({{"0"}}));
 }
 
 TEST(Menu, AboutDialogIsBuiltOnceAndClosesLikeOk) {
