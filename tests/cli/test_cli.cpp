@@ -193,13 +193,19 @@ INSTANTIATE_TEST_SUITE_P(
                   {"compute", "trisket", "lexorin", "Automaton.lexorin.matrix"},
                   4,
                   "does not accept semiring 'lexorin'"},
-        ErrorCase{"missing_matrix_file", {"compute", "kelvor", "boolean", "/nonexistent.matrix"},
-                  5, "/nonexistent.matrix"},
-        ErrorCase{"matrix_file_is_a_directory", {"compute", "kelvor", "boolean", "/"}, 5,
+        ErrorCase{"missing_matrix_file",
+                  {"compute", "kelvor", "boolean", "/nonexistent.matrix"},
+                  5,
+                  "/nonexistent.matrix"},
+        ErrorCase{"matrix_file_is_a_directory",
+                  {"compute", "kelvor", "boolean", "/"},
+                  5,
                   "'/' is a directory"},
-        ErrorCase{"matrix_above_max_size",
-                  {"compute", "--max-size", "3", "kelvor", "boolean", "Reachability.boolean.matrix"},
-                  5, "holds a matrix of size 5, above the maximum size 3 (set by --max-size)"}),
+        ErrorCase{
+            "matrix_above_max_size",
+            {"compute", "--max-size", "3", "kelvor", "boolean", "Reachability.boolean.matrix"},
+            5,
+            "holds a matrix of size 5, above the maximum size 3 (set by --max-size)"}),
     [](const testing::TestParamInfo<ErrorCase> &info) { return info.param.what; });
 
 TEST_F(Cli, InvalidMatrixFileIsReported) {
@@ -520,7 +526,9 @@ struct FileCase {
   int status;
   const char *message; // the whole standard error; with a "*" at the end, its beginning
 };
-void PrintTo(const FileCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const FileCase &c, std::ostream *os) {
+  *os << c.what;
+}
 
 class CliMatrixFiles : public Cli, public testing::WithParamInterface<FileCase> {};
 
@@ -551,8 +559,7 @@ TEST_P(CliMatrixFiles, SayWhatIsWrong) {
 }
 
 std::string chain(const TempDir &d, const std::string &cell) {
-  return d.write("Chain.boolean.matrix",
-                 testsupport::matrix_text({{"0", cell}, {"0", "0"}}));
+  return d.write("Chain.boolean.matrix", testsupport::matrix_text({{"0", cell}, {"0", "0"}}));
 }
 
 std::string five(const TempDir &d) {
@@ -563,24 +570,36 @@ std::string five(const TempDir &d) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliMatrixFiles,
     testing::Values(
-        FileCase{"missing", [](const TempDir &d) { return d.file("None.boolean.matrix"); }, {}, 5,
+        FileCase{"missing",
+                 [](const TempDir &d) { return d.file("None.boolean.matrix"); },
+                 {},
+                 5,
                  "quorlane-cli: 'FILE': no such file\n"},
-        FileCase{"directory", [](const TempDir &d) { return d.mkdir("D.boolean.matrix"); }, {}, 5,
+        FileCase{"directory",
+                 [](const TempDir &d) { return d.mkdir("D.boolean.matrix"); },
+                 {},
+                 5,
                  "quorlane-cli: 'FILE' is a directory\n"},
         FileCase{"not_utf8",
                  [](const TempDir &d) {
-                   return d.write("L.boolean.matrix", "<m size=\"1\"><row><item>\xe9</item></row></m>");
+                   return d.write("L.boolean.matrix",
+                                  "<m size=\"1\"><row><item>\xe9</item></row></m>");
                  },
-                 {}, 5, "quorlane-cli: 'FILE' is not UTF-8 text\n"},
-        FileCase{"not_a_matrix_file",
-                 [](const TempDir &d) { return d.write("X.boolean.matrix", "<m size=\"1\">\n<row>\n"); },
-                 {}, 5,
-                 "quorlane-cli: 'FILE' is not a matrix file: Error on line 3*"},
+                 {},
+                 5,
+                 "quorlane-cli: 'FILE' is not UTF-8 text\n"},
+        FileCase{
+            "not_a_matrix_file",
+            [](const TempDir &d) { return d.write("X.boolean.matrix", "<m size=\"1\">\n<row>\n"); },
+            {},
+            5,
+            "quorlane-cli: 'FILE' is not a matrix file: Error on line 3*"},
         FileCase{"over_the_reader_bound",
                  [](const TempDir &d) {
                    return d.write("B.boolean.matrix", std::string(5 * 1024 * 1024, ' '));
                  },
-                 {}, 5,
+                 {},
+                 5,
                  "quorlane-cli: 'FILE' is larger than the 4194304 bytes a matrix file may have\n"},
         FileCase{"above_the_setting",
                  [](const TempDir &d) {
@@ -588,28 +607,42 @@ INSTANTIATE_TEST_SUITE_P(
                                            "</settings>");
                    return five(d);
                  },
-                 {}, 5,
+                 {},
+                 5,
                  "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 4 (set by "
                  "max_matrix_size in settings.xml)\n"},
-        FileCase{"above_the_option", five, {"--max-size", "4"}, 5,
+        FileCase{"above_the_option",
+                 five,
+                 {"--max-size", "4"},
+                 5,
                  "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 4 (set by "
                  "--max-size)\n"},
-        FileCase{"settings_missing",
-                 [](const TempDir &d) {
-                   fs::remove(d.file("settings.xml"));
-                   return five(d);
-                 },
-                 {}, 5,
-                 "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 0 (no "
-                 "settings.xml could be read beside the program; --max-size N sets it for a run)\n"},
-        FileCase{"cell_not_read_whole", [](const TempDir &d) { return chain(d, "2"); }, {}, 0,
+        FileCase{
+            "settings_missing",
+            [](const TempDir &d) {
+              fs::remove(d.file("settings.xml"));
+              return five(d);
+            },
+            {},
+            5,
+            "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 0 (no "
+            "settings.xml could be read beside the program; --max-size N sets it for a run)\n"},
+        FileCase{"cell_not_read_whole",
+                 [](const TempDir &d) { return chain(d, "2"); },
+                 {},
+                 0,
                  "quorlane-cli: warning: 'FILE': row 1, column 2: '2' did not read whole; read as "
                  "'0'\n"},
-        FileCase{"cell_not_read_whole_strict", [](const TempDir &d) { return chain(d, "1x"); },
-                 {"--strict"}, 5,
+        FileCase{"cell_not_read_whole_strict",
+                 [](const TempDir &d) { return chain(d, "1x"); },
+                 {"--strict"},
+                 5,
                  "quorlane-cli: 'FILE': row 1, column 2: '1x' did not read whole; read as '1'\n"},
-        FileCase{"strict_and_whole", [](const TempDir &d) { return chain(d, "1"); }, {"--strict"},
-                 0, ""}),
+        FileCase{"strict_and_whole",
+                 [](const TempDir &d) { return chain(d, "1"); },
+                 {"--strict"},
+                 0,
+                 ""}),
     [](const testing::TestParamInfo<FileCase> &info) { return info.param.what; });
 
 } // namespace
