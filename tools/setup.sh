@@ -4,6 +4,9 @@
 set -eu
 packages="g++ cmake ninja-build pkg-config binutils libglib2.0-dev libgtk2.0-dev libgmp-dev
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core"
+# FLINT for the fractions' small-integer fast paths; NetworkX and sympy as the
+# peers that bench/peers.py measures against.
+packages="$packages libflint-dev python3-networkx python3-sympy"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
