@@ -1,0 +1,32 @@
+#include "pivot.h"
+
+#include <utility>
+
+void pivot_eliminate(MMatrix *m, MMatrix *t, uint32_t p, const PivotRule &rule) {
+  MSemiring *s = m->semiring;
+  // Read once: the calls through the record cannot change it.
+  auto release = s->release;
+  const PivotCellUpdate update = rule.update;
+  MElement **c = m->rows;
+  MElement **u = t->rows;
+  const uint32_t n = m->size;
+  MElement star = rule.takesStar ? s->star(c[p][p]) : nullptr;
+  for (uint32_t i = 0; i < n; i++) {
+    MElement *row = c[i];
+    MElement *pivotRow = c[p];
+    MElement *target = u[i];
+    MElement ip = row[p];
+    for (uint32_t j = 0; j < n; j++) {
+      MElement value;
+      if (rule.starInPivotCell && i == p && j == p)
+        value = star; // handed over to the cell; still read by later cells
+      else
+        value = update(s, row[j], ip, star, pivotRow[j]);
+      release(target[j]);
+      target[j] = value;
+    }
+  }
+  if (star != nullptr && !rule.starInPivotCell)
+    release(star);
+  std::swap(m->rows, t->rows);
+}
