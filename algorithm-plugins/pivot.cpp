@@ -5,8 +5,9 @@
 void pivot_eliminate(MMatrix *m, MMatrix *t, uint32_t p, const PivotRule &rule) {
   MSemiring *s = m->semiring;
   // Read once: the calls through the record cannot change it.
+  auto add = s->add;
+  auto mult = s->mult;
   auto release = s->release;
-  const PivotCellUpdate update = rule.update;
   MElement **c = m->rows;
   MElement **u = t->rows;
   const uint32_t n = m->size;
@@ -15,16 +16,21 @@ void pivot_eliminate(MMatrix *m, MMatrix *t, uint32_t p, const PivotRule &rule) 
     MElement *row = c[i];
     MElement *pivotRow = c[p];
     MElement *target = u[i];
-    MElement ip = row[p];
+    MElement h = rule.rowFactor != nullptr ? rule.rowFactor(s, row[p], star) : row[p];
     for (uint32_t j = 0; j < n; j++) {
       MElement value;
-      if (rule.starInPivotCell && i == p && j == p)
+      if (rule.starInPivotCell && i == p && j == p) {
         value = star; // handed over to the cell; still read by later cells
-      else
-        value = update(s, row[j], ip, star, pivotRow[j]);
+      } else {
+        MElement term = mult(h, pivotRow[j]);
+        value = add(row[j], term);
+        release(term);
+      }
       release(target[j]);
       target[j] = value;
     }
+    if (rule.rowFactor != nullptr)
+      release(h);
   }
   if (star != nullptr && !rule.starInPivotCell)
     release(star);

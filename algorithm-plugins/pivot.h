@@ -12,17 +12,17 @@
 
 #include "quorlane-plugin.h"
 
-// The new value of a cell: ij is the old cell, ip the old cell of its row in
-// the pivot column, pj the old cell of its column in the pivot row, and star
-// the star of the old pivot cell (none when the algorithm takes no star).
-// Returns a new element; the arguments stay with the matrix.
-using PivotCellUpdate = MElement (*)(MSemiring *s, MElement ij, MElement ip, MElement star,
-                                     MElement pj);
+// The factor h of row i in the update of its cells, computed once per row
+// from ip, the old cell of the row in the pivot column, and star, the star of
+// the old pivot cell.  Returns a new element.
+using PivotRowFactor = MElement (*)(MSemiring *s, MElement ip, MElement star);
 
+// Every cell (i, j) becomes m[i][j] + h . m[p][j], sum and product in this
+// order and every operand read from the matrix as it was before the pivot.
 struct PivotRule {
-  bool takesStar;         // the pivot cell's star is computed, once per pivot
-  bool starInPivotCell;   // the new pivot cell is that star itself
-  PivotCellUpdate update; // every other cell (and the pivot cell unless above)
+  bool takesStar;           // the pivot cell's star is computed, once per pivot
+  bool starInPivotCell;     // the new pivot cell is that star instead
+  PivotRowFactor rowFactor; // none: h is m[i][p] itself
 };
 
 // Eliminates pivot p of m with scratch t (from the same matrix_new as m, its

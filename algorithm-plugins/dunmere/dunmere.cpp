@@ -15,19 +15,15 @@ MMatrix *T = nullptr; // A's scratch matrix, made with it
 uint32_t n = 0;
 uint32_t k = 0;
 
-MElement update(MSemiring *s, MElement ij, MElement ip, MElement star, MElement pj) {
-  MElement h = s->mult(ip, star);
-  MElement term = s->mult(h, pj);
-  MElement u = s->add(ij, term);
-  s->release(term);
-  s->release(h);
-  return u;
+// m[i][p] . m[p][p]*, the same for every cell of row i.
+MElement row_factor(MSemiring *s, MElement ip, MElement star) {
+  return s->mult(ip, star);
 }
 
 // Every cell (i, j) of the new matrix, pivot row and column included, is
 // m[i][j] + (m[i][p] . m[p][p]*) . m[p][j], all read from the matrix as it
 // was before.
-constexpr PivotRule rule = {true, false, update};
+constexpr PivotRule rule = {true, false, row_factor};
 
 // Adds the semiring's one to every diagonal cell of m, in place.
 void add_identity(MMatrix *m) {

@@ -27,19 +27,15 @@ void add_identity(MMatrix *m) {
   s->release(e);
 }
 
-MElement update(MSemiring *s, MElement ij, MElement ip, MElement star, MElement pj) {
-  MElement h = s->mult(ip, star);
-  MElement term = s->mult(h, pj);
-  MElement u = s->add(ij, term);
-  s->release(term);
-  s->release(h);
-  return u;
+// m[i][p] . m[p][p]*, the same for every cell of row i.
+MElement row_factor(MSemiring *s, MElement ip, MElement star) {
+  return s->mult(ip, star);
 }
 
 // Every cell (i, j) of the new matrix, pivot row and column included, is
 // m[i][j] + (m[i][p] . m[p][p]*) . m[p][j], all read from the matrix as it
 // was before.
-constexpr PivotRule rule = {true, false, update};
+constexpr PivotRule rule = {true, false, row_factor};
 
 MMatrix *new_scratch(uint32_t size) {
   MMatrix *t = matrixFunctions.matrix_new();

@@ -16,19 +16,15 @@ MMatrix *T = nullptr; // A's scratch matrix, made with it
 uint32_t n = 0;
 uint32_t k = 0;
 
-MElement update(MSemiring *s, MElement ij, MElement ip, MElement star, MElement pj) {
-  MElement h = s->mult(ip, star);
-  MElement term = s->mult(h, pj);
-  MElement u = s->add(ij, term);
-  s->release(term);
-  s->release(h);
-  return u;
+// m[i][p] . m[p][p]*, the same for every cell of row i.
+MElement row_factor(MSemiring *s, MElement ip, MElement star) {
+  return s->mult(ip, star);
 }
 
 // The new pivot cell is m[p][p]*, computed once; every other cell (i, j)
 // becomes m[i][j] + (m[i][p] . m[p][p]*) . m[p][j], with the old cells read
 // from the matrix as it was before.
-constexpr PivotRule rule = {true, true, update};
+constexpr PivotRule rule = {true, true, row_factor};
 
 MMatrix *new_scratch(uint32_t size) {
   MMatrix *t = matrixFunctions.matrix_new();

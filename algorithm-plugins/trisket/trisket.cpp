@@ -15,16 +15,9 @@ MMatrix *T = nullptr; // A's scratch matrix, made with it
 uint32_t n = 0;
 uint32_t k = 0;
 
-MElement update(MSemiring *s, MElement ij, MElement ip, MElement, MElement pj) {
-  MElement term = s->mult(ip, pj);
-  MElement u = s->add(ij, term);
-  s->release(term);
-  return u;
-}
-
 // Every cell (i, j) of the new matrix, pivot row and column included, is
 // m[i][j] + m[i][p] . m[p][j], all read from the matrix as it was before.
-constexpr PivotRule rule = {false, false, update};
+constexpr PivotRule rule = {false, false, nullptr};
 
 MMatrix *new_scratch(uint32_t size) {
   MMatrix *t = matrixFunctions.matrix_new();
