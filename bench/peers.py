@@ -4,7 +4,9 @@ same inputs, and prints the ratio table.
 
     python3 bench/peers.py [BUILD_DIR]      (default: build; use a release build)
 
-The Quorlane and native figures come from one run of BUILD_DIR/algorithm_bench
+Every figure is processor time, not elapsed time, so that other work on a
+shared machine disturbs the ratios as little as possible.  The Quorlane and
+native figures come from one run of BUILD_DIR/algorithm_bench
 (cases "peer/" and "native/"), which also writes its inputs to a temporary
 directory.  From the very same files this script times NetworkX
 (transitive_closure, floyd_warshall on floats), sympy (DomainMatrix over QQ,
@@ -27,9 +29,9 @@ import time
 def median_ms(function, runs):
     times = []
     for _ in range(runs):
-        start = time.perf_counter()
+        start = time.process_time()
         function()
-        times.append((time.perf_counter() - start) * 1e3)
+        times.append((time.process_time() - start) * 1e3)
     return statistics.median(times)
 
 
@@ -115,6 +117,7 @@ def long_cells_run(build, directory, limit_s=30):
         child.returncode = status
     seconds = time.perf_counter() - start
     finished = os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0
+    seconds = "%.1f s elapsed, %.1f s processor" % (seconds, usage.ru_utime + usage.ru_stime)
     peak_mib = usage.ru_maxrss / 1024
     cut = 0
     if finished:
@@ -136,7 +139,7 @@ def main():
                        env=env, check=True, stdout=subprocess.DEVNULL)
         with open(report) as f:
             # Names without the run settings ("/min_time:0.500").
-            ours = {re.sub(r"/(min_time|iterations):[^/]*", "", b["name"]): b["real_time"]
+            ours = {re.sub(r"/(min_time|iterations):[^/]*", "", b["name"]): b["cpu_time"]
                     for b in json.load(f)["benchmarks"] if b.get("error_occurred") is not True}
         closure, paths = networkx_times(directory)
         peers = {n: (sympy_time(directory, n), flint_time(build, directory, n)) for n in (20, 40)}
@@ -190,8 +193,8 @@ def main():
     finished, seconds, peak_mib, cut = long_run
     print()
     print("long word expressions (kelvor, 10 x 10 cells of ~3,000 characters, quorlane-cli): "
-          + ("finished in %.1f s, peak %.0f MiB, %d cells cut" % (seconds, peak_mib, cut)
-             if finished else "stopped after %.0f s, peak %.0f MiB" % (seconds, peak_mib)))
+          + ("finished in %s, peak %.0f MiB, %d cells cut" % (seconds, peak_mib, cut)
+             if finished else "stopped after %s, peak %.0f MiB" % (seconds, peak_mib)))
 
 
 if __name__ == "__main__":

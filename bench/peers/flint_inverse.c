@@ -1,7 +1,7 @@
 /* The exact inverse of I - A with FLINT's fmpq_mat_inv, A read from an input
  * file written by algorithm_bench (first line n, then n rows of cell texts
- * "0" or "k/m").  Prints the median time of the given number of runs in
- * milliseconds. */
+ * "0" or "k/m").  Prints the median processor time of the given number of
+ * runs in milliseconds. */
 #include <flint/fmpq.h>
 #include <flint/fmpq_mat.h>
 
@@ -11,7 +11,7 @@
 
 static double now_ms(void) {
   struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
