@@ -86,7 +86,7 @@ def flint_time(build, directory, n):
     return float(out)
 
 
-def long_cells_run(build, directory, limit_s=30):
+def long_cells_run(build, directory, limit_s=60):
     """kelvor over word expressions on 10 x 10 cells of about 3,000 characters
     through quorlane-cli: seconds, peak MiB, cells whose text was cut."""
     generator = random.Random(12)
