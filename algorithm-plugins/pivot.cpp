@@ -17,17 +17,20 @@ void pivot_eliminate(MMatrix *m, MMatrix *t, uint32_t p, const PivotRule &rule) 
     MElement *pivotRow = c[p];
     MElement *target = u[i];
     MElement h = rule.rowFactor != nullptr ? rule.rowFactor(s, row[p], star) : row[p];
+    // The pivot cell of the pivot row may take the star instead.
+    const uint32_t skip = rule.starInPivotCell && i == p ? p : n;
     for (uint32_t j = 0; j < n; j++) {
-      MElement value;
-      if (rule.starInPivotCell && i == p && j == p) {
-        value = star; // handed over to the cell; still read by later cells
-      } else {
-        MElement term = mult(h, pivotRow[j]);
-        value = add(row[j], term);
-        release(term);
-      }
+      if (j == skip)
+        continue;
+      MElement term = mult(h, pivotRow[j]);
+      MElement value = add(row[j], term);
+      release(term);
       release(target[j]);
       target[j] = value;
+    }
+    if (skip != n) {
+      release(target[p]);
+      target[p] = star; // handed over to the cell; still read by later rows
     }
     if (rule.rowFactor != nullptr)
       release(h);
