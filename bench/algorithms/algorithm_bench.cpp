@@ -278,12 +278,13 @@ std::string peer_cell(const std::string &semiring, guint32 n, std::mt19937 &rand
 // The cell texts of a peer input, row by row; written to the inputs
 // directory when one is given.
 std::vector<std::string> peer_input(const std::string &semiring, guint32 n) {
+  // One seed per size: the boolean, capacity, probability and frimmel inputs
+  // of a size have the same edges and differ only in their texts.
   std::mt19937 random(20261216 + n);
   std::vector<std::string> cells;
   for (guint32 c = 0; c < n * n; c++)
     cells.push_back(peer_cell(semiring, n, random));
   if (const char *dir = std::getenv("QUORLANE_BENCH_INPUTS")) {
-    // capacity shares frimmel's edges; only the texts of "no edge" differ.
     std::string path = std::string(dir) + "/" + semiring + "_" + std::to_string(n) + ".txt";
     std::string text = std::to_string(n) + "\n";
     for (guint32 c = 0; c < n * n; c++)
