@@ -8,21 +8,28 @@
 
 namespace {
 
+// The numerator carries the sign, so zero cannot be negative.
 void check_invariants(const RationalNumber *f) {
-  FUZZ_CHECK(mpz_sgn(f->denominator) > 0);
-  FUZZ_CHECK(mpz_sgn(f->numerator) >= 0);
-  FUZZ_CHECK(f->sign == 0 || f->sign == 1);
-  if (mpz_sgn(f->numerator) == 0)
-    FUZZ_CHECK(f->sign == 0);
+  FUZZ_CHECK(fmpz_sgn(&f->denominator) > 0);
+  FUZZ_CHECK(fraction_is_negative(f) == (fmpz_sgn(&f->numerator) < 0));
+  // A value marked as in lowest terms must be so.
+  if (f->reduced != 0) {
+    fmpz_t g;
+    fmpz_init(g);
+    fmpz_gcd(g, &f->numerator, &f->denominator);
+    FUZZ_CHECK(fmpz_is_one(g));
+    fmpz_clear(g);
+  }
 }
 
 void check_lowest_terms(const RationalNumber *f) {
   check_invariants(f);
-  mpz_t g;
-  mpz_init(g);
-  mpz_gcd(g, f->numerator, f->denominator);
-  FUZZ_CHECK(mpz_cmp_ui(g, 1) == 0);
-  mpz_clear(g);
+  FUZZ_CHECK(f->reduced != 0);
+  fmpz_t g;
+  fmpz_init(g);
+  fmpz_gcd(g, &f->numerator, &f->denominator);
+  FUZZ_CHECK(fmpz_is_one(g));
+  fmpz_clear(g);
 }
 
 std::string text_of(const RationalNumber *f) {
@@ -38,7 +45,7 @@ RationalNumber *read(const std::string &text) {
   FUZZ_CHECK(count >= 0 && static_cast<size_t>(count) <= text.size());
   check_invariants(f);
   if (count == 0)
-    FUZZ_CHECK(mpz_sgn(f->numerator) == 0);
+    FUZZ_CHECK(fmpz_is_zero(&f->numerator));
   std::string written = text_of(f);
   int32_t again = -1;
   RationalNumber *back = fraction_from_string(written.c_str(), &again);
@@ -73,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   expect_equal(fraction_add(b, a), sum);
   expect_equal(fraction_mul(b, a), product);
   expect_equal(fraction_add(difference, b), a);
-  if (mpz_sgn(b->numerator) != 0) {
+  if (!fmpz_is_zero(&b->numerator)) {
     RationalNumber *quotient = fraction_div(a, b);
     check_lowest_terms(quotient);
     expect_equal(fraction_mul(quotient, b), a);

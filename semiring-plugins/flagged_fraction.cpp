@@ -3,10 +3,14 @@
 #include <glib.h>
 #include <string.h>
 
+#include "element_pool.h"
+
 namespace {
 
+ElementPool<FlaggedFraction> pool;
+
 MElement make(int32_t special, RationalNumber *value) {
-  FlaggedFraction *f = g_new0(FlaggedFraction, 1);
+  FlaggedFraction *f = pool.take();
   f->special = special;
   f->value = value;
   return f;
@@ -49,7 +53,7 @@ void flagged_release(MElement a) {
   if (f == nullptr)
     return;
   fraction_free(f->value);
-  g_free(f);
+  pool.give_back(f);
 }
 
 char *flagged_to_string(MElement a, const char *special_text) {

@@ -1,52 +1,81 @@
-// Exact fractions on GMP integers.  Records come from GLib's allocator; the
-// digits of the integers from GMP's, released by mpz_clear in fraction_free.
+// Exact fractions on FLINT integers.  Sums and products take FLINT's
+// gcd-aware routines, which need operands in lowest terms: an operand read
+// from text that is not (2/4) is brought to lowest terms in a temporary
+// first, so the result is the same as for its reduced form.
 #include "fraction.h"
 
+#include <flint/fmpq.h>
 #include <glib.h>
 
 #include <string.h>
 
+#include "element_pool.h"
+
 namespace {
 
+ElementPool<RationalNumber> pool;
+
 RationalNumber *new_fraction() {
-  RationalNumber *f = g_new0(RationalNumber, 1);
-  mpz_init(f->numerator);
-  mpz_init_set_ui(f->denominator, 1);
+  RationalNumber *f = pool.take();
+  fmpz_init(&f->numerator);
+  fmpz_init_set_ui(&f->denominator, 1);
+  f->reduced = 1;
   return f;
 }
 
-// Zero is never negative.
-void normalise_sign(RationalNumber *f) {
-  if (mpz_sgn(f->numerator) == 0)
-    f->sign = 0;
-}
-
-// Divides numerator and denominator by their greatest common divisor.
-void cancel_in_place(RationalNumber *f) {
-  mpz_t g;
-  mpz_init(g);
-  mpz_gcd(g, f->numerator, f->denominator);
-  if (mpz_cmp_ui(g, 1) > 0) {
-    mpz_divexact(f->numerator, f->numerator, g);
-    mpz_divexact(f->denominator, f->denominator, g);
+// Numerator and denominator of a fraction in lowest terms: the fraction's own
+// when it is, else reduced copies held by this object.
+class Reduced {
+public:
+  explicit Reduced(const RationalNumber *f) {
+    if (f->reduced != 0) {
+      num_ = &f->numerator;
+      den_ = &f->denominator;
+      return;
+    }
+    fmpz_init_set(own_ + 0, &f->numerator);
+    fmpz_init_set(own_ + 1, &f->denominator);
+    _fmpq_canonicalise(own_ + 0, own_ + 1);
+    num_ = own_ + 0;
+    den_ = own_ + 1;
+    owned_ = true;
   }
-  mpz_clear(g);
-}
+  ~Reduced() {
+    if (owned_) {
+      fmpz_clear(own_ + 0);
+      fmpz_clear(own_ + 1);
+    }
+  }
+  Reduced(const Reduced &) = delete;
+  Reduced &operator=(const Reduced &) = delete;
+  const fmpz *num() const { return num_; }
+  const fmpz *den() const { return den_; }
+
+private:
+  fmpz own_[2];
+  const fmpz *num_;
+  const fmpz *den_;
+  bool owned_ = false;
+};
 
 // Negative, zero or positive as a is less than, equal to or greater than b.
+// Denominators are positive, so comparing the cross products is exact in
+// either form.
 int compare(const RationalNumber *a, const RationalNumber *b) {
-  if (a->sign != b->sign)
-    return a->sign != 0 ? -1 : 1;
-  mpz_t x, y;
-  mpz_init(x);
-  mpz_init(y);
-  mpz_mul(x, a->numerator, b->denominator);
-  mpz_mul(y, b->numerator, a->denominator);
-  int result = mpz_cmp(x, y);
-  mpz_clear(x);
-  mpz_clear(y);
-  if (a->sign != 0)
-    result = -result;
+  if (fmpz_is_one(&a->denominator) && fmpz_is_one(&b->denominator))
+    return fmpz_cmp(&a->numerator, &b->numerator);
+  int signA = fmpz_sgn(&a->numerator);
+  int signB = fmpz_sgn(&b->numerator);
+  if (signA != signB)
+    return signA < signB ? -1 : 1;
+  fmpz_t x, y;
+  fmpz_init(x);
+  fmpz_init(y);
+  fmpz_mul(x, &a->numerator, &b->denominator);
+  fmpz_mul(y, &b->numerator, &a->denominator);
+  int result = fmpz_cmp(x, y);
+  fmpz_clear(x);
+  fmpz_clear(y);
   return result;
 }
 
@@ -61,9 +90,17 @@ const char *skip_digits(const char *p) {
 }
 
 // Sets target to the decimal number in [begin, end), which holds digits only.
-void set_decimal(mpz_t target, const char *begin, const char *end) {
+void set_decimal(fmpz_t target, const char *begin, const char *end) {
+  // Up to 18 digits fit in a machine word.
+  if (end - begin <= 18) {
+    ulong value = 0;
+    for (const char *p = begin; p != end; ++p)
+      value = value * 10 + static_cast<ulong>(*p - '0');
+    fmpz_set_ui(target, value);
+    return;
+  }
   char *digits = g_strndup(begin, end - begin);
-  mpz_set_str(target, digits, 10);
+  fmpz_set_str(target, digits, 10);
   g_free(digits);
 }
 
@@ -75,92 +112,69 @@ RationalNumber *fraction_zero() {
 
 RationalNumber *fraction_one() {
   RationalNumber *f = new_fraction();
-  mpz_set_ui(f->numerator, 1);
+  fmpz_one(&f->numerator);
   return f;
 }
 
 RationalNumber *fraction_copy(const RationalNumber *f) {
-  RationalNumber *result = new_fraction();
-  result->sign = f->sign;
-  mpz_set(result->numerator, f->numerator);
-  mpz_set(result->denominator, f->denominator);
+  RationalNumber *result = pool.take();
+  fmpz_init_set(&result->numerator, &f->numerator);
+  fmpz_init_set(&result->denominator, &f->denominator);
+  result->reduced = f->reduced;
   return result;
 }
 
 RationalNumber *fraction_abs(const RationalNumber *f) {
   RationalNumber *result = fraction_copy(f);
-  result->sign = 0;
+  fmpz_abs(&result->numerator, &result->numerator);
   return result;
 }
 
 RationalNumber *fraction_negate(const RationalNumber *f) {
   RationalNumber *result = fraction_copy(f);
-  result->sign = f->sign != 0 ? 0 : 1;
-  normalise_sign(result);
+  fmpz_neg(&result->numerator, &result->numerator);
   return result;
 }
 
 RationalNumber *fraction_inverse(const RationalNumber *f) {
   RationalNumber *result = new_fraction();
-  if (mpz_sgn(f->numerator) == 0)
+  if (fmpz_is_zero(&f->numerator))
     return result;
-  result->sign = f->sign;
-  mpz_set(result->numerator, f->denominator);
-  mpz_set(result->denominator, f->numerator);
+  fmpz_abs(&result->numerator, &f->denominator);
+  if (fmpz_sgn(&f->numerator) < 0)
+    fmpz_neg(&result->numerator, &result->numerator);
+  fmpz_abs(&result->denominator, &f->numerator);
+  result->reduced = f->reduced;
   return result;
 }
 
 RationalNumber *fraction_cancel(const RationalNumber *f) {
   RationalNumber *result = fraction_copy(f);
-  cancel_in_place(result);
+  if (result->reduced == 0) {
+    _fmpq_canonicalise(&result->numerator, &result->denominator);
+    result->reduced = 1;
+  }
   return result;
 }
 
 RationalNumber *fraction_add(const RationalNumber *a, const RationalNumber *b) {
   RationalNumber *result = new_fraction();
-  mpz_t x, y;
-  mpz_init(x);
-  mpz_init(y);
-  // Both numerators brought to the least common denominator.
-  mpz_lcm(result->denominator, a->denominator, b->denominator);
-  mpz_divexact(x, result->denominator, a->denominator);
-  mpz_mul(x, x, a->numerator);
-  mpz_divexact(y, result->denominator, b->denominator);
-  mpz_mul(y, y, b->numerator);
-  if (a->sign == b->sign) {
-    mpz_add(result->numerator, x, y);
-    result->sign = a->sign;
-  } else {
-    int order = mpz_cmp(x, y);
-    if (order > 0) {
-      mpz_sub(result->numerator, x, y);
-      result->sign = a->sign;
-    } else if (order < 0) {
-      mpz_sub(result->numerator, y, x);
-      result->sign = b->sign;
-    }
-  }
-  mpz_clear(x);
-  mpz_clear(y);
-  normalise_sign(result);
-  cancel_in_place(result);
+  Reduced x(a), y(b);
+  _fmpq_add(&result->numerator, &result->denominator, x.num(), x.den(), y.num(), y.den());
   return result;
 }
 
 RationalNumber *fraction_sub(const RationalNumber *a, const RationalNumber *b) {
-  RationalNumber *negated = fraction_negate(b);
-  RationalNumber *result = fraction_add(a, negated);
-  fraction_free(negated);
+  RationalNumber *result = new_fraction();
+  Reduced x(a), y(b);
+  _fmpq_sub(&result->numerator, &result->denominator, x.num(), x.den(), y.num(), y.den());
   return result;
 }
 
 RationalNumber *fraction_mul(const RationalNumber *a, const RationalNumber *b) {
   RationalNumber *result = new_fraction();
-  mpz_mul(result->numerator, a->numerator, b->numerator);
-  mpz_mul(result->denominator, a->denominator, b->denominator);
-  result->sign = a->sign != b->sign ? 1 : 0;
-  normalise_sign(result);
-  cancel_in_place(result);
+  Reduced x(a), y(b);
+  _fmpq_mul(&result->numerator, &result->denominator, x.num(), x.den(), y.num(), y.den());
   return result;
 }
 
@@ -190,9 +204,9 @@ RationalNumber *fraction_from_string(const char *text, int32_t *count) {
   RationalNumber *result = new_fraction();
   int32_t used = 0;
   const char *p = text != nullptr ? text : "";
-  int32_t sign = 0;
+  bool negative = false;
   if (*p == '-') {
-    sign = 1;
+    negative = true;
     ++p;
   } else if (*p == '+') {
     ++p;
@@ -210,15 +224,17 @@ RationalNumber *fraction_from_string(const char *text, int32_t *count) {
     }
     // The count must be able to hold the length that was read.
     if (end - text <= G_MAXINT32) {
-      set_decimal(result->numerator, p, numeratorEnd);
+      set_decimal(&result->numerator, p, numeratorEnd);
       if (denominator != nullptr)
-        set_decimal(result->denominator, denominator, end);
-      if (mpz_sgn(result->denominator) == 0) {
-        mpz_set_ui(result->numerator, 0);
-        mpz_set_ui(result->denominator, 1);
+        set_decimal(&result->denominator, denominator, end);
+      if (fmpz_is_zero(&result->denominator)) {
+        fmpz_zero(&result->numerator);
+        fmpz_one(&result->denominator);
       } else {
-        result->sign = sign;
-        normalise_sign(result);
+        if (negative)
+          fmpz_neg(&result->numerator, &result->numerator);
+        // Only a whole number is known to be in lowest terms without a gcd.
+        result->reduced = fmpz_is_one(&result->denominator) ? 1 : 0;
         used = static_cast<int32_t>(end - text);
       }
     }
@@ -229,20 +245,17 @@ RationalNumber *fraction_from_string(const char *text, int32_t *count) {
 }
 
 char *fraction_to_string(const RationalNumber *f) {
-  bool whole = mpz_cmp_ui(f->denominator, 1) == 0;
-  // mpz_get_str needs the digits, a sign and the terminating NUL.
-  size_t size = 1 + mpz_sizeinbase(f->numerator, 10) + 2;
+  bool whole = fmpz_is_one(&f->denominator);
+  // fmpz_get_str needs the digits, a sign and the terminating NUL.
+  size_t size = fmpz_sizeinbase(&f->numerator, 10) + 2;
   if (!whole)
-    size += 1 + mpz_sizeinbase(f->denominator, 10) + 2;
+    size += 1 + fmpz_sizeinbase(&f->denominator, 10) + 2;
   char *text = static_cast<char *>(g_malloc(size));
-  char *p = text;
-  if (f->sign != 0)
-    *p++ = '-';
-  mpz_get_str(p, 10, f->numerator);
+  fmpz_get_str(text, 10, &f->numerator);
   if (!whole) {
-    p += strlen(p);
+    char *p = text + strlen(text);
     *p++ = '/';
-    mpz_get_str(p, 10, f->denominator);
+    fmpz_get_str(p, 10, &f->denominator);
   }
   return text;
 }
@@ -250,7 +263,7 @@ char *fraction_to_string(const RationalNumber *f) {
 void fraction_free(RationalNumber *f) {
   if (f == nullptr)
     return;
-  mpz_clear(f->numerator);
-  mpz_clear(f->denominator);
-  g_free(f);
+  fmpz_clear(&f->numerator);
+  fmpz_clear(&f->denominator);
+  pool.give_back(f);
 }

@@ -1,9 +1,12 @@
 // Exact signed fractions for the semiring plug-ins that compute with rational
 // numbers.  Numerator and denominator are integers of any size, so every
-// result is exact however large the numbers grow.
+// result is exact however large the numbers grow.  They are FLINT integers:
+// a value that fits in a machine word is kept inline and computed on without
+// any heap traffic, and only larger values move to GMP.
 //
 // Conventions kept by every operation:
-// - a fraction with numerator 0 has sign 0;
+// - the numerator carries the sign, so a fraction with numerator 0 is never
+//   negative;
 // - the denominator is at least 1;
 // - every operation returns a new record that the caller frees with
 //   fraction_free, and never changes its arguments;
@@ -12,17 +15,19 @@
 //   text 2/4 stays 2/4 until it takes part in arithmetic.
 //
 // The module is linked into plug-ins with hidden visibility; none of these
-// functions leaves the plug-in that uses it.
+// functions leaves the plug-in that uses it.  Records come from a free list of
+// the plug-in that links the module; it is not meant for use from several
+// threads at once.
 #ifndef QUORLANE_FRACTION_H
 #define QUORLANE_FRACTION_H
 
-#include <gmp.h>
+#include <flint/fmpz.h>
 #include <stdint.h>
 
 struct RationalNumber {
-  int32_t sign;      // 0 for zero and positive values, 1 for negative ones
-  mpz_t numerator;   // absolute value of the numerator
-  mpz_t denominator; // at least 1
+  fmpz numerator;   // negative for negative values
+  fmpz denominator; // at least 1
+  int32_t reduced;  // nonzero when numerator and denominator are known coprime
 };
 
 RationalNumber *fraction_zero();
@@ -53,9 +58,9 @@ RationalNumber *fraction_from_string(const char *text, int32_t *count);
 char *fraction_to_string(const RationalNumber *f);
 void fraction_free(RationalNumber *f);
 
-// True for a negative value (sign 1).
+// True for a negative value.
 inline bool fraction_is_negative(const RationalNumber *f) {
-  return f->sign != 0;
+  return fmpz_sgn(&f->numerator) < 0;
 }
 
 #endif // QUORLANE_FRACTION_H

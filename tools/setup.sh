@@ -9,6 +9,9 @@ packages="$packages libcairo2-dev libfontconfig-dev"
 # The validators of the desktop entry and metainfo, dpkg-shlibdeps for the
 # Debian package's dependencies, and xdotool for the install tests' window check.
 packages="$packages desktop-file-utils appstream dpkg-dev xdotool"
+# FLINT for the fractions' small-integer fast paths; NetworkX and sympy as the
+# peers that bench/peers.py measures against.
+packages="$packages libflint-dev python3-networkx python3-sympy"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,40 +1,29 @@
 // dunmere: the closure of a matrix by pivot elimination with the star of the
 // pivot cell, adding the identity after the last pivot.  A step-wise run takes
 // n + 1 steps for a matrix of size n: one per pivot, then the identity.
+#include "pivot.h"
 #include "quorlane-plugin.h"
 
 namespace {
 
 MMatrixFunctions matrixFunctions;
 
-// State of the step-wise run: the working copy (none while idle), its size and
-// the number of steps done so far.
+// State of the step-wise run: the working copy and its scratch (none while
+// idle), its size and the number of steps done so far.
 MMatrix *A = nullptr;
+MMatrix *T = nullptr; // A's scratch matrix, made with it
 uint32_t n = 0;
 uint32_t k = 0;
 
-// Eliminates pivot p: every cell (i, j) of the new matrix, pivot row and
-// column included, is m[i][j] + (m[i][p] . m[p][p]*) . m[p][j], all read from
-// the matrix as it was before.  The new cells are built in the scratch matrix
-// t, whose size is m's, and then copied back.
-void eliminate(MMatrix *m, MMatrix *t, uint32_t p) {
-  MSemiring *s = m->semiring;
-  MElement **c = m->rows;
-  for (uint32_t i = 0; i < m->size; i++) {
-    for (uint32_t j = 0; j < m->size; j++) {
-      MElement star = s->star(c[p][p]);
-      MElement h = s->mult(c[i][p], star);
-      MElement term = s->mult(h, c[p][j]);
-      MElement u = s->add(c[i][j], term);
-      s->release(t->rows[i][j]);
-      t->rows[i][j] = u;
-      s->release(term);
-      s->release(h);
-      s->release(star);
-    }
-  }
-  matrixFunctions.matrix_copy(m, t);
+// m[i][p] . m[p][p]*, the same for every cell of row i.
+MElement row_factor(MSemiring *s, MElement ip, MElement star) {
+  return s->mult(ip, star);
 }
+
+// Every cell (i, j) of the new matrix, pivot row and column included, is
+// m[i][j] + (m[i][p] . m[p][p]*) . m[p][j], all read from the matrix as it
+// was before.
+constexpr PivotRule rule = {true, false, row_factor};
 
 // Adds the semiring's one to every diagonal cell of m, in place.
 void add_identity(MMatrix *m) {
@@ -60,7 +49,7 @@ void compute(MMatrix *result, MMatrix *x) {
   matrixFunctions.matrix_copy(m, x);
   MMatrix *t = new_scratch(size);
   for (uint32_t p = 0; p < size; p++)
-    eliminate(m, t, p);
+    pivot_eliminate(m, t, p, rule);
   add_identity(m);
   matrixFunctions.matrix_copy(result, m);
   matrixFunctions.matrix_free(m);
@@ -69,10 +58,13 @@ void compute(MMatrix *result, MMatrix *x) {
 
 void prepare(MMatrix *x) {
   n = x->size;
-  if (A != nullptr)
+  if (A != nullptr) {
     matrixFunctions.matrix_free(A);
+    matrixFunctions.matrix_free(T);
+  }
   A = matrixFunctions.matrix_new();
   matrixFunctions.matrix_copy(A, x);
+  T = new_scratch(n);
   k = 0;
 }
 
@@ -81,9 +73,7 @@ int compute_next_step(MMatrix *output) {
   if (A == nullptr)
     return 0;
   if (k < n) {
-    MMatrix *t = new_scratch(n);
-    eliminate(A, t, k);
-    matrixFunctions.matrix_free(t);
+    pivot_eliminate(A, T, k, rule);
     k++;
   } else if (k == n) {
     add_identity(A);
@@ -93,7 +83,9 @@ int compute_next_step(MMatrix *output) {
   if (k < n + 1)
     return 1;
   matrixFunctions.matrix_free(A);
+  matrixFunctions.matrix_free(T);
   A = nullptr;
+  T = nullptr;
   return 0;
 }
 

@@ -2,43 +2,29 @@
 // of each pivot cell into that cell and uses it as the middle factor of every
 // other cell's update.  No identity is added: the stars put the one on the
 // diagonal.  A step-wise run takes one step per pivot, and one for size 0.
+#include "pivot.h"
 #include "quorlane-plugin.h"
 
 namespace {
 
 MMatrixFunctions matrixFunctions;
 
-// State of the step-wise run: the working copy (none while idle), its size and
-// the number of pivots done so far.
+// State of the step-wise run: the working copy and its scratch (none while
+// idle), its size and the number of pivots done so far.
 MMatrix *A = nullptr;
+MMatrix *T = nullptr; // A's scratch matrix, made with it
 uint32_t n = 0;
 uint32_t k = 0;
 
-// Eliminates pivot p.  The new pivot cell is m[p][p]*, computed once; every
-// other cell (i, j) becomes m[i][j] + (m[i][p] . m[p][p]*) . m[p][j], with the
-// old cells read from the matrix as it was before.  The new cells are built in
-// the scratch matrix t, whose size is m's, and then copied back.
-void eliminate(MMatrix *m, MMatrix *t, uint32_t p) {
-  MSemiring *s = m->semiring;
-  MElement **c = m->rows;
-  s->release(t->rows[p][p]);
-  t->rows[p][p] = s->star(c[p][p]);
-  MElement star = t->rows[p][p];
-  for (uint32_t i = 0; i < m->size; i++) {
-    for (uint32_t j = 0; j < m->size; j++) {
-      if (i == p && j == p)
-        continue;
-      MElement h = s->mult(c[i][p], star);
-      MElement term = s->mult(h, c[p][j]);
-      MElement u = s->add(c[i][j], term);
-      s->release(t->rows[i][j]);
-      t->rows[i][j] = u;
-      s->release(term);
-      s->release(h);
-    }
-  }
-  matrixFunctions.matrix_copy(m, t);
+// m[i][p] . m[p][p]*, the same for every cell of row i.
+MElement row_factor(MSemiring *s, MElement ip, MElement star) {
+  return s->mult(ip, star);
 }
+
+// The new pivot cell is m[p][p]*, computed once; every other cell (i, j)
+// becomes m[i][j] + (m[i][p] . m[p][p]*) . m[p][j], with the old cells read
+// from the matrix as it was before.
+constexpr PivotRule rule = {true, true, row_factor};
 
 MMatrix *new_scratch(uint32_t size) {
   MMatrix *t = matrixFunctions.matrix_new();
@@ -52,7 +38,7 @@ void compute(MMatrix *result, MMatrix *x) {
   matrixFunctions.matrix_copy(m, x);
   MMatrix *t = new_scratch(size);
   for (uint32_t p = 0; p < size; p++)
-    eliminate(m, t, p);
+    pivot_eliminate(m, t, p, rule);
   matrixFunctions.matrix_copy(result, m);
   matrixFunctions.matrix_free(m);
   matrixFunctions.matrix_free(t);
@@ -60,10 +46,13 @@ void compute(MMatrix *result, MMatrix *x) {
 
 void prepare(MMatrix *x) {
   n = x->size;
-  if (A != nullptr)
+  if (A != nullptr) {
     matrixFunctions.matrix_free(A);
+    matrixFunctions.matrix_free(T);
+  }
   A = matrixFunctions.matrix_new();
   matrixFunctions.matrix_copy(A, x);
+  T = new_scratch(n);
   k = 0;
 }
 
@@ -72,16 +61,16 @@ int compute_next_step(MMatrix *output) {
   if (A == nullptr)
     return 0;
   if (k < n) {
-    MMatrix *t = new_scratch(n);
-    eliminate(A, t, k);
-    matrixFunctions.matrix_free(t);
+    pivot_eliminate(A, T, k, rule);
     k++;
   }
   matrixFunctions.matrix_copy(output, A);
   if (k < n)
     return 1;
   matrixFunctions.matrix_free(A);
+  matrixFunctions.matrix_free(T);
   A = nullptr;
+  T = nullptr;
   return 0;
 }
 

@@ -1,36 +1,23 @@
 // trisket: the transitive closure of a matrix, pivot by pivot, with neither
 // the star nor the identity: every cell (i, j) gains m[i][p] . m[p][j].  A
 // step-wise run takes one step per pivot, and one for size 0.
+#include "pivot.h"
 #include "quorlane-plugin.h"
 
 namespace {
 
 MMatrixFunctions matrixFunctions;
 
-// State of the step-wise run: the working copy (none while idle), its size and
-// the number of pivots done so far.
+// State of the step-wise run: the working copy and its scratch (none while
+// idle), its size and the number of pivots done so far.
 MMatrix *A = nullptr;
+MMatrix *T = nullptr; // A's scratch matrix, made with it
 uint32_t n = 0;
 uint32_t k = 0;
 
-// Eliminates pivot p: every cell (i, j) of the new matrix, pivot row and
-// column included, is m[i][j] + m[i][p] . m[p][j], all read from the matrix as
-// it was before.  The new cells are built in the scratch matrix t, whose size
-// is m's, and then copied back.
-void eliminate(MMatrix *m, MMatrix *t, uint32_t p) {
-  MSemiring *s = m->semiring;
-  MElement **c = m->rows;
-  for (uint32_t i = 0; i < m->size; i++) {
-    for (uint32_t j = 0; j < m->size; j++) {
-      MElement term = s->mult(c[i][p], c[p][j]);
-      MElement u = s->add(c[i][j], term);
-      s->release(t->rows[i][j]);
-      t->rows[i][j] = u;
-      s->release(term);
-    }
-  }
-  matrixFunctions.matrix_copy(m, t);
-}
+// Every cell (i, j) of the new matrix, pivot row and column included, is
+// m[i][j] + m[i][p] . m[p][j], all read from the matrix as it was before.
+constexpr PivotRule rule = {false, false, nullptr};
 
 MMatrix *new_scratch(uint32_t size) {
   MMatrix *t = matrixFunctions.matrix_new();
@@ -44,7 +31,7 @@ void compute(MMatrix *result, MMatrix *x) {
   matrixFunctions.matrix_copy(m, x);
   MMatrix *t = new_scratch(size);
   for (uint32_t p = 0; p < size; p++)
-    eliminate(m, t, p);
+    pivot_eliminate(m, t, p, rule);
   matrixFunctions.matrix_copy(result, m);
   matrixFunctions.matrix_free(m);
   matrixFunctions.matrix_free(t);
@@ -52,10 +39,13 @@ void compute(MMatrix *result, MMatrix *x) {
 
 void prepare(MMatrix *x) {
   n = x->size;
-  if (A != nullptr)
+  if (A != nullptr) {
     matrixFunctions.matrix_free(A);
+    matrixFunctions.matrix_free(T);
+  }
   A = matrixFunctions.matrix_new();
   matrixFunctions.matrix_copy(A, x);
+  T = new_scratch(n);
   k = 0;
 }
 
@@ -64,16 +54,16 @@ int compute_next_step(MMatrix *output) {
   if (A == nullptr)
     return 0;
   if (k < n) {
-    MMatrix *t = new_scratch(n);
-    eliminate(A, t, k);
-    matrixFunctions.matrix_free(t);
+    pivot_eliminate(A, T, k, rule);
     k++;
   }
   matrixFunctions.matrix_copy(output, A);
   if (k < n)
     return 1;
   matrixFunctions.matrix_free(A);
+  matrixFunctions.matrix_free(T);
   A = nullptr;
+  T = nullptr;
   return 0;
 }
 

@@ -13,6 +13,12 @@
 // lexorin's written expressions grow exponentially with the number of
 // pivots.  For lexorin, the counters text_bytes and longest_text give the
 // total and the longest length of the result's cell texts.
+//
+// The "peer/" cases run on the inputs that bench/peers.py also gives to the
+// programs we compare with (see the comment on peer_cell); with the
+// environment variable QUORLANE_BENCH_INPUTS=DIR set, the bench writes each
+// of those inputs to DIR/NAME.txt (first line the size, then one line of cell
+// texts per row) so that the peers read exactly the same matrices.
 #include "model.algorithms.h"
 #include "model.h"
 #include "model.matrix.h"
@@ -25,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -240,6 +247,135 @@ void native_min_plus_doubles(benchmark::State &state) {
   }
 }
 
+// The peer inputs, all drawn from one seeded generator per input:
+// - "sparse": boolean, capacity and frimmel cells are an edge with
+//   probability 0.05, of weight uniform in 1..20 (boolean: 1); probability's
+//   edges weigh k/20 with k uniform in 1..20; elsewhere the semiring's zero;
+// - "invert": a cell is k/m with probability 0.3, k uniform in 1..3 and m in
+//   4n..8n, so that every row of A sums to less than 1/2 and I - A is
+//   invertible; elsewhere 0.
+std::string peer_cell(const std::string &semiring, guint32 n, std::mt19937 &random) {
+  std::uniform_real_distribution<double> coin(0.0, 1.0);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+  if (semiring == "invert") {
+    if (coin(random) >= 0.3)
+      return "0";
+    int k = pick(1, 3);
+    int m = pick(4 * static_cast<int>(n), 8 * static_cast<int>(n));
+    return std::to_string(k) + "/" + std::to_string(m);
+  }
+  bool edge = coin(random) < 0.05;
+  int weight = pick(1, 20);
+  if (semiring == "boolean")
+    return edge ? "1" : "0";
+  if (semiring == "probability")
+    return edge ? std::to_string(weight) + "/20" : "0";
+  if (semiring == "frimmel")
+    return edge ? std::to_string(weight) : "-oo";
+  return edge ? std::to_string(weight) : "0";
+}
+
+// The cell texts of a peer input, row by row; written to the inputs
+// directory when one is given.
+std::vector<std::string> peer_input(const std::string &semiring, guint32 n) {
+  // One seed per size: the boolean, capacity, probability and frimmel inputs
+  // of a size have the same edges and differ only in their texts.
+  std::mt19937 random(20261216 + n);
+  std::vector<std::string> cells;
+  for (guint32 c = 0; c < n * n; c++)
+    cells.push_back(peer_cell(semiring, n, random));
+  if (const char *dir = std::getenv("QUORLANE_BENCH_INPUTS")) {
+    std::string path = std::string(dir) + "/" + semiring + "_" + std::to_string(n) + ".txt";
+    std::string text = std::to_string(n) + "\n";
+    for (guint32 c = 0; c < n * n; c++)
+      text += cells[c] + ((c + 1) % n == 0 ? "\n" : " ");
+    g_file_set_contents(path.c_str(), text.c_str(), -1, nullptr);
+  }
+  return cells;
+}
+
+MMatrix *matrix_of(const std::vector<std::string> &cells, guint32 n) {
+  MMatrix *m = m_matrix_new();
+  MSemiring *s = m->semiring;
+  for (guint32 i = 0; i < n; i++)
+    for (guint32 j = 0; j < n; j++) {
+      s->release(m->rows[i][j]);
+      m->rows[i][j] = s->from_string(cells[i * n + j].c_str(), nullptr);
+    }
+  return m;
+}
+
+void peer_compute(benchmark::State &state, const char *algorithm, const char *semiring) {
+  auto n = static_cast<guint32>(state.range(0));
+  if (!select(algorithm, semiring, n)) {
+    state.SkipWithError("not offered");
+    return;
+  }
+  MAlgorithm *a = m_algorithms_get_selected();
+  MMatrix *x = matrix_of(peer_input(semiring, n), n);
+  MMatrix *result = nullptr;
+  for (auto _ : state) {
+    state.PauseTiming();
+    m_matrix_free(result);
+    result = m_matrix_new();
+    state.ResumeTiming();
+    a->compute(result, x);
+  }
+  m_matrix_free(result);
+  m_matrix_free(x);
+}
+
+// Bytes of cell text that the last word-expression run produced.
+size_t _lexorinTextBytes = 0;
+
+// kelvor over word expressions on a dense random matrix, with every cell of
+// the result written as text, as the window and the CLI do.
+void peer_lexorin_texts(benchmark::State &state) {
+  auto n = static_cast<guint32>(state.range(0));
+  if (!select("kelvor", "lexorin", n)) {
+    state.SkipWithError("not offered");
+    return;
+  }
+  MAlgorithm *a = m_algorithms_get_selected();
+  MMatrix *x = random_matrix("lexorin", n);
+  MMatrix *result = nullptr;
+  size_t total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    m_matrix_free(result);
+    result = m_matrix_new();
+    state.ResumeTiming();
+    a->compute(result, x);
+    total = 0;
+    for (guint32 i = 0; i < n; i++)
+      for (guint32 j = 0; j < n; j++) {
+        char *text = result->semiring->to_string(result->rows[i][j]);
+        total += strlen(text);
+        g_free(text);
+      }
+  }
+  _lexorinTextBytes = total;
+  state.counters["text_bytes"] = static_cast<double>(total);
+  m_matrix_free(result);
+  m_matrix_free(x);
+}
+
+// As many bytes as the word-expression run wrote, copied with memcpy through
+// one reused 3.5 MB buffer.
+void native_memcpy_texts(benchmark::State &state) {
+  const size_t chunk = 3500000;
+  std::vector<char> source(chunk, 'a');
+  std::vector<char> target(chunk);
+  size_t total = _lexorinTextBytes != 0 ? _lexorinTextBytes : 350000000;
+  for (auto _ : state) {
+    for (size_t done = 0; done < total; done += chunk) {
+      std::memcpy(target.data(), source.data(), std::min(chunk, total - done));
+      benchmark::ClobberMemory();
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(total);
+}
+
 // The sizes measured for a pair.
 std::vector<int> sizes(const std::string &algorithm, const std::string &semiring) {
   if (semiring == "lexorin")
@@ -277,7 +413,39 @@ int main(int argc, char **argv) {
   }
   for (auto *b : {benchmark::RegisterBenchmark("native/trisket_bytes", native_trisket_bytes),
                   benchmark::RegisterBenchmark("native/min_plus_doubles", native_min_plus_doubles)})
-    b->Arg(10)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    b->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+  // The inputs of bench/peers.py.
+  const struct {
+    const char *algorithm;
+    const char *semiring;
+    std::vector<int> sizes;
+  } peerCases[] = {
+      {"trisket", "boolean", {200}},     {"pelvast", "boolean", {200}},
+      {"kelvor", "boolean", {200}},      {"trisket", "frimmel", {200}},
+      {"kelvor", "frimmel", {200}},      {"pelvast", "frimmel", {200}},
+      {"trisket", "capacity", {200}},    {"pelvast", "capacity", {200}},
+      {"trisket", "probability", {200}}, {"pelvast", "probability", {200}},
+      {"pelvast", "invert", {20, 40}},   {"dunmere", "invert", {20, 40}},
+  };
+  for (const auto &c : peerCases) {
+    const char *algorithm = c.algorithm;
+    const char *semiring = c.semiring;
+    auto *b =
+        benchmark::RegisterBenchmark((std::string("peer/") + algorithm + "/" + semiring).c_str(),
+                                     [algorithm, semiring](benchmark::State &state) {
+                                       peer_compute(state, algorithm, semiring);
+                                     });
+    for (int n : c.sizes)
+      b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->MinTime(0.5);
+  }
+  benchmark::RegisterBenchmark("peer/kelvor/lexorin_texts", peer_lexorin_texts)
+      ->Arg(10)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
+  benchmark::RegisterBenchmark("native/memcpy_texts", native_memcpy_texts)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(3);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   stop_core();

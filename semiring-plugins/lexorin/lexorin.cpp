@@ -13,6 +13,13 @@
 // with the number of operations, equality is a comparison of roots, and every
 // walk over an expression (writing, releasing, reading) uses an explicit stack
 // so that deep expressions cannot overflow the call stack.
+//
+// Writing.  A shared subexpression is written once per text: where it occurs
+// again its text is copied from where it was first written.  Every node knows
+// the length of its written form, so a text that would pass _textLimit bytes
+// is never built: to_string gives its first _textLimit bytes followed by the
+// marker "...[cut: N characters]" with the full length N.  from_string refuses
+// such a text, as it refuses anything that is not an expression.
 #include "quorlane-plugin.h"
 
 #include <glib.h>
@@ -28,6 +35,10 @@ struct Node {
   Node *right;  // a reference held by this node, or none
   gsize refs;   // references from handles, other nodes and the reader
   gsize length; // bytes of the written form, saturating at G_MAXSIZE
+  // Where the node's text was last written completely: the offset in the
+  // text of to_string call number writtenIn.
+  gsize writtenIn;
+  gsize writtenAt;
 };
 
 // The handle that an MElement points to.
@@ -88,7 +99,7 @@ Node *ref(Node *n) {
 Node *intern(char symbol, Node *left = nullptr, Node *right = nullptr) {
   if (nodes == nullptr)
     nodes = g_hash_table_new(node_hash, node_equal);
-  Node probe = {symbol, left, right, 0, 0};
+  Node probe = {symbol, left, right, 0, 0, 0, 0};
   if (Node *found = static_cast<Node *>(g_hash_table_lookup(nodes, &probe)))
     return ref(found);
   Node *n = g_new0(Node, 1);
@@ -156,7 +167,7 @@ MElement wrap(Node *root) {
 
 // The root of an element; none is read as O.
 Node *root_of(MElement a) {
-  static Node none = {'O', nullptr, nullptr, 1, 1};
+  static Node none = {'O', nullptr, nullptr, 1, 1, 0, 0};
   return a != nullptr ? static_cast<Expression *>(a)->root : &none;
 }
 
@@ -193,64 +204,110 @@ void release(MElement a) {
   g_free(a);
 }
 
-// Writes the expression into a text of exactly its length.  The stack holds
-// nodes still to write and single characters (node none) between them.
+// Longest text that to_string builds: 4 MiB.  That is far beyond what a
+// person reads in a cell, above the longest cell of a dense 10 x 10 closure
+// over single letters (3.5 MB), and small enough that a whole matrix of cut
+// cells can still be shown and written in seconds.
+constexpr gsize _textLimit = gsize{1} << 22;
+
+// Subexpressions shorter than this are written out again rather than copied.
+constexpr gsize _copyFrom = 32;
+
+// Counts the to_string calls, so that a node can tell whether its recorded
+// offset belongs to the text being written.
+gsize writeCall = 0;
+
+// Writes the expression into a text of exactly its length, or its first
+// _textLimit bytes and the marker.  The stack holds nodes still to write,
+// single characters (node none) between them, and the ends of nodes whose
+// start offset is recorded once they are complete.
 char *to_string(MElement a) {
-  const Node *root = root_of(a);
-  char *text = static_cast<char *>(g_malloc(sum(root->length, 1)));
-  char *out = text;
+  Node *root = root_of(a);
+  const bool cut = root->length > _textLimit;
+  const gsize limit = cut ? _textLimit : root->length;
+  char *marker =
+      cut ? g_strdup_printf("...[cut: %" G_GSIZE_FORMAT " characters]", root->length) : nullptr;
+  const gsize markerLength = marker != nullptr ? strlen(marker) : 0;
+  char *text = static_cast<char *>(g_malloc(limit + markerLength + 1));
+  gsize out = 0;
+  const gsize call = ++writeCall;
+  auto put = [&](char c) {
+    if (out < limit)
+      text[out++] = c;
+  };
   struct Item {
-    const Node *node;
-    char literal;
+    Node *node;
+    char literal; // with no node: a character to write
+    bool end;     // with a node: its text is complete and began at start
+    gsize start;
   };
   std::vector<Item> stack;
-  stack.push_back({root, 0});
-  while (!stack.empty()) {
+  stack.push_back({root, 0, false, 0});
+  while (!stack.empty() && out < limit) {
     Item item = stack.back();
     stack.pop_back();
-    const Node *n = item.node;
+    Node *n = item.node;
     if (n == nullptr) {
-      *out++ = item.literal;
+      put(item.literal);
       continue;
+    }
+    if (item.end) {
+      n->writtenIn = call;
+      n->writtenAt = item.start;
+      continue;
+    }
+    if (n->length >= _copyFrom) {
+      if (n->writtenIn == call) {
+        gsize length = MIN(n->length, limit - out);
+        memcpy(text + out, text + n->writtenAt, length);
+        out += length;
+        continue;
+      }
+      stack.push_back({n, 0, true, out});
     }
     switch (n->symbol) {
     case '*':
       if (is_leaf(n->left)) {
-        *out++ = n->left->symbol;
-        *out++ = '*';
+        put(n->left->symbol);
+        put('*');
       } else {
-        *out++ = '(';
-        stack.push_back({nullptr, '*'});
-        stack.push_back({nullptr, ')'});
-        stack.push_back({n->left, 0});
+        put('(');
+        stack.push_back({nullptr, '*', false, 0});
+        stack.push_back({nullptr, ')', false, 0});
+        stack.push_back({n->left, 0, false, 0});
       }
       break;
     case '+':
-      stack.push_back({n->right, 0});
-      stack.push_back({nullptr, '+'});
-      stack.push_back({n->left, 0});
+      stack.push_back({n->right, 0, false, 0});
+      stack.push_back({nullptr, '+', false, 0});
+      stack.push_back({n->left, 0, false, 0});
       break;
     case '.': {
       bool wrapLeft = n->left->symbol == '+';
       bool wrapRight = n->right->symbol == '+';
       if (wrapRight)
-        stack.push_back({nullptr, ')'});
-      stack.push_back({n->right, 0});
+        stack.push_back({nullptr, ')', false, 0});
+      stack.push_back({n->right, 0, false, 0});
       if (wrapRight)
-        stack.push_back({nullptr, '('});
+        stack.push_back({nullptr, '(', false, 0});
       if (wrapLeft) {
-        stack.push_back({nullptr, ')'});
-        *out++ = '(';
+        stack.push_back({nullptr, ')', false, 0});
+        put('(');
       }
-      stack.push_back({n->left, 0});
+      stack.push_back({n->left, 0, false, 0});
       break;
     }
     default:
-      *out++ = n->symbol;
+      put(n->symbol);
       break;
     }
   }
-  *out = '\0';
+  if (marker != nullptr) {
+    memcpy(text + out, marker, markerLength);
+    out += markerLength;
+    g_free(marker);
+  }
+  text[out] = '\0';
   return text;
 }
 

@@ -32,10 +32,15 @@ std::string text(const RationalNumber *f) {
 }
 
 // The sign field of zero must be 0, whatever produced it.
+// The denominator is at least 1, and a value marked as in lowest terms is.
 void expect_valid(const RationalNumber *f) {
-  EXPECT_GE(mpz_cmp_ui(f->denominator, 1), 0);
-  if (mpz_sgn(f->numerator) == 0) {
-    EXPECT_EQ(f->sign, 0);
+  EXPECT_GE(fmpz_cmp_ui(&f->denominator, 1), 0);
+  if (f->reduced != 0) {
+    fmpz_t g;
+    fmpz_init(g);
+    fmpz_gcd(g, &f->numerator, &f->denominator);
+    EXPECT_TRUE(fmpz_is_one(g));
+    fmpz_clear(g);
   }
 }
 
@@ -85,6 +90,20 @@ TEST(Fraction, BinaryOperations) {
        "36893488147419103231/340282366920938463444927863358058659840"},
       {"min", fraction_min, "18446744073709551617/18446744073709551616",
        "18446744073709551618/18446744073709551617", "18446744073709551618/18446744073709551617"},
+      // Operands read as they were written, not in lowest terms.
+      {"mul", fraction_mul, "2/4", "2/6", "1/6"},
+      {"sub", fraction_sub, "-6/8", "2/8", "-1"},
+      {"div", fraction_div, "4/6", "-10/15", "-1"},
+      {"add", fraction_add, "0/5", "3/9", "1/3"},
+      // Across the largest values that are kept inline (2^62 - 1) and a word.
+      {"add", fraction_add, "4611686018427387903", "1", "4611686018427387904"},
+      {"sub", fraction_sub, "-4611686018427387903", "2", "-4611686018427387905"},
+      {"mul", fraction_mul, "3037000499/2", "3037000499/3", "9223372030926249001/6"},
+      {"add", fraction_add, "9223372036854775807/2", "9223372036854775809/2",
+       "9223372036854775808"},
+      {"sub", fraction_sub, "4611686018427387905", "4611686018427387904", "1"},
+      {"max", fraction_max, "4611686018427387904/3", "4611686018427387903/3",
+       "4611686018427387904/3"},
   };
   for (const BinaryCase &c : cases) {
     SCOPED_TRACE(std::string(c.name) + "(" + c.a + ", " + c.b + ")");
@@ -165,6 +184,11 @@ TEST(Fraction, Reading) {
       {"-0", "0", 2},
       {"010", "10", 3},
       {"0/5", "0/5", 3},
+      // Up to 18 digits, 19 and 20 digits.
+      {"999999999999999999/7", "999999999999999999/7", 20},
+      {"-1000000000000000000", "-1000000000000000000", 20},
+      {"18446744073709551615/18446744073709551614", "18446744073709551615/18446744073709551614",
+       41},
       {"123456789012345678901234567890", "123456789012345678901234567890", 30},
       {"-123456789012345678901234567890/98765432109876543210987654321",
        "-123456789012345678901234567890/98765432109876543210987654321", 61},
@@ -203,7 +227,7 @@ TEST(Fraction, WritingNegativeWholeNumber) {
   Fraction f = parse("7");
   Fraction negative(fraction_negate(f.get()));
   EXPECT_EQ(text(negative.get()), "-7");
-  EXPECT_EQ(negative->sign, 1);
+  EXPECT_TRUE(fraction_is_negative(negative.get()));
 }
 
 // A long chain of products stays exact: (2/3)^200 has a 61-digit numerator
@@ -213,7 +237,7 @@ TEST(Fraction, LongChainsStayExact) {
   Fraction value(fraction_one());
   for (int i = 0; i < 200; ++i)
     value.reset(fraction_mul(value.get(), up.get()));
-  EXPECT_GT(mpz_sizeinbase(value->denominator, 2), 300u);
+  EXPECT_GT(fmpz_sizeinbase(&value->denominator, 2), 300u);
   for (int i = 0; i < 200; ++i)
     value.reset(fraction_mul(value.get(), down.get()));
   EXPECT_EQ(text(value.get()), "1");

@@ -46,7 +46,9 @@ TEST_F(LexorinTest, ReadAndWrittenBack) {
 
 TEST_F(LexorinTest, RejectedTexts) {
   for (const char *text : {"", "+", "a+", "()", "a)", "a**", "*a", "A", "ab#", "a b", "(+)", "a+)",
-                           "(a))", "a(", "a\n", "\xc3\xa4"}) {
+                           "(a))", "a(", "a\n", "\xc3\xa4",
+                           // What to_string gives for a text that was cut.
+                           "ab...[cut: 40000000 characters]"}) {
     SCOPED_TRACE(std::string("\"") + text + "\"");
     int32_t count = -7;
     Elem e = read(s.get(), text, &count);
@@ -192,6 +194,47 @@ TEST_F(LexorinTest, DeepExpressionsFromOperations) {
   Elem back = read(r, text);
   EXPECT_STREQ(Elem(r, r->copy(back.get())).text().c_str(), text);
   g_free(text);
+}
+
+// Subexpressions that occur many times are written once and copied; the text
+// must be exactly what writing every occurrence out gives.
+TEST_F(LexorinTest, SharedSubexpressionsWrittenInFull) {
+  MSemiring *r = s.get();
+  std::string x = "ab+c";
+  for (int k = 0; k < 9; ++k)
+    x = "(" + x + ")(" + x + ")*+" + x;
+  Elem e = read(r, x.c_str());
+  EXPECT_EQ(e.text(), x);
+  // The same expression built by the operations.
+  Elem y = read(r, "ab+c");
+  for (int k = 0; k < 9; ++k) {
+    Elem starred(r, r->star(y.get()));
+    Elem product(r, r->mult(y.get(), starred.get()));
+    y = Elem(r, r->add(product.get(), y.get()));
+  }
+  EXPECT_EQ(y.text(), x);
+}
+
+// Texts up to 4 MiB are written whole; a longer one is its first 4 MiB and
+// a marker with the full length, which does not read as an expression.
+TEST_F(LexorinTest, TextsBeyondTheLimitAreCut) {
+  MSemiring *r = s.get();
+  const size_t limit = size_t{1} << 22;
+  Elem x = read(r, "a");
+  for (int k = 0; k < 22; ++k)
+    x = Elem(r, r->mult(x.get(), x.get()));
+  char *whole = r->to_string(x.get());
+  EXPECT_EQ(strlen(whole), limit);
+  EXPECT_EQ(strspn(whole, "a"), limit);
+  g_free(whole);
+
+  Elem longer(r, r->mult(x.get(), x.get()));
+  char *cut = r->to_string(longer.get());
+  const std::string marker = "...[cut: 8388608 characters]";
+  ASSERT_EQ(strlen(cut), limit + marker.size());
+  EXPECT_EQ(strspn(cut, "a"), limit);
+  EXPECT_EQ(std::string(cut + limit), marker);
+  g_free(cut);
 }
 
 } // namespace
