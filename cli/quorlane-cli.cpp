@@ -3,6 +3,7 @@
 // never touches the matrices directory: the core is pointed at a private,
 // empty directory for the run, and the matrix file named on the command line
 // is only read.
+#include "check.h"
 #include "model.algorithms.h"
 #include "model.computation.h"
 #include "model.h"
@@ -37,6 +38,7 @@ constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
     "       quorlane-cli compute [--steps] [--format text|csv|html|latex] [--max-size N]\n"
     "                            ALGORITHM SEMIRING MATRIX_FILE\n"
+    "       quorlane-cli check [OPTIONS] PLUGIN_FILE...  (see 'quorlane-cli check --help')\n"
     "       quorlane-cli --help | --version\n"
     "\n"
     "Computes the closure of a matrix over a semiring with the plug-ins and settings\n"
@@ -519,6 +521,8 @@ int compute(const Options &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc > 1 && strcmp(argv[1], "check") == 0)
+    return cli_check(argc, argv);
   Options options;
   int status = parse(argc, argv, options);
   if (status >= 0)
