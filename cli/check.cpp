@@ -930,14 +930,19 @@ Report check_file(const std::string &path, const char *program, const Options &o
   char *id = m_extract_name(path.c_str());
   report.id = id;
   g_free(id);
+  // A bare file name would make the library loader search its system
+  // directories instead of opening the file the user means.
+  char *absolute = g_canonicalize_filename(path.c_str(), nullptr);
+  const std::string file = absolute;
+  g_free(absolute);
   MPluginProblems problems;
   if (report.kind == "semiring") {
-    MSemiring *s = m_plugins_load_semiring(path.c_str(), &problems);
+    MSemiring *s = m_plugins_load_semiring(file.c_str(), &problems);
     if (s != nullptr)
-      check_semiring_laws(report, s, path, options);
+      check_semiring_laws(report, s, file, options);
     m_plugins_free_semiring(s);
   } else {
-    MAlgorithm *a = m_plugins_load_algorithm(path.c_str(), &_matrixFunctions, &problems);
+    MAlgorithm *a = m_plugins_load_algorithm(file.c_str(), &_matrixFunctions, &problems);
     if (a != nullptr)
       check_algorithm_runs(report, a, program, options);
     m_plugins_free_algorithm(a);

@@ -35,10 +35,10 @@ cli="$build/quorlane-cli"
 "$cli" check --matrix "$source/docs/examples/Walks.counting.matrix" \
   "$work/build/counting.semiring" "$work/cc/counting.semiring"
 "$cli" check --matrix "$source/examples/Reachability.boolean.matrix" \
-  "$work/build/squaring.algorithm"
+  "$work/build/fixpoint.algorithm"
 
 # Installed into the user's directory, both appear in the program's list.
 cmake --install "$work/build" --prefix "$XDG_DATA_HOME/quorlane" >/dev/null
 "$cli" list | grep -q "Counting walks"
-"$cli" list | grep -q "squaring"
+"$cli" list | grep -q "fixpoint"
 echo "the examples build against the installed kit and pass the check"
