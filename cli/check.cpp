@@ -891,9 +891,13 @@ void report_semiring_run(Report &report, MSemiring *s, bool accepted, bool named
   }
   if (!accepted)
     report.add("note", "not-accepted", over + "the algorithm does not accept this semiring");
-  for (const auto &[check, message] : run.failures) {
-    bool equation = check == "closure-left" || check == "closure-right";
-    report.add(equation ? "warning" : "error", check, over + message);
+  // Errors first, then the closure equations.
+  for (bool equations : {false, true}) {
+    for (const auto &[check, message] : run.failures) {
+      bool equation = check == "closure-left" || check == "closure-right";
+      if (equation == equations)
+        report.add(equation ? "warning" : "error", check, over + message);
+    }
   }
   report.add("note", "steps", over + "steps by size " + step_counts(run));
   report.outcomes.push_back({s->id, !sound    ? "errors"

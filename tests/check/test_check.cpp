@@ -85,8 +85,12 @@ TEST_F(Check, EachBrokenPluginIsCaughtWithTheSmallestCounterexample) {
        "refused: 1 error, 0 warnings"},
       {"changesinput.algorithm",
        {"--semiring", "boolean"},
-       {"error: over \"boolean\": compute changed its input for A = "},
+       {"error: over \"boolean\": compute changed its input for A = ["},
        "failed: "},
+      {"keepsrun.algorithm",
+       {"--semiring", "boolean"},
+       {"error: over \"boolean\": a second prepare during a run does not start afresh for A = ["},
+       "failed: 1 error, "},
   };
   for (const BrokenCase &c : cases) {
     SCOPED_TRACE(c.file);

@@ -1,12 +1,15 @@
-// An algorithm for the checker's tests: it forms 1 + A, which is the closure
-// over the boolean semiring for matrices without a path of two edges, but
-// its compute adds the identity to its input in place before copying it.
+// Algorithms for the checker's tests.  Without a definition this one forms
+// 1 + A in two steps: the first shows A, the second 1 + A.  Each definition
+// breaks one thing:
+//   CHANGES_INPUT      compute adds the identity to its input in place;
+//   PREPARE_KEEPS_RUN  a prepare during a run keeps the old run.
 #include "quorlane-plugin.h"
 
 namespace {
 
 MMatrixFunctions matrixFunctions;
 MMatrix *work = nullptr;
+int stepsDone = 0;
 
 void add_identity(MMatrix *x) {
   MSemiring *s = x->semiring;
@@ -20,22 +23,35 @@ void add_identity(MMatrix *x) {
 }
 
 void compute(MMatrix *result, MMatrix *a) {
+#ifdef CHANGES_INPUT
   add_identity(a);
   matrixFunctions.matrix_copy(result, a);
+#else
+  matrixFunctions.matrix_copy(result, a);
+  add_identity(result);
+#endif
 }
 
 void prepare(MMatrix *a) {
+#ifdef PREPARE_KEEPS_RUN
+  if (work != nullptr)
+    return;
+#endif
   if (work != nullptr)
     matrixFunctions.matrix_free(work);
   work = matrixFunctions.matrix_new();
   matrixFunctions.matrix_copy(work, a);
+  stepsDone = 0;
 }
 
 int compute_next_step(MMatrix *output) {
   if (work == nullptr)
     return 0;
-  add_identity(work);
+  if (stepsDone++ == 1)
+    add_identity(work);
   matrixFunctions.matrix_copy(output, work);
+  if (stepsDone < 2)
+    return 1;
   matrixFunctions.matrix_free(work);
   work = nullptr;
   return 0;
