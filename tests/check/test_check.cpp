@@ -105,21 +105,48 @@ TEST_F(Check, EachBrokenPluginIsCaughtWithTheSmallestCounterexample) {
   }
 }
 
-TEST_F(Check, TheShippedPluginsPassWithTheirDeclaredExceptions) {
+// Each shipped plug-in passes, with its declared exceptions reported as
+// facts, never as silence.
+struct ShippedCase {
+  const char *file;
+  const char *note; // a note the output must hold, or none
+};
+
+void PrintTo(const ShippedCase &c, std::ostream *os) {
+  *os << c.file;
+}
+
+class Shipped : public Check, public testing::WithParamInterface<ShippedCase> {};
+
+TEST_P(Shipped, PassesWithItsDeclaredExceptions) {
   std::vector<std::string> arguments = example_matrices();
-  for (const char *file :
-       {"boolean.semiring", "probability.semiring", "capacity.semiring", "frimmel.semiring",
-        "invert.semiring", "lexorin.semiring", "kelvor.algorithm", "dunmere.algorithm",
-        "pelvast.algorithm", "trisket.algorithm", "iteration.algorithm", "skimwell.algorithm"})
-    arguments.push_back(shipped(file));
+  const std::string path = shipped(GetParam().file);
+  arguments.push_back(path);
   Outcome r = run(arguments);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find(": error:"), std::string::npos) << r.out;
-  // An exception is a fact, never silence.
-  EXPECT_NE(r.out.find("lexorin.semiring: note: law add-commutative is not claimed and fails: "),
-            std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find(path + ": passed: 0 errors"), std::string::npos) << r.out;
+  if (GetParam().note != nullptr) {
+    EXPECT_NE(r.out.find(path + ": note: " + GetParam().note), std::string::npos) << r.out;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Twelve, Shipped,
+    testing::Values(
+        ShippedCase{"boolean.semiring", nullptr}, ShippedCase{"probability.semiring", nullptr},
+        ShippedCase{"capacity.semiring", nullptr}, ShippedCase{"frimmel.semiring", nullptr},
+        ShippedCase{"invert.semiring", "law zero-annihilates is not claimed and fails: "
+                                       "0 . a = 0 fails for a = \"u\""},
+        ShippedCase{"lexorin.semiring", "law add-commutative is not claimed and fails: "
+                                        "a + b = b + a fails for a = \"E\", b = \"a\""},
+        ShippedCase{"kelvor.algorithm", nullptr}, ShippedCase{"dunmere.algorithm", nullptr},
+        ShippedCase{"pelvast.algorithm", nullptr}, ShippedCase{"trisket.algorithm", nullptr},
+        ShippedCase{"iteration.algorithm", nullptr}, ShippedCase{"skimwell.algorithm", nullptr}),
+    [](const testing::TestParamInfo<ShippedCase> &info) {
+      std::string name = info.param.file;
+      return name.substr(0, name.find('.'));
+    });
 
 TEST_F(Check, JsonCarriesTheVerdictAndEachLaw) {
   Outcome r = run({"--format", "json", "--samples", "2,3", fixtures + "/addkeepsleft.semiring"});
