@@ -105,19 +105,17 @@ public:
 
   // Adds stars, sums and products of the elements present, the smallest
   // combinations first, until the pool holds limit elements or nothing new
-  // comes up.
+  // comes up.  The operations work on copies, so that a semiring that
+  // changes its arguments leaves the pool as it was read, for the laws to
+  // find the fault.
   void grow(size_t limit, size_t longest) {
     for (int round = 0; round < 3 && elements_.size() < limit; round++) {
       size_t n = elements_.size();
       for (size_t i = 0; i < n && elements_.size() < limit; i++)
-        offer(s_->star(elements_[i]), longest);
-      for (size_t d = 0; d + 1 < 2 * n && elements_.size() < limit; d++) {
-        for (size_t i = d < n ? 0 : d - n + 1; i <= d && i < n && elements_.size() < limit; i++) {
-          offer(s_->add(elements_[i], elements_[d - i]), longest);
-          if (elements_.size() < limit)
-            offer(s_->mult(elements_[i], elements_[d - i]), longest);
-        }
-      }
+        combine(i, i, longest, false);
+      for (size_t d = 0; d + 1 < 2 * n && elements_.size() < limit; d++)
+        for (size_t i = d < n ? 0 : d - n + 1; i <= d && i < n && elements_.size() < limit; i++)
+          combine(i, d - i, longest, true);
       if (elements_.size() == n)
         break;
     }
@@ -129,6 +127,20 @@ public:
   const std::string &text(size_t i) const { return texts_[i]; }
 
 private:
+  // Offers the star of element i, or the sum and the product of elements i
+  // and j.
+  void combine(size_t i, size_t j, size_t longest, bool pair) {
+    MElement x = s_->copy(elements_[i]), y = s_->copy(elements_[j]);
+    if (!pair) {
+      offer(s_->star(x), longest);
+    } else {
+      offer(s_->add(x, y), longest);
+      offer(s_->mult(x, y), longest);
+    }
+    s_->release(x);
+    s_->release(y);
+  }
+
   // Shortest texts first, so that the first counterexample is a small one.
   void sort() {
     std::vector<size_t> order(elements_.size());

@@ -137,8 +137,10 @@ private:
   void unchanged(const char *operation, std::initializer_list<size_t> indices) {
     for (size_t i : indices) {
       std::string now = text_of(s_, at(i));
-      if (now != pool_.text(i))
-        record("arguments-unchanged", operation, indices, now, pool_.text(i));
+      if (now != pool_.text(i)) {
+        std::string formula = std::string(operation) + " keeps its arguments as they were";
+        record("arguments-unchanged", formula.c_str(), indices, now, pool_.text(i));
+      }
     }
   }
 

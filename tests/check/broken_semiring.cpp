@@ -7,7 +7,8 @@
 //                   star laws);
 //   STAR_IS_ONE     the star of every element is 1, so a* = 1 + a . a*
 //                   fails for every a above 1;
-//   NO_STAR         the entry point leaves the star empty.
+//   NO_STAR         the entry point leaves the star empty;
+//   ADD_CHANGES_LEFT  addition also stores the sum in its left argument.
 #include "quorlane-plugin.h"
 
 #include <glib.h>
@@ -36,6 +37,9 @@ MElement one() {
 }
 
 MElement add(MElement a, MElement b) {
+#ifdef ADD_CHANGES_LEFT
+  *static_cast<uint64_t *>(a) = std::max(value_of(a), value_of(b));
+#endif
 #ifdef ADD_KEEPS_LEFT
   return make(value_of(a) != 0 ? value_of(a) : value_of(b));
 #else

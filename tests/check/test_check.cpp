@@ -83,6 +83,11 @@ TEST_F(Check, EachBrokenPluginIsCaughtWithTheSmallestCounterexample) {
        {"error: the entry point left the operation 'star' empty [load]",
         "note: the program does not load this plug-in [load]"},
        "refused: 1 error, 0 warnings"},
+      {"addchangesleft.semiring",
+       {},
+       {"error: law arguments-unchanged fails: a + b keeps its arguments as they were fails for "
+        "a = \"0\", b = \"1\": \"1\" against \"0\" [arguments-unchanged]"},
+       "failed: "},
       {"changesinput.algorithm",
        {"--semiring", "boolean"},
        {"error: over \"boolean\": compute changed its input for A = ["},
