@@ -3,6 +3,7 @@
 // never touches the matrices directory: the core is pointed at a private,
 // empty directory for the run, and the matrix file named on the command line
 // is only read.
+#include "check.h"
 #include "formats.h"
 #include "import.h"
 #include "model.algorithms.h"
@@ -41,6 +42,7 @@ constexpr const char *_usage =
     "                            [--strict] ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
     "                           [--max-size N] INPUT OUTPUT.matrix\n"
+    "       quorlane-cli check [OPTIONS] PLUGIN_FILE...  (see 'quorlane-cli check --help')\n"
     "       quorlane-cli --help | --version\n"
     "\n"
     "Computes the closure of a matrix over a semiring with the plug-ins and settings\n"
@@ -426,6 +428,8 @@ int compute(const Options &options) {
 int main(int argc, char **argv) {
   if (argc > 1 && strcmp(argv[1], "import") == 0)
     return import_main(argc, argv);
+  if (argc > 1 && strcmp(argv[1], "check") == 0)
+    return cli_check(argc, argv);
   Options options;
   int status = parse(argc, argv, options);
   if (status >= 0)

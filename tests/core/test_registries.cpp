@@ -2,6 +2,7 @@
 // algorithm fills the suitable semirings.
 #include "model.algorithms.h"
 #include "model.h"
+#include "model.plugins.h"
 #include "model.semirings.h"
 #include "prop.h"
 #include "support.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <string>
 
 using testsupport::TempDir;
 namespace fs = std::filesystem;
@@ -285,6 +287,141 @@ TEST_F(Suitability, SelectingTheSameAlgorithmTwiceRaisesOnce) {
   m_semirings_select(7);
   EXPECT_EQ(m_semirings_get_selected(), nullptr);
   EXPECT_EQ(m_semirings_get_selected_index(), -1);
+}
+
+// Standard error of the core, caught while a test runs.
+std::string printed;
+void catch_printerr(const gchar *text) {
+  printed += text;
+}
+
+class Loader : public Registry {
+protected:
+  void SetUp() override {
+    printed.clear();
+    g_set_printerr_handler(catch_printerr);
+  }
+  void TearDown() override {
+    Registry::TearDown();
+    g_set_printerr_handler(nullptr);
+  }
+  // Every reason why the plug-in in the program directory is refused.
+  MPluginProblems algorithm_problems(const std::string &name) {
+    MPluginProblems problems;
+    MMatrixFunctions functions = {nullptr, nullptr, nullptr};
+    std::string path = dir.file("algorithms/" + name + ".algorithm");
+    MAlgorithm *a = m_plugins_load_algorithm(path.c_str(), &functions, &problems);
+    EXPECT_EQ(a == nullptr, !problems.empty());
+    m_plugins_free_algorithm(a);
+    return problems;
+  }
+  MPluginProblems semiring_problems(const std::string &name) {
+    MPluginProblems problems;
+    std::string path = dir.file("semirings/" + name + ".semiring");
+    MSemiring *s = m_plugins_load_semiring(path.c_str(), &problems);
+    EXPECT_EQ(s == nullptr, !problems.empty());
+    m_plugins_free_semiring(s);
+    return problems;
+  }
+};
+
+TEST_F(Loader, TellsEveryReasonForARefusal) {
+  const std::string complete = algorithm_info(complete_body);
+  const std::string two_faults =
+      "<algorithm><description>d</description><accepts semiring=\"a\"/><accepts/></algorithm>";
+  const std::string malformed = algorithm_info("<description>d</description><code>c");
+  const std::string element_first =
+      algorithm_info("<description><b/>text after</description><code>c</code>");
+  const std::string semiring = "<semiring name=\"B\"><description>d</description></semiring>";
+  add_algorithm("complete", &complete);
+  add_algorithm("twofaults", &two_faults);
+  add_algorithm("malformed", &malformed);
+  add_algorithm("elementfirst", &element_first);
+  add_algorithm("noinfo", nullptr);
+  add_algorithm("notaplugin", &complete, boolean_library);
+  dir.write("algorithms/text.algorithm", "not a library");
+  dir.write("algorithms/text.algorithm.info", complete);
+  add_semiring("complete", &semiring);
+  add_semiring("notaplugin", &semiring, fixture_algorithm);
+
+  struct Case {
+    MPluginProblems problems;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {algorithm_problems("complete"), {}},
+      {algorithm_problems("twofaults"),
+       {"the description file has no attribute 'name' on its root element",
+        "element 'accepts' number 2 in the description file has no attribute 'semiring'",
+        "the description file has no element 'code' that starts with text"}},
+      {algorithm_problems("malformed"),
+       {"the description file 'malformed.algorithm.info' cannot be read or is not well-formed "
+        "XML"}},
+      {algorithm_problems("elementfirst"),
+       {"the description file has no element 'description' that starts with text"}},
+      {algorithm_problems("noinfo"), {"the description file 'noinfo.algorithm.info' is missing"}},
+      {algorithm_problems("notaplugin"),
+       {"the library does not export the entry point 'algorithm_initialize'"}},
+      {semiring_problems("complete"), {}},
+      {semiring_problems("notaplugin"),
+       {"the library does not export the entry point 'semiring_initialize'"}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(c.problems, c.expected);
+  // The loader's own message comes with a library that does not open.
+  MPluginProblems text = algorithm_problems("text");
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].rfind("the library cannot be opened: ", 0), 0u) << text[0];
+  EXPECT_NE(text[0].find("text.algorithm"), std::string::npos) << text[0];
+}
+
+TEST_F(Loader, ARefusedPluginIsNamedOnStandardError) {
+  const std::string complete = algorithm_info(complete_body);
+  add_algorithm("complete", &complete);
+  add_algorithm("noinfo", nullptr);
+  const std::string semiring = "<semiring><description>d</description></semiring>";
+  add_semiring("with space", &semiring);
+  start();
+  EXPECT_EQ(algorithm_ids(), (std::set<std::string>{"complete"}));
+  const std::string algorithm = dir.file("algorithms/noinfo.algorithm");
+  const std::string semiring_path = dir.file("semirings/with space.semiring");
+  EXPECT_EQ(printed, "quorlane: the plug-in " + algorithm +
+                         " was not loaded; to learn why, run: quorlane-cli check '" + algorithm +
+                         "'\nquorlane: the plug-in " + semiring_path +
+                         " was not loaded; to learn why, run: quorlane-cli check '" +
+                         semiring_path + "'\n");
+}
+
+TEST_F(Loader, UserPluginsComeAfterTheProgramsOwn) {
+  TempDir data;
+  g_setenv("XDG_DATA_HOME", data.path().c_str(), TRUE);
+  const std::string own = algorithm_info(complete_body);
+  const std::string user = "<algorithm name=\"User\"><description>d</description>"
+                           "<code>c</code></algorithm>";
+  add_algorithm("shared", &own);
+  add_algorithm("own", &own);
+  std::string user_dir = data.mkdir("quorlane") + "/algorithms";
+  fs::create_directories(user_dir);
+  for (const char *name : {"shared", "mine"}) {
+    fs::copy_file(fixture_algorithm, user_dir + "/" + name + ".algorithm");
+    data.write(std::string("quorlane/algorithms/") + name + ".algorithm.info", user);
+  }
+  char *found = m_plugins_user_directory("algorithms");
+  EXPECT_EQ(found, user_dir);
+  g_free(found);
+  start();
+
+  ASSERT_EQ(m_algorithms_length(), 3u);
+  EXPECT_EQ(std::set<std::string>({m_algorithms_get(0)->id, m_algorithms_get(1)->id}),
+            (std::set<std::string>{"shared", "own"}));
+  EXPECT_STREQ(m_algorithms_get(2)->id, "mine");
+  EXPECT_STREQ(m_algorithms_get(2)->name, "User");
+  // The program's own plug-in wins; the user's is skipped with a word.
+  for (guint i = 0; i < 2; i++)
+    EXPECT_STREQ(m_algorithms_get(i)->name, "Fixture");
+  EXPECT_EQ(printed, "quorlane: " + user_dir +
+                         "/shared.algorithm is skipped: a plug-in named 'shared' is already "
+                         "loaded\n");
 }
 
 TEST(Discovery, ProgramPathWithoutDirectoryUsesTheWorkingDirectory) {

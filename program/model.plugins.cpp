@@ -1,0 +1,268 @@
+#include "model.plugins.h"
+
+#include "model.h"
+#include "model.xml.h"
+
+#include <gmodule.h>
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+void _add(MPluginProblems *problems, std::string text) {
+  if (problems != nullptr)
+    problems->push_back(std::move(text));
+}
+
+// Opens the library and finds its entry point.  On failure the module is
+// closed again and the reason recorded; the result is then none.
+gpointer _open(const char *path, const char *entry_name, GModule **module,
+               MPluginProblems *problems) {
+  *module = g_module_open(path, G_MODULE_BIND_LAZY);
+  if (*module == nullptr) {
+    const char *error = g_module_error();
+    _add(problems, std::string("the library cannot be opened: ") +
+                       (error != nullptr ? error : "unknown reason"));
+    return nullptr;
+  }
+  gpointer entry = nullptr;
+  if (!g_module_symbol(*module, entry_name, &entry) || entry == nullptr) {
+    _add(problems, std::string("the library does not export the entry point '") + entry_name + "'");
+    g_module_close(*module);
+    *module = nullptr;
+    return nullptr;
+  }
+  return entry;
+}
+
+// Parses the description file beside the plug-in.
+// Returns: (transfer full) (nullable): the tree; none when the file is
+// missing or malformed, which problems then tells apart.
+MXmlNode *_parse_info(const char *path, MPluginProblems *problems) {
+  char *info_path = g_strconcat(path, ".info", nullptr);
+  MXmlNode *root = m_xml_parse(info_path);
+  if (root == nullptr) {
+    char *base = g_path_get_basename(info_path);
+    if (!g_file_test(info_path, G_FILE_TEST_EXISTS))
+      _add(problems, std::string("the description file '") + base + "' is missing");
+    else
+      _add(problems, std::string("the description file '") + base +
+                         "' cannot be read or is not well-formed XML");
+    g_free(base);
+  }
+  g_free(info_path);
+  return root;
+}
+
+// The content of the first child of root with that name, or none.
+const char *_child_content(MXmlNode *root, const char *name) {
+  MXmlNode *child = m_xml_get_next_child(root, name, nullptr);
+  return child != nullptr ? m_xml_get_content(child) : nullptr;
+}
+
+// Reads the name and the description, which both kinds require.  false
+// when either is missing; what was found is stored anyway and freed with
+// the record.
+bool _read_name_and_description(MXmlNode *root, char **name, char **description,
+                                MPluginProblems *problems) {
+  bool complete = true;
+  const char *text = m_xml_get_attribute(root, "name");
+  if (text == nullptr) {
+    _add(problems, "the description file has no attribute 'name' on its root element");
+    complete = false;
+  } else {
+    *name = g_strdup(text);
+  }
+  text = _child_content(root, "description");
+  if (text == nullptr) {
+    _add(problems, "the description file has no element 'description' that starts with text");
+    complete = false;
+  } else {
+    *description = g_strdup(text);
+  }
+  return complete;
+}
+
+bool _read_algorithm_info(MAlgorithm *algorithm, MXmlNode *root, MPluginProblems *problems) {
+  bool complete =
+      _read_name_and_description(root, &algorithm->name, &algorithm->description, problems);
+  // One entry per child is always enough; the entry after the last stays
+  // null.
+  algorithm->accepts = g_new0(char *, m_xml_get_number_of_children(root) + 1);
+  guint count = 0;
+  guint position = 0;
+  for (MXmlNode *accepts = m_xml_get_next_child(root, "accepts", nullptr); accepts != nullptr;
+       accepts = m_xml_get_next_child(root, "accepts", accepts)) {
+    position++;
+    const char *semiring = m_xml_get_attribute(accepts, "semiring");
+    if (semiring == nullptr) {
+      _add(problems, "element 'accepts' number " + std::to_string(position) +
+                         " in the description file has no attribute 'semiring'");
+      complete = false;
+      continue;
+    }
+    algorithm->accepts[count++] = g_strdup(semiring);
+  }
+  const char *code = _child_content(root, "code");
+  if (code == nullptr) {
+    _add(problems, "the description file has no element 'code' that starts with text");
+    complete = false;
+  } else {
+    algorithm->code = g_strdup(code);
+  }
+  return complete;
+}
+
+// Records each operation or entry that the entry point left empty.
+bool _all_filled(const char *const *names, const void *const *entries, size_t count,
+                 const char *what, MPluginProblems *problems) {
+  bool complete = true;
+  for (size_t i = 0; i < count; i++) {
+    if (entries[i] == nullptr) {
+      _add(problems, std::string("the entry point left the ") + what + " '" + names[i] + "' empty");
+      complete = false;
+    }
+  }
+  return complete;
+}
+
+bool _has_all_operations(const MSemiring *s, MPluginProblems *problems) {
+  static const char *const names[] = {"zero",   "one",  "star",        "add",       "mult",
+                                      "equals", "copy", "from_string", "to_string", "release"};
+  const void *const entries[] = {
+      reinterpret_cast<const void *>(s->zero),      reinterpret_cast<const void *>(s->one),
+      reinterpret_cast<const void *>(s->star),      reinterpret_cast<const void *>(s->add),
+      reinterpret_cast<const void *>(s->mult),      reinterpret_cast<const void *>(s->equals),
+      reinterpret_cast<const void *>(s->copy),      reinterpret_cast<const void *>(s->from_string),
+      reinterpret_cast<const void *>(s->to_string), reinterpret_cast<const void *>(s->release)};
+  return _all_filled(names, entries, G_N_ELEMENTS(names), "operation", problems);
+}
+
+bool _has_all_entries(const MAlgorithm *a, MPluginProblems *problems) {
+  static const char *const names[] = {"compute", "prepare", "compute_next_step"};
+  const void *const entries[] = {reinterpret_cast<const void *>(a->compute),
+                                 reinterpret_cast<const void *>(a->prepare),
+                                 reinterpret_cast<const void *>(a->compute_next_step)};
+  return _all_filled(names, entries, G_N_ELEMENTS(names), "entry", problems);
+}
+
+} // namespace
+
+MSemiring *m_plugins_load_semiring(const char *path, MPluginProblems *problems) {
+  auto *semiring = g_new0(MSemiring, 1);
+  gpointer entry = _open(path, M_SEMIRING_ENTRY_POINT, &semiring->module, problems);
+  bool complete = entry != nullptr;
+  if (entry != nullptr) {
+    reinterpret_cast<MSemiringInitialize>(entry)(semiring);
+    // A plug-in that left an operation empty would crash the first caller.
+    complete = _has_all_operations(semiring, problems);
+  }
+  semiring->id = m_extract_name(path);
+  MXmlNode *root = _parse_info(path, problems);
+  complete = root != nullptr &&
+             _read_name_and_description(root, &semiring->name, &semiring->description, problems) &&
+             complete;
+  m_xml_free(root);
+  if (complete)
+    return semiring;
+  m_plugins_free_semiring(semiring);
+  return nullptr;
+}
+
+MAlgorithm *m_plugins_load_algorithm(const char *path, MMatrixFunctions *functions,
+                                     MPluginProblems *problems) {
+  auto *algorithm = g_new0(MAlgorithm, 1);
+  gpointer entry = _open(path, M_ALGORITHM_ENTRY_POINT, &algorithm->module, problems);
+  bool complete = entry != nullptr;
+  if (entry != nullptr) {
+    reinterpret_cast<MAlgorithmInitialize>(entry)(algorithm, functions);
+    complete = _has_all_entries(algorithm, problems);
+  }
+  algorithm->id = m_extract_name(path);
+  MXmlNode *root = _parse_info(path, problems);
+  complete = root != nullptr && _read_algorithm_info(algorithm, root, problems) && complete;
+  m_xml_free(root);
+  if (complete)
+    return algorithm;
+  m_plugins_free_algorithm(algorithm);
+  return nullptr;
+}
+
+void m_plugins_free_semiring(MSemiring *semiring) {
+  if (semiring == nullptr)
+    return;
+  g_free(semiring->id);
+  g_free(semiring->name);
+  g_free(semiring->description);
+  if (semiring->module != nullptr)
+    g_module_close(semiring->module);
+  g_free(semiring);
+}
+
+void m_plugins_free_algorithm(MAlgorithm *algorithm) {
+  if (algorithm == nullptr)
+    return;
+  g_free(algorithm->id);
+  g_free(algorithm->name);
+  g_free(algorithm->description);
+  g_free(algorithm->code);
+  g_strfreev(algorithm->accepts);
+  if (algorithm->module != nullptr)
+    g_module_close(algorithm->module);
+  g_free(algorithm);
+}
+
+bool m_plugins_accepts(const MAlgorithm *algorithm, const char *semiring_id) {
+  if (algorithm->accepts == nullptr || algorithm->accepts[0] == nullptr)
+    return true;
+  for (char **accepted = algorithm->accepts; *accepted != nullptr; accepted++) {
+    if (strcmp(*accepted, semiring_id) == 0)
+      return true;
+  }
+  return false;
+}
+
+char *m_plugins_user_directory(const char *kind) {
+  return g_build_filename(g_get_user_data_dir(), "quorlane", kind, nullptr);
+}
+
+MEventList *m_plugins_find(const char *application_directory, const char *kind,
+                           const char *suffix) {
+  char *directory = g_build_filename(application_directory, kind, nullptr);
+  MEventList *files = m_load_file_list(directory, suffix);
+  std::set<std::string> ids;
+  for (guint i = 0; i < m_list_length(files); i++) {
+    char *id = m_extract_name(static_cast<const char *>(m_list_get(files, i)));
+    ids.insert(id);
+    g_free(id);
+  }
+  char *user_directory = m_plugins_user_directory(kind);
+  // Started from within the user's directory, the program's own plug-ins
+  // are the user's: they are listed once.
+  if (strcmp(user_directory, directory) != 0) {
+    MEventList *user_files = m_load_file_list(user_directory, suffix);
+    for (guint i = 0; i < m_list_length(user_files); i++) {
+      auto *path = static_cast<char *>(m_list_get(user_files, i));
+      char *id = m_extract_name(path);
+      if (ids.insert(id).second) {
+        m_list_add(files, path);
+      } else {
+        g_printerr("quorlane: %s is skipped: a plug-in named '%s' is already loaded\n", path, id);
+        g_free(path);
+      }
+      g_free(id);
+    }
+    m_list_free(user_files);
+  }
+  g_free(user_directory);
+  g_free(directory);
+  return files;
+}
+
+void m_plugins_report_refused(const char *path) {
+  char *quoted = g_shell_quote(path);
+  g_printerr("quorlane: the plug-in %s was not loaded; to learn why, run: quorlane-cli check %s\n",
+             path, quoted);
+  g_free(quoted);
+}

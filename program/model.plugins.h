@@ -1,0 +1,54 @@
+// The one plug-in loader: finds the plug-in files of both kinds, opens each
+// library, calls its entry point and reads its description file.  The two
+// registries load through it, and so does `quorlane-cli check`, so that the
+// checker refuses exactly what the program refuses and says why.
+#pragma once
+
+#include "model.list.h"
+#include "quorlane-plugin.h"
+
+#include <string>
+#include <vector>
+
+// The reasons why a plug-in is refused, in words, in the order they were
+// found; empty when the plug-in loads.
+using MPluginProblems = std::vector<std::string>;
+
+// Loads the semiring plug-in at path, whose description file is path with
+// ".info" appended.  Every check runs, so problems receives each reason for
+// a refusal, not only the first one.
+// Returns: (transfer full) (nullable): the complete record, or none when the
+// plug-in is refused.  problems may be none.
+MSemiring *m_plugins_load_semiring(const char *path, MPluginProblems *problems);
+
+// Loads the algorithm plug-in at path like m_plugins_load_semiring; its
+// entry point receives functions, which must outlive the record.
+MAlgorithm *m_plugins_load_algorithm(const char *path, MMatrixFunctions *functions,
+                                     MPluginProblems *problems);
+
+// Free a record with everything it owns and close its library; none is
+// accepted.  These functions can't fail.
+void m_plugins_free_semiring(MSemiring *semiring);
+void m_plugins_free_algorithm(MAlgorithm *algorithm);
+
+// Whether the algorithm accepts the semiring of that identity name: its
+// accept list is absent or empty, or one entry equals the name byte for
+// byte.
+bool m_plugins_accepts(const MAlgorithm *algorithm, const char *semiring_id);
+
+// The user's own plug-in directory of a kind ("semirings" or "algorithms"):
+// quorlane/<kind> under the user's data directory ($XDG_DATA_HOME, by
+// default ~/.local/share).
+// Returns: (transfer full): the path; the directory need not exist.
+char *m_plugins_user_directory(const char *kind);
+
+// Every plug-in file of a kind: those in <kind> inside application_directory
+// in directory order, then those in the user's directory.  A user's plug-in
+// whose identity name is already taken by one before it is left out, with a
+// line on standard error.
+// Returns: (transfer full): a list of paths, freed with m_free_file_list.
+MEventList *m_plugins_find(const char *application_directory, const char *kind, const char *suffix);
+
+// Tells the user on standard error that the plug-in at path was refused and
+// how to learn why.  This function can't fail.
+void m_plugins_report_refused(const char *path);
