@@ -270,8 +270,9 @@ struct Shown {
   }
 };
 
-std::string step_caption(gint32 step) {
-  char *text = g_strdup_printf("%d. %s", step, _T("step"));
+// The caption of the matrix at position in the computation's list.
+std::string step_caption(gint32 position) {
+  char *text = m_computation_get_caption(position);
   std::string caption = text;
   g_free(text);
   return caption;
@@ -283,7 +284,7 @@ std::vector<Shown> collect(bool steps) {
   std::vector<Shown> all;
   MMatrix *initial = m_computation_get_selected();
   if (steps)
-    all.push_back({_T("Initial matrix"), initial, nullptr});
+    all.push_back({step_caption(0), initial, nullptr});
   for (;;) {
     MMatrix *left = m_computation_get_selected();
     MMatrix *right = m_computation_get_2nd_selected();
@@ -292,8 +293,7 @@ std::vector<Shown> collect(bool steps) {
     gint32 index = m_computation_get_selected_index() + 1;
     bool last = !m_computation_has_next();
     if (steps || last)
-      all.push_back(
-          {last ? _T("Final matrix") : step_caption(index), right, steps ? left : initial});
+      all.push_back({step_caption(index), right, steps ? left : initial});
     if (last)
       break;
     m_computation_select_next();
@@ -364,7 +364,7 @@ std::string css_colour(const char *colour) {
   bool plain = !value.empty() && value.size() < 32 &&
                std::all_of(value.begin(), value.end(),
                            [](char c) { return g_ascii_isalnum(c) || c == '#'; });
-  return plain ? value : "#ffaa88";
+  return plain ? value : PROP_DEFAULT_HIGHLIGHT_COLOR;
 }
 
 void print_html(const std::vector<Shown> &all, const std::string &title) {
@@ -494,7 +494,7 @@ int compute(const Options &options) {
   m_matrix_copy(selected, loaded);
   m_matrix_free(loaded);
   m_matrices_select(static_cast<gint32>(m_matrices_length() - 1));
-  m_computation_execute(options.steps ? 1 : 0);
+  m_computation_execute(options.steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT);
 
   std::vector<Shown> all = collect(options.steps);
   switch (options.format) {

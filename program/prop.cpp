@@ -13,9 +13,7 @@ namespace {
 MXmlNode *prop[2] = {nullptr, nullptr};
 char *_matrices_directory = nullptr;
 guint32 _max_matrix_size = 0;
-const char *_matrix_highlight_color = "#ffaa88";
-
-constexpr const char *_defaultHighlightColor = "#ffaa88";
+const char *_matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
 GHashTable *_overrides = nullptr; // key -> value, both owned
 
 // A decimal unsigned number that fills the whole text; the fallback for
@@ -75,7 +73,7 @@ void prop_initialize(void) {
       _string_to_uint(prop_get(PROP_SETTINGS, "max_matrix_size"), PROP_MAX_MATRIX_SIZE_FALLBACK);
 
   const char *color = prop_get(PROP_SETTINGS, "matrix_highlight_color");
-  _matrix_highlight_color = color != nullptr ? color : _defaultHighlightColor;
+  _matrix_highlight_color = color != nullptr ? color : PROP_DEFAULT_HIGHLIGHT_COLOR;
 }
 
 void prop_set_override(const char *key, const char *value) {
@@ -98,7 +96,7 @@ void prop_clean_up(void) {
   }
   g_free(_matrices_directory);
   _matrices_directory = nullptr;
-  _matrix_highlight_color = _defaultHighlightColor;
+  _matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
 }
 
 const char *prop_get(int table, const char *key) {
@@ -128,7 +126,9 @@ const char *_T(const char *text) {
   return translation != nullptr ? translation : text;
 }
 
-void prop_set_max_matrix_size(guint32 size) { _max_matrix_size = size; }
+void prop_set_max_matrix_size(guint32 size) {
+  _max_matrix_size = size;
+}
 
 const char *prop_get_matrices_directory(void) {
   return _matrices_directory;
