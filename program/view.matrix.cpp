@@ -10,6 +10,9 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -62,6 +65,52 @@ GtkWidget *_new_button(const char *text, const char *tooltip) {
   return button;
 }
 
+// What the cells of one matrix show: the shortened texts, row-major, and
+// which texts were too long for a cell.
+struct CellTexts {
+  MMatrix *matrix = nullptr;
+  std::vector<std::string> shown;
+  std::vector<bool> exceeds;
+};
+
+// The cell texts of the computation's matrices, by position, made the first
+// time a matrix is shown: the right matrix of one page is the left matrix of
+// the next, and making the text of a huge element is the costly part of
+// paging.  Emptied whenever the computation or the selected matrix changes.
+std::map<gint32, CellTexts> _stepTexts;
+
+void _forget_step_texts(void) {
+  _stepTexts.clear();
+}
+
+CellTexts _make_cell_texts(MMatrix *matrix) {
+  CellTexts texts;
+  texts.matrix = matrix;
+  const guint n = matrix->size;
+  texts.shown.reserve(static_cast<gsize>(n) * n);
+  texts.exceeds.reserve(static_cast<gsize>(n) * n);
+  for (guint i = 0; i < n; i++) {
+    for (guint j = 0; j < n; j++) {
+      char *text = matrix->semiring->to_string(matrix->rows[i][j]);
+      char *shown = m_text_for_cell(text);
+      texts.shown.emplace_back(shown);
+      texts.exceeds.push_back(m_text_exceeds_cell(text));
+      g_free(shown);
+      g_free(text);
+    }
+  }
+  return texts;
+}
+
+// The texts of the matrix at position in the computation, made at most once.
+const CellTexts &_step_texts(MMatrix *matrix, gint32 position) {
+  auto found = _stepTexts.find(position);
+  if (found == _stepTexts.end() || found->second.matrix != matrix ||
+      found->second.shown.size() != static_cast<gsize>(matrix->size) * matrix->size)
+    found = _stepTexts.insert_or_assign(position, _make_cell_texts(matrix)).first;
+  return found->second;
+}
+
 void _forget_last_tooltip() {
   g_free(_lastTooltip.text);
   _lastTooltip = {nullptr, nullptr};
@@ -103,10 +152,11 @@ gboolean _on_query_cell_tooltip(GtkWidget *cell, gint, gint, gboolean, GtkToolti
   return TRUE;
 }
 
-// Shows matrix in the cells of grid (0 left, 1 right), centred.  With
-// other, the cells whose elements differ from other's are highlighted.
-// Each element's text is made once and only its shortened form is kept.
-void _show_matrix(MMatrix *matrix, MMatrix *other, GtkWidget ***cells, guint grid) {
+// Shows matrix, whose cell texts are texts, in the cells of grid (0 left,
+// 1 right), centred.  With other, the cells whose elements differ from
+// other's are highlighted.
+void _show_matrix(MMatrix *matrix, const CellTexts *texts, MMatrix *other, GtkWidget ***cells,
+                  guint grid) {
   GdkColor highlight;
   if (!gdk_color_parse(prop_get_matrix_highlight_color(), &highlight))
     gdk_color_parse(PROP_DEFAULT_HIGHLIGHT_COLOR, &highlight);
@@ -129,12 +179,9 @@ void _show_matrix(MMatrix *matrix, MMatrix *other, GtkWidget ***cells, guint gri
         continue;
       }
       MElement e = matrix->rows[i - _offset][j - _offset];
-      char *text = semiring->to_string(e);
-      char *shown = m_text_for_cell(text);
-      _set_cell_place(cell, grid, i - _offset, j - _offset, m_text_exceeds_cell(text));
-      g_free(text);
-      gtk_entry_set_text(GTK_ENTRY(cell), shown);
-      g_free(shown);
+      const gsize k = static_cast<gsize>(i - _offset) * n + (j - _offset);
+      _set_cell_place(cell, grid, i - _offset, j - _offset, texts->exceeds[k]);
+      gtk_entry_set_text(GTK_ENTRY(cell), texts->shown[k].c_str());
       gtk_widget_show(cell);
       if (other != nullptr) {
         MElement f = other->rows[i - _offset][j - _offset];
@@ -165,6 +212,7 @@ void _on_semiring_changed(void) {
 void _on_matrix_changed(void) {
   const guint max = _max_size();
   MMatrix *matrix = m_matrices_get_selected();
+  _forget_step_texts();
   gtk_widget_set_sensitive(_prevButton, FALSE);
   gtk_widget_set_sensitive(_nextButton, FALSE);
   if (matrix != nullptr) {
@@ -174,7 +222,8 @@ void _on_matrix_changed(void) {
     gtk_label_set_text(GTK_LABEL(_rightLabel), "");
     const guint n = matrix->size;
     _offset = (max - n) / 2;
-    _show_matrix(matrix, nullptr, _leftMatrixItem, 0);
+    const CellTexts texts = _make_cell_texts(matrix);
+    _show_matrix(matrix, &texts, nullptr, _leftMatrixItem, 0);
     _shownMatrix[1] = nullptr;
     for (guint i = 0; i < max; i++) {
       for (guint j = 0; j < max; j++) {
@@ -211,8 +260,10 @@ void _on_computed_matrices_changed(void) {
   const gint32 index = m_computation_get_selected_index();
   MMatrix *left = m_computation_get_selected();
   MMatrix *right = m_computation_get_2nd_selected();
-  _show_matrix(left, nullptr, _leftMatrixItem, 0);
-  _show_matrix(right, left, _rightMatrixItem, 1);
+  _show_matrix(left, left != nullptr ? &_step_texts(left, index) : nullptr, nullptr,
+               _leftMatrixItem, 0);
+  _show_matrix(right, right != nullptr ? &_step_texts(right, index + 1) : nullptr, left,
+               _rightMatrixItem, 1);
   _set_caption(_leftLabel, index);
   _set_caption(_rightLabel, index + 1);
 }
@@ -370,6 +421,7 @@ void v_init_matrix_panel(GtkBox *box) {
   m_semirings_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_semiring_changed);
   m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_matrix_changed);
   m_computation_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_computed_matrices_changed);
+  m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _forget_step_texts);
 }
 
 void v_compute(MComputation kind) {

@@ -196,3 +196,32 @@ TEST(EndToEnd, ComputeAllStepsAndShutDown) {
 }
 
 } // namespace
+
+namespace {
+
+std::string caption(gint32 position) {
+  char *text = m_computation_get_caption(position);
+  std::string result = text;
+  g_free(text);
+  return result;
+}
+
+// The captions by position: the first and the last are named, the steps in
+// between numbered; a result alone is the final matrix.
+TEST_F(Computation, CaptionsNameTheFirstAndLastAndNumberTheSteps) {
+  select("Chain");
+  m_computation_execute(M_COMPUTATION_ALL_STEPS); // initial, 3 steps
+  EXPECT_EQ(caption(0), "Initial matrix");
+  EXPECT_EQ(caption(1), "1. step");
+  EXPECT_EQ(caption(2), "2. step");
+  EXPECT_EQ(caption(3), "Final matrix");
+  EXPECT_EQ(caption(4), "Final matrix");
+  m_computation_execute(M_COMPUTATION_RESULT);
+  EXPECT_EQ(caption(0), "Initial matrix");
+  EXPECT_EQ(caption(1), "Final matrix");
+  // Asking for no computation changes nothing.
+  m_computation_execute(M_COMPUTATION_NONE);
+  EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_RESULT);
+}
+
+} // namespace

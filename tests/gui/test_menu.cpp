@@ -15,7 +15,9 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 
 using guisupport::children;
 using testsupport::matrix_text;
@@ -195,6 +197,68 @@ TEST(Menu, ShowTooltipsSwitchesEveryTooltip) {
   EXPECT_TRUE(gtk_check_menu_item_get_active(item));
   EXPECT_EQ(tooltip_on_rest(button), "Press this button to compute the result only.");
   EXPECT_EQ(tooltip_on_rest(cell), "12345/99999");
+  close_main_window();
+}
+
+// Every item chosen through the menu with the keyboard, each with what it
+// must cause: a dialog shown (answered with Cancel or OK), a computation, a
+// switch, or the end of the run.
+TEST(Menu, EveryItemWorksWhenChosenThroughTheMenu) {
+  Program program(3, {"boolean"}, {"trisket"});
+  program.dir.write("matrices/A.boolean.matrix", matrix_text({{"0", "1"}, {"0", "0"}}));
+  start_view();
+  ASSERT_TRUE(program.select_algorithm("trisket"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  m_matrices_select(0);
+  guisupport::settle(150);
+  auto items = menu_items();
+  struct Case {
+    const char *top, *item;
+    const char *dialog; // the title of the dialog it shows, if any
+    std::function<bool()> done;
+  };
+  const std::vector<Case> cases = {
+      {"Application", "Select algorithm ...", "Select an algorithm", nullptr},
+      {"Application", "Select semiring ...", "Select a semiring", nullptr},
+      {"Application", "Select initial matrix ...", "Select or enter a matrix", nullptr},
+      {"Application", "Compute result", nullptr,
+       [] { return m_computation_get_last() == M_COMPUTATION_RESULT; }},
+      {"Application", "Compute all steps", nullptr,
+       [] { return m_computation_get_last() == M_COMPUTATION_ALL_STEPS; }},
+      {"View", "Show algorithm description", nullptr,
+       [&items] {
+         return gtk_check_menu_item_get_active(
+                    GTK_CHECK_MENU_ITEM(items["Show algorithm description"])) == TRUE;
+       }},
+      {"Help", "About Quorlane", "About Quorlane", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.item);
+    bool shown = false;
+    if (c.dialog != nullptr)
+      guisupport::when_shown(c.dialog, [&shown](GtkWidget *w) {
+        shown = true;
+        gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_REJECT);
+      });
+    choose_menu_item(c.top, c.item);
+    guisupport::settle(100);
+    if (c.dialog != nullptr) {
+      EXPECT_TRUE(shown);
+      EXPECT_EQ(guisupport::visible_window(c.dialog), nullptr);
+    }
+    if (c.done) {
+      EXPECT_TRUE(c.done());
+    }
+  }
+  // Quit ends the main loop.
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        choose_menu_item("Application", "Quit");
+        return FALSE;
+      },
+      nullptr);
+  v_run();
+  ASSERT_NE(v_get_main_window(), nullptr);
   close_main_window();
 }
 
