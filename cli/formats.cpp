@@ -85,7 +85,7 @@ std::string css_colour(const char *colour) {
   bool plain = !value.empty() && value.size() < 32 &&
                std::all_of(value.begin(), value.end(),
                            [](char c) { return g_ascii_isalnum(c) || c == '#'; });
-  return plain ? value : "#ffaa88";
+  return plain ? value : PROP_DEFAULT_HIGHLIGHT_COLOR;
 }
 
 } // namespace

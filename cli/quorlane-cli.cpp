@@ -264,8 +264,9 @@ int list_plugins() {
   return EXIT_OK;
 }
 
-std::string step_caption(gint32 step) {
-  char *text = g_strdup_printf("%d. %s", step, _T("step"));
+// The caption of the matrix at position in the computation's list.
+std::string step_caption(gint32 position) {
+  char *text = m_computation_get_caption(position);
   std::string caption = text;
   g_free(text);
   return caption;
@@ -277,7 +278,7 @@ std::vector<Shown> collect(bool steps) {
   std::vector<Shown> all;
   MMatrix *initial = m_computation_get_selected();
   if (steps)
-    all.push_back({_T("Initial matrix"), initial, nullptr});
+    all.push_back({step_caption(0), initial, nullptr});
   for (;;) {
     MMatrix *left = m_computation_get_selected();
     MMatrix *right = m_computation_get_2nd_selected();
@@ -286,8 +287,7 @@ std::vector<Shown> collect(bool steps) {
     gint32 index = m_computation_get_selected_index() + 1;
     bool last = !m_computation_has_next();
     if (steps || last)
-      all.push_back(
-          {last ? _T("Final matrix") : step_caption(index), right, steps ? left : initial});
+      all.push_back({step_caption(index), right, steps ? left : initial});
     if (last)
       break;
     m_computation_select_next();
@@ -393,7 +393,7 @@ int compute(const Options &options) {
   m_matrix_copy(selected, loaded);
   m_matrix_free(loaded);
   m_matrices_select(static_cast<gint32>(m_matrices_length() - 1));
-  m_computation_execute(options.steps ? 1 : 0);
+  m_computation_execute(options.steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT);
 
   std::vector<Shown> all = collect(options.steps);
   bool drawn = true; // whether the pictures of html and svg could be made

@@ -3,12 +3,13 @@
 #include "model.algorithms.h"
 #include "model.matrices.h"
 #include "model.matrix.h"
+#include "prop.h"
 
 namespace {
 
 MEventList *_computation = nullptr;
 int _hasInitialMatrix = 0;
-int _lastComputation = M_COMPUTATION_NONE;
+MComputation _lastComputation = M_COMPUTATION_NONE;
 
 // Frees every matrix of the list except keep (which may be none).
 void _free_matrices_except(MMatrix *keep) {
@@ -58,13 +59,12 @@ void m_computation_clean_up(void) {
   _lastComputation = M_COMPUTATION_NONE;
 }
 
-void m_computation_execute(int all_steps) {
+void m_computation_execute(MComputation kind) {
   MAlgorithm *algorithm = m_algorithms_get_selected();
-  if (!_hasInitialMatrix || algorithm == nullptr)
+  if (!_hasInitialMatrix || algorithm == nullptr || kind == M_COMPUTATION_NONE)
     return;
   auto *initial = static_cast<MMatrix *>(m_list_get(_computation, 0));
-  int requested = all_steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT;
-  if (_lastComputation == requested)
+  if (_lastComputation == kind)
     return;
 
   _free_matrices_except(initial);
@@ -72,7 +72,7 @@ void m_computation_execute(int all_steps) {
   m_list_add(_computation, initial);
   m_list_set_active_item(_computation, 0);
 
-  if (!all_steps) {
+  if (kind == M_COMPUTATION_RESULT) {
     MMatrix *result = m_matrix_new();
     algorithm->compute(result, initial);
     m_list_add(_computation, result);
@@ -85,11 +85,11 @@ void m_computation_execute(int all_steps) {
       m_list_add(_computation, step);
     }
   }
-  _lastComputation = requested;
+  _lastComputation = kind;
   m_list_trigger(_computation, M_EVENT_COMPUTATION_FINISHED);
 }
 
-int m_computation_get_last(void) {
+MComputation m_computation_get_last(void) {
   return _lastComputation;
 }
 
@@ -130,4 +130,12 @@ MMatrix *m_computation_get_2nd_selected(void) {
 
 void m_computation_add_hook(int event, MHook hook) {
   m_list_add_hook(_computation, event, hook);
+}
+
+char *m_computation_get_caption(gint32 position) {
+  if (position == 0)
+    return g_strdup(_T("Initial matrix"));
+  if (static_cast<gint64>(position) + 1 >= static_cast<gint64>(m_list_length(_computation)))
+    return g_strdup(_T("Final matrix"));
+  return g_strdup_printf("%d. %s", position, _T("step"));
 }

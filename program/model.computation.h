@@ -5,7 +5,8 @@
 #include "model.list.h"
 #include "quorlane-plugin.h"
 
-enum {
+// What a run computes, and what the last run computed.
+enum MComputation {
   M_COMPUTATION_NONE = 0,
   M_COMPUTATION_RESULT = 1,
   M_COMPUTATION_ALL_STEPS = 2,
@@ -13,8 +14,12 @@ enum {
 
 void m_computation_initialize(void);
 void m_computation_clean_up(void);
-void m_computation_execute(int all_steps);
-int m_computation_get_last(void);
+// Computes the result only (M_COMPUTATION_RESULT) or every step
+// (M_COMPUTATION_ALL_STEPS) of the selected algorithm on the selected matrix.
+// Does nothing without both, when the same kind was computed last, or when
+// kind is M_COMPUTATION_NONE.
+void m_computation_execute(MComputation kind);
+MComputation m_computation_get_last(void);
 int m_computation_has_next(void);
 int m_computation_has_previous(void);
 void m_computation_select_next(void);
@@ -22,4 +27,11 @@ void m_computation_select_previous(void);
 gint32 m_computation_get_selected_index(void);
 MMatrix *m_computation_get_selected(void);
 MMatrix *m_computation_get_2nd_selected(void);
+
+// Returns: (transfer full): the caption of the matrix at position in the
+// list of the computation, translated: "Initial matrix" for position 0,
+// "Final matrix" for the last position (and any beyond it), "N. step" for
+// a step N in between.  The window and the command-line companion both
+// caption their matrices with it.
+char *m_computation_get_caption(gint32 position);
 void m_computation_add_hook(int event, MHook hook);

@@ -1,45 +1,24 @@
 #include "model.graph.h"
 
+#include "model.text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
 
-// Cell texts longer than this many bytes are shortened, as in the grids.
-constexpr gsize _labelWidth = 5;
-
-// Tooltips and file labels show at most this many characters.
-constexpr glong _boundedLength = 2000;
-
 // Rounds of the force-directed layout.
 constexpr int _forceRounds = 200;
 
+// A text of the text rules as a string; takes ownership of text.
+std::string _take(char *text) {
+  std::string result = text;
+  g_free(text);
+  return result;
+}
+
 } // namespace
-
-std::string m_graph_short_label(const std::string &text) {
-  if (text.size() <= _labelWidth)
-    return text;
-  // Three bytes and "...", but never half a character: the cut moves back to
-  // the start of a multi-byte character.
-  gsize keep = 3;
-  while (keep > 0 && (static_cast<guchar>(text[keep]) & 0xC0) == 0x80)
-    keep--;
-  return text.substr(0, keep) + "...";
-}
-
-std::string m_graph_bounded_text(const std::string &text) {
-  const bool utf8 = g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr);
-  const glong length = utf8 ? g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size()))
-                            : static_cast<glong>(text.size());
-  if (length <= _boundedLength)
-    return text;
-  const gsize cut = utf8
-                        ? static_cast<gsize>(
-                              g_utf8_offset_to_pointer(text.c_str(), _boundedLength) - text.c_str())
-                        : static_cast<gsize>(_boundedLength);
-  return text.substr(0, cut) + "\u2026 (" + std::to_string(length) + " characters)";
-}
 
 MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
                            const std::string &caption) {
@@ -57,8 +36,8 @@ MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
       MGraphEdge edge;
       edge.from = i;
       edge.to = j;
-      edge.label = m_graph_short_label(text);
-      edge.text = m_graph_bounded_text(text);
+      edge.label = _take(m_text_for_cell(text));
+      edge.text = _take(m_text_for_tooltip(text));
       g_free(text);
       edge.changed = previous != nullptr && i < previous->size && j < previous->size &&
                      semiring->equals(element, previous->rows[i][j]) == 0;

@@ -43,17 +43,10 @@ struct MGraphLayout {
 // The graph of matrix (which must not be none) under caption.  With a
 // previous matrix, every edge whose cell the semiring finds different from
 // the same cell of previous is marked changed.  Cell texts are made one at
-// a time and only their bounded forms are kept.  This function can't fail.
+// a time and only their bounded forms are kept (the grid cells' and
+// tooltips' text rules).  This function can't fail.
 MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
                            const std::string &caption);
-
-// A cell text as a graph label: the grid cells' shortening, so that a
-// label and its cell read alike.
-std::string m_graph_short_label(const std::string &text);
-
-// A cell text as a tooltip or file label: at most the first 2,000
-// characters, then a note of the full length.  Never cuts a character.
-std::string m_graph_bounded_text(const std::string &text);
 
 // Size nodes evenly on a circle, node 0 at the top, clockwise.
 MGraphLayout m_graph_circle_layout(guint32 size);

@@ -16,9 +16,7 @@ MXmlNode *prop[2] = {nullptr, nullptr};
 MXmlNode *_userSettings = nullptr;
 char *_matrices_directory = nullptr;
 guint32 _max_matrix_size = 0;
-const char *_matrix_highlight_color = "#ffaa88";
-
-constexpr const char *_defaultHighlightColor = "#ffaa88";
+const char *_matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
 GHashTable *_overrides = nullptr; // key -> value, both owned
 
 // A decimal unsigned number that fills the whole text; the fallback for
@@ -161,7 +159,7 @@ void prop_initialize(void) {
       _string_to_uint(prop_get(PROP_SETTINGS, "max_matrix_size"), PROP_MAX_MATRIX_SIZE_FALLBACK);
 
   const char *color = prop_get(PROP_SETTINGS, "matrix_highlight_color");
-  _matrix_highlight_color = color != nullptr ? color : _defaultHighlightColor;
+  _matrix_highlight_color = color != nullptr ? color : PROP_DEFAULT_HIGHLIGHT_COLOR;
 }
 
 void prop_set_override(const char *key, const char *value) {
@@ -186,7 +184,7 @@ void prop_clean_up(void) {
   _userSettings = nullptr;
   g_free(_matrices_directory);
   _matrices_directory = nullptr;
-  _matrix_highlight_color = _defaultHighlightColor;
+  _matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
 }
 
 const char *prop_get(int table, const char *key) {

@@ -24,6 +24,9 @@ enum { PROP_LANGUAGE = 0, PROP_SETTINGS = 1 };
 constexpr guint32 PROP_MAX_MATRIX_SIZE_LIMIT = 12;
 // What a "max_matrix_size" that is no plain unsigned number becomes.
 constexpr guint32 PROP_MAX_MATRIX_SIZE_FALLBACK = 10;
+// The colour of changed cells when settings.xml names none; also what a
+// colour that cannot be read falls back to.
+constexpr const char *PROP_DEFAULT_HIGHLIGHT_COLOR = "#ffaa88";
 
 // Makes the settings answer key with value instead of what settings.xml
 // says (NULL removes the override).  Called before prop_initialize; the

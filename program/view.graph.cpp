@@ -30,8 +30,8 @@ bool _layoutStale = true;
 bool _layoutForce = false;
 std::vector<GraphLabelBox> _drawn[2];
 
-std::string _step_caption(gint32 step) {
-  char *text = g_strdup_printf("%d. %s", step, _T("step"));
+std::string _caption(gint32 position) {
+  char *text = m_computation_get_caption(position);
   std::string caption = text;
   g_free(text);
   return caption;
@@ -64,11 +64,9 @@ void _refresh(void) {
   _hasGraph[0] = left != nullptr;
   _hasGraph[1] = left != nullptr && right != nullptr;
   if (_hasGraph[0])
-    _graphs[0] = m_graph_from_matrix(
-        left, nullptr, m_computation_has_previous() ? _step_caption(index) : _T("Initial matrix"));
+    _graphs[0] = m_graph_from_matrix(left, nullptr, _caption(index));
   if (_hasGraph[1])
-    _graphs[1] = m_graph_from_matrix(
-        right, left, m_computation_has_next() ? _step_caption(index + 1) : _T("Final matrix"));
+    _graphs[1] = m_graph_from_matrix(right, left, _caption(index + 1));
   _drawn[0].clear();
   _drawn[1].clear();
   _update_layout();

@@ -3,21 +3,43 @@
 #include "model.computation.h"
 #include "model.matrices.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "prop.h"
 #include "view.matrix.dialog.h"
 #include "view.utils.h"
 
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
-// Used for changed cells when the configured colour cannot be parsed; it is
-// the colour the settings give when none is configured.
-const char *const _fallbackHighlightColor = "#ffaa88";
+// Each cell of the two grids carries its place as object data: the grid
+// (0 left, 1 right) and the element's row and column in the matrix shown
+// there, or nothing when it shows no element.  Its tooltip is made from that
+// element only when GTK asks for it, which is when the pointer rests on the
+// cell; a cell whose text fits has none.
+const char *const _placeKey = "quorlane-cell-place";
 
-// Cell texts longer than this many bytes are shortened in the grids.
-constexpr gsize _cellWidth = 5;
+struct CellPlace {
+  guint grid;
+  guint row;
+  guint column;
+};
+
+// The matrices the grids show now (left, right), or none.  They are owned
+// by the matrix collection or the computation; every change of those
+// redraws the grids, which sets these again before control returns to GTK.
+MMatrix *_shownMatrix[2] = {nullptr, nullptr};
+
+// The last tooltip made, kept while the pointer moves within one cell: GTK
+// asks again on every motion.  Forgotten whenever a grid is redrawn.
+struct {
+  GtkWidget *cell;
+  char *text;
+} _lastTooltip = {nullptr, nullptr};
 
 GtkWidget *_changeButton = nullptr;
 GtkWidget *_computeButton = nullptr;
@@ -43,10 +65,105 @@ GtkWidget *_new_button(const char *text, const char *tooltip) {
   return button;
 }
 
-void _show_matrix(MMatrix *matrix, MMatrix *other, GtkWidget ***cells) {
+// What the cells of one matrix show: the shortened texts, row-major, and
+// which texts were too long for a cell.
+struct CellTexts {
+  MMatrix *matrix = nullptr;
+  std::vector<std::string> shown;
+  std::vector<bool> exceeds;
+};
+
+// The cell texts of the computation's matrices, by position, made the first
+// time a matrix is shown: the right matrix of one page is the left matrix of
+// the next, and making the text of a huge element is the costly part of
+// paging.  Emptied whenever the computation or the selected matrix changes.
+std::map<gint32, CellTexts> _stepTexts;
+
+void _forget_step_texts(void) {
+  _stepTexts.clear();
+}
+
+CellTexts _make_cell_texts(MMatrix *matrix) {
+  CellTexts texts;
+  texts.matrix = matrix;
+  const guint n = matrix->size;
+  texts.shown.reserve(static_cast<gsize>(n) * n);
+  texts.exceeds.reserve(static_cast<gsize>(n) * n);
+  for (guint i = 0; i < n; i++) {
+    for (guint j = 0; j < n; j++) {
+      char *text = matrix->semiring->to_string(matrix->rows[i][j]);
+      char *shown = m_text_for_cell(text);
+      texts.shown.emplace_back(shown);
+      texts.exceeds.push_back(m_text_exceeds_cell(text));
+      g_free(shown);
+      g_free(text);
+    }
+  }
+  return texts;
+}
+
+// The texts of the matrix at position in the computation, made at most once.
+const CellTexts &_step_texts(MMatrix *matrix, gint32 position) {
+  auto found = _stepTexts.find(position);
+  if (found == _stepTexts.end() || found->second.matrix != matrix ||
+      found->second.shown.size() != static_cast<gsize>(matrix->size) * matrix->size)
+    found = _stepTexts.insert_or_assign(position, _make_cell_texts(matrix)).first;
+  return found->second;
+}
+
+void _forget_last_tooltip() {
+  g_free(_lastTooltip.text);
+  _lastTooltip = {nullptr, nullptr};
+}
+
+// Gives the cell the element (row, column) of the matrix shown in grid as
+// its tooltip's source, or none (row G_MAXUINT).  With a text that fits the
+// cell there is no tooltip at all.
+void _set_cell_place(GtkWidget *cell, guint grid, guint row, guint column, gboolean long_text) {
+  if (!long_text) {
+    g_object_set_data(G_OBJECT(cell), _placeKey, nullptr);
+    gtk_widget_set_has_tooltip(cell, FALSE);
+    return;
+  }
+  auto *place = g_new(CellPlace, 1);
+  *place = {grid, row, column};
+  g_object_set_data_full(G_OBJECT(cell), _placeKey, place, g_free);
+  gtk_widget_set_has_tooltip(cell, TRUE);
+}
+
+// The cell's tooltip: the element's whole text, bounded to what a tooltip
+// can show.  Made here, when the pointer rests on the cell, and never while
+// paging: the texts of some semirings run to megabytes.
+gboolean _on_query_cell_tooltip(GtkWidget *cell, gint, gint, gboolean, GtkTooltip *tooltip,
+                                gpointer) {
+  const auto *place = static_cast<const CellPlace *>(g_object_get_data(G_OBJECT(cell), _placeKey));
+  if (place == nullptr)
+    return FALSE;
+  MMatrix *matrix = _shownMatrix[place->grid];
+  if (matrix == nullptr || place->row >= matrix->size || place->column >= matrix->size)
+    return FALSE;
+  if (_lastTooltip.cell != cell) {
+    _forget_last_tooltip();
+    char *text = matrix->semiring->to_string(matrix->rows[place->row][place->column]);
+    _lastTooltip = {cell, m_text_for_tooltip(text)};
+    g_free(text);
+  }
+  gtk_tooltip_set_text(tooltip, _lastTooltip.text);
+  return TRUE;
+}
+
+// Shows matrix, whose cell texts are texts, in the cells of grid (0 left,
+// 1 right), centred.  With other, the cells whose elements differ from
+// other's are highlighted.
+void _show_matrix(MMatrix *matrix, const CellTexts *texts, MMatrix *other, GtkWidget ***cells,
+                  guint grid) {
   GdkColor highlight;
   if (!gdk_color_parse(prop_get_matrix_highlight_color(), &highlight))
-    gdk_color_parse(_fallbackHighlightColor, &highlight);
+    gdk_color_parse(PROP_DEFAULT_HIGHLIGHT_COLOR, &highlight);
+  // Without a matrix the cells keep their texts but lose their tooltips'
+  // source: the matrix they were made from may be gone.
+  _shownMatrix[grid] = matrix;
+  _forget_last_tooltip();
   if (matrix == nullptr)
     return;
 
@@ -57,30 +174,20 @@ void _show_matrix(MMatrix *matrix, MMatrix *other, GtkWidget ***cells) {
     for (guint j = 0; j < max; j++) {
       GtkWidget *cell = cells[i][j];
       if (i < _offset || i >= _offset + n || j < _offset || j >= _offset + n) {
+        _set_cell_place(cell, grid, 0, 0, FALSE);
         gtk_widget_hide(cell);
         continue;
       }
       MElement e = matrix->rows[i - _offset][j - _offset];
-      char *text = semiring->to_string(e);
-      if (strlen(text) > _cellWidth) {
-        v_set_tooltip(cell, text);
-        // Three bytes and "...", but never half a character: the cut moves
-        // back to the start of a multi-byte character.
-        gsize keep = 3;
-        while (keep > 0 && (static_cast<guchar>(text[keep]) & 0xC0) == 0x80)
-          keep--;
-        memcpy(text + keep, "...", 4);
-      } else {
-        v_set_tooltip(cell, nullptr);
-      }
-      gtk_entry_set_text(GTK_ENTRY(cell), text);
+      const gsize k = static_cast<gsize>(i - _offset) * n + (j - _offset);
+      _set_cell_place(cell, grid, i - _offset, j - _offset, texts->exceeds[k]);
+      gtk_entry_set_text(GTK_ENTRY(cell), texts->shown[k].c_str());
       gtk_widget_show(cell);
       if (other != nullptr) {
         MElement f = other->rows[i - _offset][j - _offset];
         gtk_widget_modify_base(cell, GTK_STATE_NORMAL,
                                semiring->equals(e, f) != 0 ? &_normalColor : &highlight);
       }
-      g_free(text);
     }
   }
 }
@@ -88,12 +195,12 @@ void _show_matrix(MMatrix *matrix, MMatrix *other, GtkWidget ***cells) {
 // Empties a cell, removes its tooltip and shows it.
 void _blank_cell(GtkWidget *cell) {
   gtk_entry_set_text(GTK_ENTRY(cell), "");
-  v_set_tooltip(cell, nullptr);
+  _set_cell_place(cell, 0, 0, 0, FALSE);
   gtk_widget_show(cell);
 }
 
-void _set_step_caption(GtkWidget *label, int step) {
-  char *caption = g_strdup_printf("%d. %s", step, _T("step"));
+void _set_caption(GtkWidget *label, gint32 position) {
+  char *caption = m_computation_get_caption(position);
   gtk_label_set_text(GTK_LABEL(label), caption);
   g_free(caption);
 }
@@ -105,16 +212,19 @@ void _on_semiring_changed(void) {
 void _on_matrix_changed(void) {
   const guint max = _max_size();
   MMatrix *matrix = m_matrices_get_selected();
+  _forget_step_texts();
   gtk_widget_set_sensitive(_prevButton, FALSE);
   gtk_widget_set_sensitive(_nextButton, FALSE);
   if (matrix != nullptr) {
     gtk_widget_set_sensitive(_computeButton, TRUE);
     gtk_widget_set_sensitive(_stepwiseButton, TRUE);
-    gtk_label_set_text(GTK_LABEL(_leftLabel), _T("Initial matrix"));
+    _set_caption(_leftLabel, 0);
     gtk_label_set_text(GTK_LABEL(_rightLabel), "");
     const guint n = matrix->size;
     _offset = (max - n) / 2;
-    _show_matrix(matrix, nullptr, _leftMatrixItem);
+    const CellTexts texts = _make_cell_texts(matrix);
+    _show_matrix(matrix, &texts, nullptr, _leftMatrixItem, 0);
+    _shownMatrix[1] = nullptr;
     for (guint i = 0; i < max; i++) {
       for (guint j = 0; j < max; j++) {
         GtkWidget *cell = _rightMatrixItem[i][j];
@@ -125,6 +235,7 @@ void _on_matrix_changed(void) {
       }
     }
   } else {
+    _shownMatrix[0] = _shownMatrix[1] = nullptr;
     gtk_widget_set_sensitive(_computeButton, FALSE);
     gtk_widget_set_sensitive(_stepwiseButton, FALSE);
     gtk_label_set_text(GTK_LABEL(_leftLabel), "");
@@ -149,16 +260,12 @@ void _on_computed_matrices_changed(void) {
   const gint32 index = m_computation_get_selected_index();
   MMatrix *left = m_computation_get_selected();
   MMatrix *right = m_computation_get_2nd_selected();
-  _show_matrix(left, nullptr, _leftMatrixItem);
-  _show_matrix(right, left, _rightMatrixItem);
-  if (!m_computation_has_previous())
-    gtk_label_set_text(GTK_LABEL(_leftLabel), _T("Initial matrix"));
-  else
-    _set_step_caption(_leftLabel, index);
-  if (m_computation_has_next())
-    _set_step_caption(_rightLabel, index + 1);
-  else
-    gtk_label_set_text(GTK_LABEL(_rightLabel), _T("Final matrix"));
+  _show_matrix(left, left != nullptr ? &_step_texts(left, index) : nullptr, nullptr,
+               _leftMatrixItem, 0);
+  _show_matrix(right, right != nullptr ? &_step_texts(right, index + 1) : nullptr, left,
+               _rightMatrixItem, 1);
+  _set_caption(_leftLabel, index);
+  _set_caption(_rightLabel, index + 1);
 }
 
 void _on_change_matrix_clicked(GtkButton *, gpointer) {
@@ -166,11 +273,11 @@ void _on_change_matrix_clicked(GtkButton *, gpointer) {
 }
 
 void _on_compute_clicked(GtkButton *, gpointer) {
-  v_compute(0);
+  v_compute(M_COMPUTATION_RESULT);
 }
 
 void _on_compute_stepwise_clicked(GtkButton *, gpointer) {
-  v_compute(1);
+  v_compute(M_COMPUTATION_ALL_STEPS);
 }
 
 void _on_prev_clicked(GtkButton *, gpointer) {
@@ -244,8 +351,9 @@ GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption) {
     cells[i] = g_new0(GtkWidget *, max);
     for (guint j = 0; j < max; j++) {
       GtkWidget *cell = gtk_entry_new();
-      gtk_entry_set_width_chars(GTK_ENTRY(cell), _cellWidth);
+      gtk_entry_set_width_chars(GTK_ENTRY(cell), M_TEXT_CELL_WIDTH);
       gtk_editable_set_editable(GTK_EDITABLE(cell), FALSE);
+      g_signal_connect(cell, "query-tooltip", G_CALLBACK(_on_query_cell_tooltip), nullptr);
       gtk_table_attach_defaults(GTK_TABLE(table), cell, j, j + 1, i, i + 1);
       gtk_widget_show(cell);
       cells[i][j] = cell;
@@ -313,11 +421,12 @@ void v_init_matrix_panel(GtkBox *box) {
   m_semirings_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_semiring_changed);
   m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_matrix_changed);
   m_computation_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_computed_matrices_changed);
+  m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _forget_step_texts);
 }
 
-void v_compute(int mode) {
-  m_computation_execute(mode);
-  const int last = m_computation_get_last();
+void v_compute(MComputation kind) {
+  m_computation_execute(kind);
+  const MComputation last = m_computation_get_last();
   gtk_widget_set_sensitive(_computeButton, last != M_COMPUTATION_RESULT);
   gtk_widget_set_sensitive(_stepwiseButton, last != M_COMPUTATION_ALL_STEPS);
   gtk_widget_set_sensitive(_nextButton, m_computation_has_next());

@@ -2,6 +2,7 @@
 
 #include "model.matrices.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "prop.h"
 #include "view.main.h"
 #include "view.utils.h"
@@ -13,9 +14,10 @@
 
 namespace {
 
-// Cell texts longer than this many bytes also become the cell's tooltip.
-constexpr gsize _cellWidth = 5;
+// How long the hint about a refused cell text stays, in milliseconds.
+constexpr guint _hintMilliseconds = 8000;
 
+GtkWidget *_dialog = nullptr;
 GtkListStore *_listStore = nullptr;
 GtkWidget *_listView = nullptr;
 GtkTreeSelection *_selection = nullptr;
@@ -27,14 +29,100 @@ GtkWidget *_matrixSizeEntry = nullptr;
 GtkWidget **_matrixItem = nullptr;
 guint _maxSize = 0;
 
-MMatrix *_highlighted_matrix() {
-  return m_matrices_get(v_get_selected_list_item_index(_selection));
-}
+// The matrix the editor shows, remembered when it is shown: GTK moves the
+// list's highlight before the edited cell loses the focus, so the highlight
+// cannot tell where a typed text belongs.
+MMatrix *_editedMatrix = nullptr;
+// The cell (row * max + column) whose typed text has not reached the matrix
+// yet, or -1.  Texts the editor sets itself do not count.
+gint _pendingCell = -1;
+gboolean _filling = FALSE;
+
+// The line under the cells that explains a refused text for a moment.
+GtkWidget *_hintLabel = nullptr;
+guint _hintSource = 0;
 
 // ---- Matrix editor -------------------------------------------------------
 
+// Sets a cell's text without taking it for a typed one.
+void _fill_cell(GtkWidget *cell, const char *text) {
+  _filling = TRUE;
+  gtk_entry_set_text(GTK_ENTRY(cell), text);
+  _filling = FALSE;
+}
+
+void _clear_hint() {
+  if (_hintSource != 0)
+    g_source_remove(_hintSource);
+  _hintSource = 0;
+  gtk_label_set_text(GTK_LABEL(_hintLabel), "");
+  gtk_widget_hide(_hintLabel);
+}
+
+// Names the refused text and the semiring, followed by the last paragraph of
+// the semiring's description, where every semiring says what a cell takes.
+void _show_refusal_hint(MSemiring *semiring, const char *text) {
+  const char *description = semiring->description != nullptr ? semiring->description : "";
+  const char *forms = g_strrstr(description, "\n\n");
+  forms = forms != nullptr ? forms + 2 : description;
+  char *hint = g_strdup_printf("%s \u201c%s\u201d (%s)\n%s", _T("Not accepted:"), text,
+                               semiring->name != nullptr ? semiring->name : semiring->id, forms);
+  _clear_hint();
+  gtk_label_set_text(GTK_LABEL(_hintLabel), hint);
+  gtk_widget_show(_hintLabel);
+  g_free(hint);
+  _hintSource = g_timeout_add(
+      _hintMilliseconds,
+      [](gpointer) -> gboolean {
+        _hintSource = 0;
+        _clear_hint();
+        return FALSE;
+      },
+      nullptr);
+}
+
+// The typed text of the pending cell reaches the matrix it was typed for,
+// and only when the whole text forms one element; otherwise the cell shows
+// the element it had again and the hint line says why.
+void _commit_pending() {
+  const gint code = _pendingCell;
+  _pendingCell = -1;
+  if (code < 0 || _editedMatrix == nullptr)
+    return;
+  const guint i = static_cast<guint>(code) / _maxSize;
+  const guint j = static_cast<guint>(code) % _maxSize;
+  GtkWidget *entry = _matrixItem[code];
+  MMatrix *matrix = _editedMatrix;
+  MSemiring *semiring = matrix->semiring;
+  const char *text = gtk_entry_get_text(GTK_ENTRY(entry));
+  int32_t consumed = 0;
+  MElement element = semiring->from_string(text, &consumed);
+  if (consumed > 0 && static_cast<gsize>(consumed) == strlen(text)) {
+    semiring->release(matrix->rows[i][j]);
+    matrix->rows[i][j] = element;
+    _clear_hint();
+    m_matrices_selected_modified();
+  } else {
+    semiring->release(element);
+    _show_refusal_hint(semiring, text);
+    char *old = semiring->to_string(matrix->rows[i][j]);
+    _fill_cell(entry, old);
+    g_free(old);
+  }
+}
+
+void _on_cell_changed(GtkEditable *, gpointer code) {
+  if (_filling)
+    return;
+  const gint cell = GPOINTER_TO_INT(code);
+  if (_pendingCell >= 0 && _pendingCell != cell)
+    _commit_pending();
+  _pendingCell = cell;
+}
+
 void _on_matrix_size_changed(GtkSpinButton *spin, gpointer) {
-  MMatrix *matrix = _highlighted_matrix();
+  _commit_pending();
+  MMatrix *matrix = _editedMatrix;
   const guint size = static_cast<guint>(gtk_spin_button_get_value_as_int(spin));
   if (matrix != nullptr && matrix->size != size) {
     matrix->size = size;
@@ -53,34 +141,18 @@ void _on_matrix_size_changed(GtkSpinButton *spin, gpointer) {
   }
 }
 
-// A cell's text reaches the matrix when the cell loses the focus, and only
-// when the whole text forms one element; otherwise the cell shows the
-// element it had.
-gboolean _on_entry_lost_focus(GtkWidget *entry, GdkEventFocus *, gpointer code) {
-  const guint i = GPOINTER_TO_UINT(code) / _maxSize;
-  const guint j = GPOINTER_TO_UINT(code) % _maxSize;
-  MMatrix *matrix = _highlighted_matrix();
-  if (matrix == nullptr)
-    return FALSE;
-  MSemiring *semiring = matrix->semiring;
-  const char *text = gtk_entry_get_text(GTK_ENTRY(entry));
-  int32_t consumed = 0;
-  MElement element = semiring->from_string(text, &consumed);
-  if (consumed > 0 && static_cast<gsize>(consumed) == strlen(text)) {
-    semiring->release(matrix->rows[i][j]);
-    matrix->rows[i][j] = element;
-    m_matrices_selected_modified();
-  } else {
-    semiring->release(element);
-    char *old = semiring->to_string(matrix->rows[i][j]);
-    gtk_entry_set_text(GTK_ENTRY(entry), old);
-    g_free(old);
-  }
+// A typed text is committed when its cell loses the focus, and before
+// anything else the user does in the dialog.
+gboolean _on_entry_lost_focus(GtkWidget *, GdkEventFocus *, gpointer) {
+  _commit_pending();
   return FALSE;
 }
 
 void _on_active_item_changed(GtkTreeSelection *selection, gpointer) {
+  // The text typed for the matrix shown so far goes to that matrix first.
+  _commit_pending();
   MMatrix *matrix = m_matrices_get(v_get_selected_list_item_index(selection));
+  _editedMatrix = matrix;
   const gboolean shown = matrix != nullptr;
   gtk_widget_set_sensitive(_removeButton, shown);
   gtk_widget_set_sensitive(_matrixSizeEntry, shown);
@@ -92,12 +164,15 @@ void _on_active_item_changed(GtkTreeSelection *selection, gpointer) {
       GtkWidget *cell = _matrixItem[i * _maxSize + j];
       if (shown) {
         char *text = matrix->semiring->to_string(matrix->rows[i][j]);
-        gtk_entry_set_text(GTK_ENTRY(cell), text);
+        _fill_cell(cell, text);
         gtk_widget_set_sensitive(cell, TRUE);
-        v_set_tooltip(cell, strlen(text) > _cellWidth ? text : nullptr);
+        char *tooltip = m_text_exceeds_cell(text) ? m_text_for_tooltip(text) : nullptr;
+        v_set_tooltip(cell, tooltip);
+        g_free(tooltip);
         g_free(text);
       } else {
-        gtk_entry_set_text(GTK_ENTRY(cell), "");
+        _fill_cell(cell, "");
+        v_set_tooltip(cell, nullptr);
         gtk_widget_set_sensitive(cell, FALSE);
       }
     }
@@ -136,15 +211,22 @@ void _create_matrix_panel(GtkBox *box) {
   for (guint i = 0; i < _maxSize; i++) {
     for (guint j = 0; j < _maxSize; j++) {
       GtkWidget *cell = gtk_entry_new();
-      gtk_entry_set_width_chars(GTK_ENTRY(cell), _cellWidth);
+      gtk_entry_set_width_chars(GTK_ENTRY(cell), M_TEXT_CELL_WIDTH);
       gtk_table_attach_defaults(GTK_TABLE(table), cell, j, j + 1, i, i + 1);
-      g_signal_connect(cell, "focus-out-event", G_CALLBACK(_on_entry_lost_focus),
-                       GUINT_TO_POINTER(i * _maxSize + j));
+      g_signal_connect(cell, "focus-out-event", G_CALLBACK(_on_entry_lost_focus), nullptr);
+      g_signal_connect(cell, "changed", G_CALLBACK(_on_cell_changed),
+                       GINT_TO_POINTER(i * _maxSize + j));
       gtk_widget_show(cell);
       _matrixItem[i * _maxSize + j] = cell;
     }
   }
   gtk_widget_show(table);
+
+  // Wraps at the width of the cells; shown only while it has something to say.
+  _hintLabel = v_new_label("");
+  gtk_label_set_line_wrap(GTK_LABEL(_hintLabel), TRUE);
+  gtk_widget_set_size_request(_hintLabel, 240, -1);
+  gtk_box_pack_start(box, _hintLabel, FALSE, FALSE, 0);
 }
 
 // ---- Matrix list ---------------------------------------------------------
@@ -200,6 +282,7 @@ void _fill_list() {
 }
 
 void _on_new_matrix_clicked(GtkButton *, gpointer) {
+  _commit_pending();
   GtkWidget *prompt = v_create_choice_dialog(_T("Matrix name"));
 
   GtkWidget *row = gtk_hbox_new(FALSE, 0);
@@ -213,7 +296,8 @@ void _on_new_matrix_clicked(GtkButton *, gpointer) {
   gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
   gtk_table_attach_defaults(GTK_TABLE(table), label, 0, 1, 0, 1);
   GtkWidget *entry = gtk_entry_new();
-  gtk_entry_set_activates_default(GTK_ENTRY(entry), FALSE);
+  // Enter in the name field presses OK, the prompt's default button.
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
   gtk_table_attach_defaults(GTK_TABLE(table), entry, 0, 1, 1, 2);
   for (GtkWidget *widget : {label, entry, table, row})
     gtk_widget_show(widget);
@@ -253,6 +337,7 @@ void _on_new_matrix_clicked(GtkButton *, gpointer) {
 }
 
 void _on_remove_matrix_clicked(GtkButton *, gpointer) {
+  _commit_pending();
   const gint index = v_get_selected_list_item_index(_selection);
   MMatrix *matrix = m_matrices_get(index);
   if (matrix == nullptr)
@@ -268,6 +353,8 @@ void _on_remove_matrix_clicked(GtkButton *, gpointer) {
       v_run_message_box(GTK_MESSAGE_QUESTION, _T("Confirmation"), message.c_str(),
                         {{_T("Yes"), GTK_RESPONSE_ACCEPT}, {_T("No"), GTK_RESPONSE_REJECT}});
   if (response == GTK_RESPONSE_ACCEPT) {
+    if (matrix == _editedMatrix)
+      _editedMatrix = nullptr;
     m_matrices_remove_matrix(static_cast<guint>(index));
     // Clearing the list drops the highlight; the editor empties itself.
     _fill_list();
@@ -331,11 +418,20 @@ void _create_main_panel(GtkBox *box) {
   v_create_two_columns(box, _create_list, _create_matrix_panel);
 }
 
-// When the main window goes, the dialog goes with it; its list must no
-// longer drive the editor's widgets while they are torn down.
+// When the main window goes, the dialog goes with it.  A typed text still
+// reaches its matrix; then the list must no longer drive the editor's
+// widgets while they are torn down, and nothing may use them afterwards.
 void _on_dialog_destroy(GtkObject *, gpointer) {
+  _commit_pending();
+  _editedMatrix = nullptr;
+  if (_hintSource != 0)
+    g_source_remove(_hintSource);
+  _hintSource = 0;
   g_signal_handlers_disconnect_by_func(
       _selection, reinterpret_cast<gpointer>(_on_active_item_changed), nullptr);
+  _dialog = nullptr;
+  _selection = nullptr;
+  _listView = nullptr;
 }
 
 GtkWidget *_create_dialog() {
@@ -366,9 +462,10 @@ void v_store_matrices(void) {
 }
 
 void v_show_matrix_dialog(void) {
-  static GtkWidget *dialog = nullptr;
-  if (dialog == nullptr)
-    dialog = _create_dialog();
+  if (_dialog == nullptr)
+    _dialog = _create_dialog();
+  GtkWidget *dialog = _dialog;
+  _clear_hint();
 
   // Highlight the selected matrix, or the first row.  When the highlight
   // does not move, the "changed" signal does not come, so the editor is
@@ -384,7 +481,13 @@ void v_show_matrix_dialog(void) {
     _on_active_item_changed(_selection, nullptr);
   gtk_widget_grab_focus(_listView);
 
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT)
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  // Closed together with the main window: the dialog is gone.
+  if (_dialog == nullptr)
+    return;
+  // OK, Cancel, Escape and the close control all keep a typed text.
+  _commit_pending();
+  if (response == GTK_RESPONSE_ACCEPT)
     m_matrices_select(v_get_selected_list_item_index(_selection));
   gtk_widget_hide(dialog);
 }

@@ -2,8 +2,10 @@
 // grids of the selected pair of steps.
 #pragma once
 
+#include "model.computation.h"
+
 #include <gtk/gtk.h>
 
 void v_init_matrix_panel(GtkBox *box);
-// mode 0: the result only; otherwise all steps.
-void v_compute(int mode);
+// Computes the result only or all steps and shows the first pair.
+void v_compute(MComputation kind);

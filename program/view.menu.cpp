@@ -47,10 +47,10 @@ void _on_menu_item(GtkMenuItem *, gpointer data) {
     v_show_matrix_dialog();
     break;
   case COMPUTE_RESULT:
-    v_compute(0);
+    v_compute(M_COMPUTATION_RESULT);
     break;
   case COMPUTE_ALL_STEPS:
-    v_compute(1);
+    v_compute(M_COMPUTATION_ALL_STEPS);
     break;
   case QUIT:
     gtk_main_quit();
@@ -170,7 +170,7 @@ GtkWidget *_create_application_menu(void) {
 GtkWidget *_create_view_menu(void) {
   GtkWidget *menu = gtk_menu_new();
   _append_check_item(menu, "Show algorithm description", SHOW_DESCRIPTION, FALSE);
-  _append_check_item(menu, "Show tooltips", SHOW_TOOLTIPS, TRUE);
+  _append_check_item(menu, "Show tooltips", SHOW_TOOLTIPS, v_tooltips_shown());
   GtkWidget *graph = _append_check_item(menu, "Show graph", SHOW_GRAPH, FALSE);
   v_graph_set_menu_item(GTK_CHECK_MENU_ITEM(graph));
   return _top_level_item("View", menu);

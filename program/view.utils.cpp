@@ -6,7 +6,6 @@
 namespace {
 
 int _lineHeight = 0;
-GtkTooltips *_tooltips = nullptr;
 
 } // namespace
 
@@ -22,10 +21,6 @@ void v_utils_initialize(void) {
   gtk_widget_destroy(label);
   g_object_unref(label);
   _lineHeight = height;
-
-  _tooltips = gtk_tooltips_new();
-  g_object_ref_sink(_tooltips);
-  gtk_tooltips_enable(_tooltips);
 }
 
 int v_get_line_height(void) {
@@ -59,14 +54,19 @@ void v_set_monospace_font(GtkTextView *view, gboolean monospace) {
 }
 
 void v_set_tooltip(GtkWidget *widget, const char *text) {
-  gtk_tooltips_set_tip(_tooltips, widget, text, text);
+  gtk_widget_set_tooltip_text(widget, text);
 }
 
+// Every tooltip of the program, the cells' included, goes through GTK's
+// tooltip machinery, which asks this setting before it shows any.
 void v_show_tooltips(gboolean show) {
-  if (show)
-    gtk_tooltips_enable(_tooltips);
-  else
-    gtk_tooltips_disable(_tooltips);
+  g_object_set(gtk_settings_get_default(), "gtk-enable-tooltips", show, nullptr);
+}
+
+gboolean v_tooltips_shown(void) {
+  gboolean shown = TRUE;
+  g_object_get(gtk_settings_get_default(), "gtk-enable-tooltips", &shown, nullptr);
+  return shown;
 }
 
 gint v_get_selected_list_item_index(GtkTreeSelection *selection) {

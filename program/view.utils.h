@@ -10,8 +10,12 @@ void v_utils_initialize(void);
 int v_get_line_height(void);
 GtkTextView *v_create_text_field(GtkBox *box, int width, int lines);
 void v_set_monospace_font(GtkTextView *view, gboolean monospace);
+// Gives widget the tooltip text (a copy), or none with NULL.
 void v_set_tooltip(GtkWidget *widget, const char *text);
+// Shows or hides every tooltip of the program at once.
 void v_show_tooltips(gboolean show);
+// Whether tooltips are shown.
+gboolean v_tooltips_shown(void);
 gint v_get_selected_list_item_index(GtkTreeSelection *selection);
 // A label showing text (none: empty), aligned to the top left.
 GtkWidget *v_new_label(const char *text);

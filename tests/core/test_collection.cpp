@@ -183,7 +183,7 @@ TEST_F(Collection, SelectedModifiedRaisesThePairAndRestartsTheComputation) {
   ASSERT_TRUE(program.select_algorithm("fixture"));
   ASSERT_TRUE(program.select_semiring("boolean"));
   m_matrices_select(0);
-  m_computation_execute(1);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_ALL_STEPS);
   MMatrix *m = m_matrices_get_selected();
   m->semiring->release(m->rows[0][0]);

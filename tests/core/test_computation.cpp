@@ -80,7 +80,7 @@ TEST_F(Computation, EmptyUntilAMatrixIsSelected) {
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_NONE);
   EXPECT_EQ(m_computation_has_next(), 0);
   EXPECT_EQ(m_computation_has_previous(), 1); // -1 is not 0
-  m_computation_execute(1);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
   m_computation_select_next();
   m_computation_select_previous();
   EXPECT_TRUE(events.empty());
@@ -95,7 +95,7 @@ TEST_F(Computation, StepsOfTheChainAndTheirEvents) {
   EXPECT_NE(copy, m_matrices_get_selected()); // its own copy
   events.clear();
 
-  m_computation_execute(1);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
   EXPECT_EQ(events, (std::vector<int>{4, 0, 1, 2, 0, 1, 2, 2, 2, 6}));
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_ALL_STEPS);
   EXPECT_EQ(m_computation_get_selected(), copy); // the same entry 0 is kept
@@ -109,27 +109,27 @@ TEST_F(Computation, StepsOfTheChainAndTheirEvents) {
 
 TEST_F(Computation, SameKindTwiceRecomputesNothing) {
   select("Chain");
-  m_computation_execute(0);
+  m_computation_execute(M_COMPUTATION_RESULT);
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_RESULT);
   MMatrix *result = m_computation_get_2nd_selected();
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(rows_of(result), (Rows{{"0", "1", "1"}, {"0", "0", "1"}, {"0", "0", "0"}}));
   events.clear();
-  m_computation_execute(0);
+  m_computation_execute(M_COMPUTATION_RESULT);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(m_computation_get_2nd_selected(), result);
-  m_computation_execute(1);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
   EXPECT_EQ(std::count(events.begin(), events.end(), 6), 1);
   EXPECT_EQ(computed().size(), 4u);
   events.clear();
-  m_computation_execute(0);
+  m_computation_execute(M_COMPUTATION_RESULT);
   EXPECT_EQ(events, (std::vector<int>{4, 0, 1, 2, 0, 1, 2, 6}));
   EXPECT_EQ(computed().size(), 2u);
 }
 
 TEST_F(Computation, PagingWithinTheList) {
   select("Chain");
-  m_computation_execute(1); // four entries
+  m_computation_execute(M_COMPUTATION_ALL_STEPS); // four entries
   struct Expect {
     int index, has_next, has_previous;
   };
@@ -152,7 +152,7 @@ TEST_F(Computation, PagingWithinTheList) {
 
 TEST_F(Computation, SingleStepHasNoNextPair) {
   select("Single");
-  m_computation_execute(1);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
   EXPECT_EQ(computed().size(), 2u);
   EXPECT_EQ(m_computation_has_next(), 0);
   EXPECT_EQ(m_computation_has_previous(), 0);
@@ -160,7 +160,7 @@ TEST_F(Computation, SingleStepHasNoNextPair) {
 
 TEST_F(Computation, AnotherMatrixOrNoneStartsAfresh) {
   select("Chain");
-  m_computation_execute(1);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
   events.clear();
   select("Single");
   EXPECT_EQ(events, (std::vector<int>{4, 0, 1, 2, 0, 1}));
@@ -169,7 +169,7 @@ TEST_F(Computation, AnotherMatrixOrNoneStartsAfresh) {
   m_matrices_select(-1);
   EXPECT_EQ(m_computation_get_selected(), nullptr);
   EXPECT_EQ(m_computation_get_selected_index(), -1);
-  m_computation_execute(0);
+  m_computation_execute(M_COMPUTATION_RESULT);
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_NONE);
 }
 
@@ -184,15 +184,44 @@ TEST(EndToEnd, ComputeAllStepsAndShutDown) {
   ASSERT_TRUE(program.select_semiring("boolean"));
   ASSERT_EQ(m_matrices_length(), 1u);
   m_matrices_select(0);
-  m_computation_execute(1);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
   std::vector<Rows> steps = computed();
   ASSERT_EQ(steps.size(), 5u);
   EXPECT_EQ(steps.back(), (Rows(4, std::vector<std::string>(4, "1"))));
-  m_computation_execute(0);
+  m_computation_execute(M_COMPUTATION_RESULT);
   program.stop();
   EXPECT_EQ(read_file(path), original);
   EXPECT_EQ(testsupport::list_dir(program.matrices()),
             (std::vector<std::string>{"Ring.boolean.matrix"}));
+}
+
+} // namespace
+
+namespace {
+
+std::string caption(gint32 position) {
+  char *text = m_computation_get_caption(position);
+  std::string result = text;
+  g_free(text);
+  return result;
+}
+
+// The captions by position: the first and the last are named, the steps in
+// between numbered; a result alone is the final matrix.
+TEST_F(Computation, CaptionsNameTheFirstAndLastAndNumberTheSteps) {
+  select("Chain");
+  m_computation_execute(M_COMPUTATION_ALL_STEPS); // initial, 3 steps
+  EXPECT_EQ(caption(0), "Initial matrix");
+  EXPECT_EQ(caption(1), "1. step");
+  EXPECT_EQ(caption(2), "2. step");
+  EXPECT_EQ(caption(3), "Final matrix");
+  EXPECT_EQ(caption(4), "Final matrix");
+  m_computation_execute(M_COMPUTATION_RESULT);
+  EXPECT_EQ(caption(0), "Initial matrix");
+  EXPECT_EQ(caption(1), "Final matrix");
+  // Asking for no computation changes nothing.
+  m_computation_execute(M_COMPUTATION_NONE);
+  EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_RESULT);
 }
 
 } // namespace

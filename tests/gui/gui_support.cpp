@@ -121,4 +121,122 @@ void drain_events() {
     gtk_main_iteration_do(FALSE);
 }
 
+void settle(int ms) {
+  gdk_display_sync(gdk_display_get_default());
+  const gint64 end = g_get_monotonic_time() + ms * 1000;
+  while (g_get_monotonic_time() < end) {
+    drain_events();
+    g_usleep(2000);
+  }
+  drain_events();
+}
+
+namespace {
+
+// The window that receives the widget's input and the point (x, y) of the
+// widget's allocation in that window's coordinates.
+GdkWindow *_input_window(GtkWidget *widget, int &x, int &y) {
+  GtkAllocation a;
+  gtk_widget_get_allocation(widget, &a);
+  if (x < 0)
+    x = a.width / 2;
+  if (y < 0)
+    y = a.height / 2;
+  if (!gtk_widget_get_has_window(widget)) {
+    x += a.x;
+    y += a.y;
+  }
+  return gtk_widget_get_window(widget);
+}
+
+} // namespace
+
+void click(GtkWidget *widget, int x, int y) {
+  GdkWindow *window = _input_window(widget, x, y);
+  gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_PRESS);
+  gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_RELEASE);
+  settle();
+}
+
+void press(GtkWidget *widget) {
+  int x = -1;
+  int y = -1;
+  GdkWindow *window = _input_window(widget, x, y);
+  gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_PRESS);
+  settle();
+}
+
+void release(GtkWidget *widget) {
+  int x = -1;
+  int y = -1;
+  GdkWindow *window = _input_window(widget, x, y);
+  gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_RELEASE);
+  settle();
+}
+
+void press_key(GtkWidget *widget, guint keyval, GdkModifierType modifiers) {
+  int x = -1;
+  int y = -1;
+  GdkWindow *window = _input_window(widget, x, y);
+  gdk_test_simulate_key(window, x, y, keyval, modifiers, GDK_KEY_PRESS);
+  gdk_test_simulate_key(window, x, y, keyval, modifiers, GDK_KEY_RELEASE);
+  settle(30);
+}
+
+void type_text(GtkWidget *widget, const std::string &text) {
+  for (const char *c = text.c_str(); *c != '\0'; c = g_utf8_next_char(c))
+    press_key(widget, gdk_unicode_to_keyval(g_utf8_get_char(c)));
+}
+
+void click_row(GtkWidget *tree_view, int row) {
+  GtkTreeView *view = GTK_TREE_VIEW(tree_view);
+  GtkTreePath *path = gtk_tree_path_new_from_indices(row, -1);
+  GdkRectangle cell;
+  gtk_tree_view_get_cell_area(view, path, gtk_tree_view_get_column(view, 0), &cell);
+  gtk_tree_path_free(path);
+  GdkWindow *window = gtk_tree_view_get_bin_window(view);
+  const int x = cell.x + 10;
+  const int y = cell.y + cell.height / 2;
+  gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_PRESS);
+  gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_RELEASE);
+  settle();
+}
+
+void hover(GtkWidget *widget) {
+  int x = -1;
+  int y = -1;
+  GdkWindow *window = _input_window(widget, x, y);
+  int origin_x = 0;
+  int origin_y = 0;
+  gdk_window_get_origin(window, &origin_x, &origin_y);
+  gdk_display_warp_pointer(gdk_display_get_default(), gdk_screen_get_default(), origin_x + x,
+                           origin_y + y);
+  settle(20);
+}
+
+std::string shown_tooltip() {
+  std::string text;
+  GList *windows = gtk_window_list_toplevels();
+  for (GList *l = windows; l != nullptr; l = l->next) {
+    GtkWidget *window = GTK_WIDGET(l->data);
+    if (g_strcmp0(gtk_widget_get_name(window), "gtk-tooltip") == 0 && gtk_widget_get_mapped(window))
+      for (GtkWidget *label : find_all(window, GTK_TYPE_LABEL))
+        if (gtk_widget_get_visible(label))
+          text = gtk_label_get_text(GTK_LABEL(label));
+  }
+  g_list_free(windows);
+  return text;
+}
+
+std::string tooltip_after_rest(GtkWidget *widget, int ms) {
+  hover(widget);
+  const gint64 end = g_get_monotonic_time() + ms * 1000;
+  std::string text;
+  while (text.empty() && g_get_monotonic_time() < end) {
+    settle(10);
+    text = shown_tooltip();
+  }
+  return text;
+}
+
 } // namespace guisupport

@@ -41,4 +41,42 @@ std::string text_of(GtkTextView *view);
 // Processes pending events without blocking.
 void drain_events();
 
+// ---- Real input --------------------------------------------------------
+// These drive the X server as a mouse and a keyboard do, so that GTK sees
+// the events in the order a user causes them (pointer grabs, focus changes,
+// selection changes).  The widget must be shown on the screen.
+
+// Processes events for about ms milliseconds, letting the X server deliver
+// what the simulated input caused.
+void settle(int ms = 80);
+
+// Presses and releases button 1 at (x, y) of the widget's allocation, its
+// centre by default.
+void click(GtkWidget *widget, int x = -1, int y = -1);
+
+// Presses button 1 over the widget's centre, or releases it there: the two
+// halves of a click, for gestures that move in between.
+void press(GtkWidget *widget);
+void release(GtkWidget *widget);
+
+// Presses and releases the key, with modifiers, while the pointer is over
+// the widget; the key goes to the focus widget of the widget's window.
+void press_key(GtkWidget *widget, guint keyval, GdkModifierType modifiers = GdkModifierType(0));
+
+// Types the text, one key per character, as press_key does.
+void type_text(GtkWidget *widget, const std::string &text);
+
+// Clicks row number row of a tree view, in its first column.
+void click_row(GtkWidget *tree_view, int row);
+
+// Moves the pointer to the centre of the widget.
+void hover(GtkWidget *widget);
+
+// The text of the tooltip window GTK shows now, or "" when none shows.
+std::string shown_tooltip();
+
+// Rests the pointer on the widget and waits up to ms milliseconds for GTK to
+// show a tooltip; returns its text, "" when none showed.
+std::string tooltip_after_rest(GtkWidget *widget, int ms);
+
 } // namespace guisupport

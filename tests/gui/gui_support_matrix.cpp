@@ -23,8 +23,29 @@ std::vector<std::vector<GtkWidget *>> grid_cells(GtkWidget *table) {
 }
 
 std::string tooltip_of(GtkWidget *widget) {
-  GtkTooltipsData *data = gtk_tooltips_data_get(widget);
-  return data != nullptr && data->tip_text != nullptr ? data->tip_text : "";
+  if (!gtk_widget_get_has_tooltip(widget))
+    return "";
+  // Asks the widget as GTK does when the pointer rests on it, with a tooltip
+  // of GTK's own; its text ends up in the label of the tooltip's window,
+  // the one top-level window that the new tooltip added.
+  GList *before = gtk_window_list_toplevels();
+  GObject *tooltip = G_OBJECT(g_object_new(GTK_TYPE_TOOLTIP, nullptr));
+  GList *after = gtk_window_list_toplevels();
+  GtkWidget *window = nullptr;
+  for (GList *l = after; l != nullptr; l = l->next)
+    if (g_list_find(before, l->data) == nullptr)
+      window = GTK_WIDGET(l->data);
+  g_list_free(before);
+  g_list_free(after);
+  gboolean shown = FALSE;
+  g_signal_emit_by_name(widget, "query-tooltip", 1, 1, FALSE, tooltip, &shown);
+  std::string text;
+  if (shown && window != nullptr)
+    for (GtkWidget *label : find_all(window, GTK_TYPE_LABEL))
+      if (gtk_widget_get_visible(label))
+        text = gtk_label_get_text(GTK_LABEL(label));
+  g_object_unref(tooltip);
+  return text;
 }
 
 bool has_base_color(GtkWidget *widget) {

@@ -2,6 +2,7 @@
 // dialogs that choose an algorithm and a semiring, with the real plug-ins
 // under a virtual display.
 #include "gui_support.h"
+#include "gui_support_matrix.h"
 #include "model.algorithms.h"
 #include "model.semirings.h"
 #include "prop.h"
@@ -102,8 +103,7 @@ std::pair<int, int> field_size(GtkTextView *view) {
 }
 
 std::string tooltip(GtkWidget *widget) {
-  GtkTooltipsData *data = gtk_tooltips_data_get(widget);
-  return data != nullptr && data->tip_text != nullptr ? data->tip_text : "";
+  return guisupport::tooltip_of(widget);
 }
 
 // A top-level window with the title, shown or hidden.

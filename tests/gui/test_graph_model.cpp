@@ -15,29 +15,6 @@ using testsupport::Program;
 
 namespace {
 
-TEST(GraphModel, LabelsAreShortenedLikeTheGridAndTooltipsAreBounded) {
-  const std::string x2000(2000, 'x');
-  std::string e2001;
-  for (int i = 0; i < 2001; i++)
-    e2001 += "\u00e9";
-  struct Case {
-    std::string text, label, bounded;
-  };
-  const Case cases[] = {
-      {"12345", "12345", "12345"},
-      {"123456", "123...", "123456"},
-      // "€" takes bytes 2 to 4: the cut moves back before it.
-      {"ab\u20accd", "ab...", "ab\u20accd"},
-      {x2000, "xxx...", x2000},
-      {x2000 + "y", "xxx...", x2000 + "\u2026 (2001 characters)"},
-      {e2001, "\u00e9...", e2001.substr(0, 4000) + "\u2026 (2001 characters)"},
-  };
-  for (const Case &c : cases) {
-    EXPECT_EQ(m_graph_short_label(c.text), c.label) << c.text.substr(0, 20);
-    EXPECT_EQ(m_graph_bounded_text(c.text), c.bounded) << c.text.substr(0, 20);
-  }
-}
-
 TEST(GraphModel, EdgesAreNonZeroCellsWithLabelsAndChangedFlags) {
   Program program(10, {"frimmel"}, {"kelvor"});
   // -oo is the zero; the diagonal's 0 is an edge (a loop) like any value.

@@ -113,7 +113,7 @@ TEST(GraphWindow, EdgesAreTheNonZeroCellsAndTheHighlightFollowsPaging) {
   expect_window_matches_step("before computing");
   EXPECT_EQ(v_graph_get_shown(0)->caption, "Initial matrix");
 
-  m_computation_execute(1);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
   const MGraphLayout layout = v_graph_get_layout();
   ASSERT_EQ(layout.x.size(), 4u);
   std::set<std::tuple<guint32, guint32>> changed_seen;
@@ -211,7 +211,7 @@ TEST_P(GraphWindowExamples, FollowsARunToItsEnd) {
   ASSERT_EQ(m_matrices_length(), 1u);
   m_matrices_select(0);
   gtk_menu_item_activate(GTK_MENU_ITEM(show_graph_item()));
-  m_computation_execute(1);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
   for (int step = 0;; step++) {
     expect_window_matches_step(("step " + std::to_string(step)).c_str());
     if (!m_computation_has_next())

@@ -1,6 +1,7 @@
 // The main window under a virtual display: its title, its layout, and the
 // normal shut-down when it is closed.
 #include "gui_support.h"
+#include "gui_support_matrix.h"
 #include "model.matrices.h"
 #include "model.h"
 #include "prop.h"
@@ -161,22 +162,18 @@ TEST(ViewUtils, TooltipsAndListSelection) {
   GtkWidget *button = gtk_button_new_with_label("x");
   g_object_ref_sink(button);
   v_set_tooltip(button, nullptr); // none on a widget without a tooltip
-  EXPECT_EQ(gtk_tooltips_data_get(button), nullptr);
+  EXPECT_FALSE(gtk_widget_get_has_tooltip(button));
   std::string text = "Press this button.";
   v_set_tooltip(button, text.c_str());
-  GtkTooltipsData *data = gtk_tooltips_data_get(button);
-  ASSERT_NE(data, nullptr);
-  text = "changed"; // the group keeps its own copy
-  EXPECT_STREQ(data->tip_text, "Press this button.");
-  EXPECT_STREQ(data->tip_private, "Press this button.");
-  EXPECT_TRUE(data->tooltips->enabled);
+  text = "changed"; // the widget keeps its own copy
+  EXPECT_EQ(guisupport::tooltip_of(button), "Press this button.");
   v_show_tooltips(FALSE);
-  EXPECT_FALSE(data->tooltips->enabled);
-  v_set_tooltip(button, "while disabled"); // still set
-  EXPECT_STREQ(gtk_tooltips_data_get(button)->tip_text, "while disabled");
+  v_set_tooltip(button, "while hidden"); // still set, and shown again later
   v_show_tooltips(TRUE);
+  EXPECT_EQ(guisupport::tooltip_of(button), "while hidden");
   v_set_tooltip(button, nullptr);
-  EXPECT_EQ(gtk_tooltips_data_get(button), nullptr);
+  EXPECT_FALSE(gtk_widget_get_has_tooltip(button));
+  EXPECT_EQ(guisupport::tooltip_of(button), "");
   gtk_widget_destroy(button);
   g_object_unref(button);
 

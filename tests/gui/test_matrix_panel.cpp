@@ -6,6 +6,7 @@
 #include "model.algorithms.h"
 #include "model.matrices.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "prop.h"
 #include "support.h"
 #include "view.h"
@@ -405,6 +406,58 @@ TEST(MatrixPanel, LongTextsAreShortenedAndHighlightsFollowEquals) {
   gtk_button_clicked(GTK_BUTTON(p.next));
   EXPECT_EQ(highlights(p.right, highlight), (Marks{{0, 0}, {0, 0}}));
   semiring->equals = equals;
+  close_main_window();
+}
+
+// Every tooltip of both grids belongs to the text its cell shows now: a cell
+// shows the shortened form of its tooltip, a cell whose text fits or that
+// shows nothing has none.  Returns how many cells have one.
+int expect_tooltips_match_cells(const Panel &p, const char *when) {
+  int with_tooltip = 0;
+  for (const Grid *grid : {&p.left, &p.right})
+    for (const auto &row : *grid)
+      for (GtkWidget *cell : row) {
+        const std::string tooltip = tooltip_of(cell);
+        if (tooltip.empty())
+          continue;
+        with_tooltip++;
+        char *shown = m_text_for_cell(tooltip.c_str());
+        EXPECT_TRUE(gtk_widget_get_visible(cell)) << when;
+        EXPECT_EQ(guisupport::entry_text(cell), shown) << when << ": tooltip " << tooltip;
+        g_free(shown);
+      }
+  return with_tooltip;
+}
+
+// Tooltips from an earlier computation never stay behind: not after a
+// smaller matrix, another semiring or the loss of the algorithm.
+TEST(MatrixPanel, TooltipsBelongToTheTextsShownNow) {
+  Program program(4, {"probability", "boolean"}, {"fixture"});
+  program.dir.write("matrices/Long.probability.matrix",
+                    matrix_text({{"123/456", "12/45"}, {"1/2", "123/457"}}));
+  program.dir.write("matrices/Short.probability.matrix", matrix_text({{"1/2"}}));
+  program.dir.write("matrices/One.boolean.matrix", matrix_text({{"1"}}));
+  start_view();
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("probability"));
+  Panel p = panel();
+  select_matrix("Long");
+  gtk_button_clicked(GTK_BUTTON(p.stepwise));
+  EXPECT_GT(expect_tooltips_match_cells(p, "after the long matrix"), 0);
+  select_matrix("Short");
+  gtk_button_clicked(GTK_BUTTON(p.compute));
+  EXPECT_EQ(expect_tooltips_match_cells(p, "after a smaller matrix"), 0);
+  select_matrix("Long");
+  gtk_button_clicked(GTK_BUTTON(p.stepwise));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  select_matrix("One");
+  gtk_button_clicked(GTK_BUTTON(p.compute));
+  EXPECT_EQ(expect_tooltips_match_cells(p, "after another semiring"), 0);
+  ASSERT_TRUE(program.select_semiring("probability"));
+  select_matrix("Long");
+  gtk_button_clicked(GTK_BUTTON(p.stepwise));
+  m_algorithms_select(-1);
+  EXPECT_EQ(expect_tooltips_match_cells(p, "without an algorithm"), 0);
   close_main_window();
 }
 

@@ -1,6 +1,7 @@
 // The menu bar: its items, their availability following the model, the view
 // switches, Quit, and the About dialog.
 #include "gui_support.h"
+#include "gui_support_matrix.h"
 #include "model.algorithms.h"
 #include "model.computation.h"
 #include "model.h"
@@ -11,9 +12,12 @@
 #include "view.main.h"
 #include "view.utils.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 
 using guisupport::children;
 using testsupport::matrix_text;
@@ -110,9 +114,9 @@ TEST(Menu, ItemsInOrderAndAvailabilityFollowsTheModel) {
                       "with a semiring");
   m_matrices_select(0);
   expect_availability({{"Compute result", true}, {"Compute all steps", true}}, "with a matrix");
-  m_computation_execute(0);
+  m_computation_execute(M_COMPUTATION_RESULT);
   expect_availability({{"Compute result", false}, {"Compute all steps", true}}, "after a result");
-  m_computation_execute(1);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
   expect_availability({{"Compute result", true}, {"Compute all steps", false}}, "after all steps");
   m_matrices_select(1);
   expect_availability({{"Compute result", true}, {"Compute all steps", true}},
@@ -126,23 +130,135 @@ TEST(Menu, ItemsInOrderAndAvailabilityFollowsTheModel) {
   close_main_window();
 }
 
+// Chooses the item of the top-level menu with the keyboard, as a user does:
+// F10 opens the menu bar, Right moves to the menu, Down to the item, Return
+// activates it.  Fails when the item cannot be reached (an insensitive item
+// is skipped by the keys).
+void choose_menu_item(const std::string &top, const std::string &label) {
+  auto items = menu_items();
+  ASSERT_TRUE(items.count(top)) << top;
+  ASSERT_TRUE(items.count(label)) << label;
+  GtkWidget *window = GTK_WIDGET(v_get_main_window());
+  GtkMenuShell *bar = GTK_MENU_SHELL(gtk_widget_get_parent(items[top]));
+  GtkMenuShell *menu = GTK_MENU_SHELL(gtk_menu_item_get_submenu(GTK_MENU_ITEM(items[top])));
+  guisupport::press_key(window, GDK_F10);
+  for (int k = 0; k < 5 && bar->active_menu_item != items[top]; k++)
+    guisupport::press_key(window, GDK_Right);
+  ASSERT_EQ(bar->active_menu_item, items[top]) << top;
+  guisupport::settle(50);
+  for (int k = 0; k < 12 && menu->active_menu_item != items[label]; k++)
+    guisupport::press_key(window, GDK_Down);
+  ASSERT_EQ(menu->active_menu_item, items[label]) << label;
+  guisupport::press_key(window, GDK_Return);
+}
+
+// Whether GTK shows a tooltip for the widget when the pointer rests on it.
+// The pointer first leaves for the menu bar, which has no tooltip, so that
+// every rest starts afresh.
+std::string tooltip_on_rest(GtkWidget *widget) {
+  auto bars = guisupport::find_all(GTK_WIDGET(v_get_main_window()), GTK_TYPE_MENU_BAR);
+  guisupport::hover(bars.at(0));
+  guisupport::settle(150);
+  return guisupport::tooltip_after_rest(widget, 700);
+}
+
+// The item switches GTK's own tooltip setting, so every tooltip of the
+// program goes and comes at once: a button's and a grid cell's, which is
+// made only when GTK asks for it.
 TEST(Menu, ShowTooltipsSwitchesEveryTooltip) {
-  Program program(10, {}, {});
+  Program program(3, {"probability"}, {"trisket"});
+  program.dir.write("matrices/L.probability.matrix", matrix_text({{"12345/99999"}}));
+  ASSERT_TRUE(program.select_algorithm("trisket"));
+  ASSERT_TRUE(program.select_semiring("probability"));
   start_view();
-  GtkWidget *button = gtk_button_new_with_label("x");
-  g_object_ref_sink(button);
-  v_set_tooltip(button, "tip");
-  GtkTooltipsData *data = gtk_tooltips_data_get(button);
-  ASSERT_NE(data, nullptr);
-  GtkCheckMenuItem *item = GTK_CHECK_MENU_ITEM(menu_items()["Show tooltips"]);
-  gtk_menu_item_activate(GTK_MENU_ITEM(item));
+  m_matrices_select(0);
+  g_object_set(gtk_settings_get_default(), "gtk-tooltip-timeout", 20, "gtk-tooltip-browse-timeout",
+               20, nullptr);
+  guisupport::settle(200);
+  GtkWidget *window = GTK_WIDGET(v_get_main_window());
+  GtkWidget *button = guisupport::find_button(window, "Compute result");
+  ASSERT_NE(button, nullptr);
+  // The middle cell of the left grid holds the 1 by 1 matrix.
+  auto tables = guisupport::find_all(window, GTK_TYPE_TABLE);
+  ASSERT_GE(tables.size(), 1u);
+  GtkWidget *cell = guisupport::grid_cells(tables[0])[1][1];
+
+  auto items = menu_items();
+  GtkCheckMenuItem *item = GTK_CHECK_MENU_ITEM(items["Show tooltips"]);
+  EXPECT_EQ(tooltip_on_rest(button), "Press this button to compute the result only.");
+  EXPECT_EQ(tooltip_on_rest(cell), "12345/99999");
+
+  choose_menu_item("View", "Show tooltips");
   EXPECT_FALSE(gtk_check_menu_item_get_active(item));
-  EXPECT_FALSE(data->tooltips->enabled);
-  gtk_menu_item_activate(GTK_MENU_ITEM(item));
-  EXPECT_TRUE(data->tooltips->enabled);
-  EXPECT_STREQ(gtk_tooltips_data_get(button)->tip_text, "tip"); // kept meanwhile
-  gtk_widget_destroy(button);
-  g_object_unref(button);
+  EXPECT_EQ(tooltip_on_rest(button), "");
+  EXPECT_EQ(tooltip_on_rest(cell), "");
+
+  choose_menu_item("View", "Show tooltips");
+  EXPECT_TRUE(gtk_check_menu_item_get_active(item));
+  EXPECT_EQ(tooltip_on_rest(button), "Press this button to compute the result only.");
+  EXPECT_EQ(tooltip_on_rest(cell), "12345/99999");
+  close_main_window();
+}
+
+// Every item chosen through the menu with the keyboard, each with what it
+// must cause: a dialog shown (answered with Cancel or OK), a computation, a
+// switch, or the end of the run.
+TEST(Menu, EveryItemWorksWhenChosenThroughTheMenu) {
+  Program program(3, {"boolean"}, {"trisket"});
+  program.dir.write("matrices/A.boolean.matrix", matrix_text({{"0", "1"}, {"0", "0"}}));
+  start_view();
+  ASSERT_TRUE(program.select_algorithm("trisket"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  m_matrices_select(0);
+  guisupport::settle(150);
+  auto items = menu_items();
+  struct Case {
+    const char *top, *item;
+    const char *dialog; // the title of the dialog it shows, if any
+    std::function<bool()> done;
+  };
+  const std::vector<Case> cases = {
+      {"Application", "Select algorithm ...", "Select an algorithm", nullptr},
+      {"Application", "Select semiring ...", "Select a semiring", nullptr},
+      {"Application", "Select initial matrix ...", "Select or enter a matrix", nullptr},
+      {"Application", "Compute result", nullptr,
+       [] { return m_computation_get_last() == M_COMPUTATION_RESULT; }},
+      {"Application", "Compute all steps", nullptr,
+       [] { return m_computation_get_last() == M_COMPUTATION_ALL_STEPS; }},
+      {"View", "Show algorithm description", nullptr,
+       [&items] {
+         return gtk_check_menu_item_get_active(
+                    GTK_CHECK_MENU_ITEM(items["Show algorithm description"])) == TRUE;
+       }},
+      {"Help", "About Quorlane", "About Quorlane", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.item);
+    bool shown = false;
+    if (c.dialog != nullptr)
+      guisupport::when_shown(c.dialog, [&shown](GtkWidget *w) {
+        shown = true;
+        gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_REJECT);
+      });
+    choose_menu_item(c.top, c.item);
+    guisupport::settle(100);
+    if (c.dialog != nullptr) {
+      EXPECT_TRUE(shown);
+      EXPECT_EQ(guisupport::visible_window(c.dialog), nullptr);
+    }
+    if (c.done) {
+      EXPECT_TRUE(c.done());
+    }
+  }
+  // Quit ends the main loop.
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        choose_menu_item("Application", "Quit");
+        return FALSE;
+      },
+      nullptr);
+  v_run();
+  ASSERT_NE(v_get_main_window(), nullptr);
   close_main_window();
 }
 

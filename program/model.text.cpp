@@ -1,0 +1,46 @@
+#include "model.text.h"
+
+#include "prop.h"
+
+#include <cstring>
+
+gboolean m_text_exceeds_cell(const char *text) {
+  return text != nullptr && strlen(text) > M_TEXT_CELL_WIDTH;
+}
+
+char *m_text_for_cell(const char *text) {
+  if (text == nullptr)
+    return g_strdup("");
+  if (!m_text_exceeds_cell(text))
+    return g_strdup(text);
+  // Three bytes and "...", but never half a character: the cut moves back to
+  // the start of a multi-byte character.
+  gsize keep = 3;
+  while (keep > 0 && (static_cast<guchar>(text[keep]) & 0xC0) == 0x80)
+    keep--;
+  char *cell = static_cast<char *>(g_malloc(keep + 4));
+  memcpy(cell, text, keep);
+  memcpy(cell + keep, "...", 4);
+  return cell;
+}
+
+char *m_text_for_tooltip(const char *text) {
+  if (text == nullptr)
+    return g_strdup("");
+  // Counting and cutting below walk the text character by character, which
+  // is only safe on valid UTF-8; plug-ins may hand back anything.
+  char *valid = g_utf8_validate(text, -1, nullptr) ? nullptr : g_utf8_make_valid(text, -1);
+  const char *source = valid != nullptr ? valid : text;
+  const glong characters = g_utf8_strlen(source, -1);
+  char *tooltip = nullptr;
+  if (characters <= M_TEXT_TOOLTIP_CHARACTERS) {
+    tooltip = g_strdup(source);
+  } else {
+    const char *end = g_utf8_offset_to_pointer(source, M_TEXT_TOOLTIP_CHARACTERS);
+    char *head = g_strndup(source, static_cast<gsize>(end - source));
+    tooltip = g_strdup_printf("%s\u2026 (%ld %s)", head, characters, _T("characters"));
+    g_free(head);
+  }
+  g_free(valid);
+  return tooltip;
+}

@@ -1,0 +1,72 @@
+// The rules that fit element texts to cells and tooltips.
+#include "model.text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string take(char *text) {
+  std::string result = text;
+  g_free(text);
+  return result;
+}
+
+TEST(Text, CellsShowShortTextsAndCutLongOnesAtWholeCharacters) {
+  struct Case {
+    const char *text, *shown;
+    bool exceeds;
+  };
+  const Case cases[] = {
+      {"", "", false},
+      {"12345", "12345", false},
+      {"123456", "123...", true},
+      {"\xc3\xa4\xc3\xa4\xc3\xa4", "\xc3\xa4...", true}, // "äää": the cut moves back
+      {"a\xe2\x82\xac\xe2\x82\xac", "a...", true},       // "a€€"
+      {"\xc3\xa4\xc3\xa4", "\xc3\xa4\xc3\xa4", false},   // four bytes fit
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(take(m_text_for_cell(c.text)), c.shown);
+    EXPECT_EQ(m_text_exceeds_cell(c.text), c.exceeds);
+  }
+  EXPECT_EQ(take(m_text_for_cell(nullptr)), "");
+  EXPECT_FALSE(m_text_exceeds_cell(nullptr));
+}
+
+// Tooltips keep the first 2,000 characters, counted as characters, not
+// bytes, and say how long the whole text is.
+TEST(Text, TooltipsAreBoundedToTwoThousandCharacters) {
+  const std::string exact(2000, 'a');
+  EXPECT_EQ(take(m_text_for_tooltip(exact.c_str())), exact);
+
+  const std::string longer = exact + "b";
+  EXPECT_EQ(take(m_text_for_tooltip(longer.c_str())), exact + "\u2026 (2001 characters)");
+
+  std::string wide; // 3,000 two-byte characters
+  for (int k = 0; k < 3000; k++)
+    wide += "\xc3\xa4";
+  const std::string tooltip = take(m_text_for_tooltip(wide.c_str()));
+  EXPECT_EQ(tooltip, wide.substr(0, 4000) + "\u2026 (3000 characters)");
+
+  const std::string huge(5 * 1024 * 1024, 'x');
+  EXPECT_EQ(take(m_text_for_tooltip(huge.c_str())).size(),
+            2000 + std::string("\u2026 (5242880 characters)").size());
+
+  EXPECT_EQ(take(m_text_for_tooltip(nullptr)), "");
+  EXPECT_EQ(take(m_text_for_tooltip("short")), "short");
+}
+
+// A plug-in may hand back bytes that are no UTF-8; the tooltip is still
+// valid text and never reads past the end.
+TEST(Text, TooltipsOfInvalidTextsAreValid) {
+  for (const char *text : {"\xff", "ab\xc3", "\xf0\x9f", "a\x80z"}) {
+    SCOPED_TRACE(text);
+    const std::string tooltip = take(m_text_for_tooltip(text));
+    EXPECT_TRUE(g_utf8_validate(tooltip.c_str(), -1, nullptr));
+    EXPECT_FALSE(tooltip.empty());
+  }
+}
+
+} // namespace
