@@ -86,6 +86,18 @@ def flint_time(build, directory, n):
     return float(out)
 
 
+def high_water_kib(pid):
+    """The peak resident memory of a running process in KiB (0 when unknown)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except (OSError, ValueError):
+        pass
+    return 0
+
+
 def long_cells_run(build, directory, limit_s=60):
     """kelvor over word expressions on 10 x 10 cells of about 3,000 characters
     through quorlane-cli: seconds, peak MiB, cells whose text was cut."""
@@ -112,13 +124,21 @@ def long_cells_run(build, directory, limit_s=60):
                                   "lexorin", path], stdout=out, stderr=subprocess.DEVNULL)
         timer = threading.Timer(limit_s, child.kill)
         timer.start()
-        _, status, usage = os.wait4(child.pid, 0)
+        # The child's own high-water mark: the peak wait4 reports also counts
+        # this Python process, whose memory the child had before exec.
+        peak_kib = 0
+        while True:
+            peak_kib = max(peak_kib, high_water_kib(child.pid))
+            pid, status, usage = os.wait4(child.pid, os.WNOHANG)
+            if pid != 0:
+                break
+            time.sleep(0.005)
         timer.cancel()
         child.returncode = status
     seconds = time.perf_counter() - start
     finished = os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0
     seconds = "%.1f s elapsed, %.1f s processor" % (seconds, usage.ru_utime + usage.ru_stime)
-    peak_mib = usage.ru_maxrss / 1024
+    peak_mib = (peak_kib or usage.ru_maxrss) / 1024
     cut = 0
     if finished:
         with open(out_path, "rb") as f:

@@ -10,11 +10,92 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <unistd.h>
 
 size_t display_width(const std::string &text) {
   return g_utf8_validate(text.c_str(), -1, nullptr) ? g_utf8_strlen(text.c_str(), -1) : text.size();
 }
+
+size_t display_width(const char *text, size_t size) {
+  // Plain ASCII, by far the most common text, takes one column per byte; it
+  // is skipped eight bytes at a time.
+  size_t ascii = 0;
+  for (guint64 word; ascii + sizeof word <= size; ascii += sizeof word) {
+    memcpy(&word, text + ascii, sizeof word);
+    if ((word & G_GUINT64_CONSTANT(0x8080808080808080)) != 0)
+      break;
+  }
+  while (ascii < size && static_cast<unsigned char>(text[ascii]) < 0x80)
+    ascii++;
+  if (ascii == size)
+    return size;
+  const char *rest = text + ascii;
+  const size_t rest_size = size - ascii;
+  if (!g_utf8_validate(rest, static_cast<gssize>(rest_size), nullptr))
+    return size;
+  // In valid UTF-8 every character starts with exactly one byte that is not
+  // a continuation byte (10xxxxxx).
+  size_t width = ascii;
+  for (size_t k = 0; k < rest_size; k++)
+    width += (static_cast<unsigned char>(rest[k]) & 0xC0) != 0x80;
+  return width;
+}
+
+namespace {
+
+// One line of the text format, written piece by piece as it is made: a row
+// of long cells would otherwise be copied into one string of many
+// megabytes.  Spaces at the end of the line are left out, exactly as if the
+// whole line had been built and trimmed.
+class LineWriter {
+public:
+  void spaces(size_t count) { pending_ += count; }
+  void text(const char *text, size_t size) {
+    size_t kept = size;
+    while (kept > 0 && text[kept - 1] == ' ')
+      kept--;
+    if (kept == 0) {
+      pending_ += size;
+      return;
+    }
+    write_pending();
+    fwrite(text, 1, kept, stdout);
+    pending_ = size - kept;
+  }
+  void text(const char *text) { this->text(text, strlen(text)); }
+  void end() {
+    pending_ = 0;
+    fputc('\n', stdout);
+  }
+
+private:
+  void write_pending() {
+    static const char blanks[] = "                                                                ";
+    while (pending_ > 0) {
+      const size_t count = std::min(pending_, sizeof blanks - 1);
+      fwrite(blanks, 1, count, stdout);
+      pending_ -= count;
+    }
+  }
+  size_t pending_ = 0;
+};
+
+// A cell's text between the pass that measures the columns and the one that
+// writes the rows.  The text itself is kept only while all kept texts of
+// the matrix fit kept_texts_budget; a cell beyond it has its text made again
+// when its row is written, so that a matrix of multi-megabyte texts is never
+// held whole.
+struct MeasuredCell {
+  std::unique_ptr<char, decltype(&g_free)> text{nullptr, g_free};
+  size_t size = 0;
+  size_t width = 0;
+};
+
+constexpr size_t kept_texts_budget = 16 << 20;
+
+} // namespace
 
 void print_text(const std::vector<Shown> &all) {
   const bool colour = isatty(STDOUT_FILENO) && g_getenv("NO_COLOR") == nullptr;
@@ -26,23 +107,46 @@ void print_text(const std::vector<Shown> &all) {
       printf("  (empty matrix)\n");
       continue;
     }
+    const guint32 n = m.size();
     // Two passes: the column widths first, then the cells.
-    std::vector<size_t> widths(m.size(), 0);
-    for (guint32 i = 0; i < m.size(); i++)
-      for (guint32 j = 0; j < m.size(); j++)
-        widths[j] = std::max(widths[j], display_width(m.text(i, j)));
-    for (guint32 i = 0; i < m.size(); i++) {
-      std::string line;
-      for (guint32 j = 0; j < m.size(); j++) {
-        const std::string text = m.text(i, j);
-        std::string padding(widths[j] - display_width(text), ' ');
-        bool changed = m.changed(i, j);
-        line += "  " + padding;
-        line += changed && colour ? "\033[1;31m" + text + "*\033[0m" : text + (changed ? "*" : " ");
+    std::vector<MeasuredCell> cells(static_cast<size_t>(n) * n);
+    std::vector<size_t> widths(n, 0);
+    size_t kept = 0;
+    for (guint32 i = 0; i < n; i++)
+      for (guint32 j = 0; j < n; j++) {
+        MeasuredCell &cell = cells[static_cast<size_t>(i) * n + j];
+        cell.text.reset(m.new_text(i, j));
+        cell.size = cell.text != nullptr ? strlen(cell.text.get()) : 0;
+        cell.width = cell.text != nullptr ? display_width(cell.text.get(), cell.size) : 0;
+        widths[j] = std::max(widths[j], cell.width);
+        if (kept + cell.size <= kept_texts_budget)
+          kept += cell.size;
+        else
+          cell.text.reset();
       }
-      while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-      printf("%s\n", line.c_str());
+    LineWriter line;
+    for (guint32 i = 0; i < n; i++) {
+      for (guint32 j = 0; j < n; j++) {
+        MeasuredCell &cell = cells[static_cast<size_t>(i) * n + j];
+        if (cell.text == nullptr && cell.size > 0) {
+          cell.text.reset(m.new_text(i, j));
+          cell.size = cell.text != nullptr ? strlen(cell.text.get()) : 0;
+        }
+        const char *text = cell.text != nullptr ? cell.text.get() : "";
+        const size_t size = cell.text != nullptr ? cell.size : 0;
+        const bool changed = m.changed(i, j);
+        line.spaces(2 + widths[j] - std::min(cell.width, widths[j]));
+        if (changed && colour) {
+          line.text("\033[1;31m");
+          line.text(text, size);
+          line.text("*\033[0m");
+        } else {
+          line.text(text, size);
+          line.text(changed ? "*" : " ");
+        }
+        cell.text.reset();
+      }
+      line.end();
     }
   }
 }

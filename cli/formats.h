@@ -21,9 +21,13 @@ struct Shown {
   MMatrix *previous;
 
   guint32 size() const { return matrix->size; }
+  // The cell's text as the semiring writes it, to be released with g_free.
+  char *new_text(guint32 i, guint32 j) const {
+    return matrix->semiring->to_string(matrix->rows[i][j]);
+  }
   std::string text(guint32 i, guint32 j) const {
-    char *text = matrix->semiring->to_string(matrix->rows[i][j]);
-    std::string result = text;
+    char *text = new_text(i, j);
+    std::string result = text != nullptr ? text : "";
     g_free(text);
     return result;
   }
@@ -36,6 +40,8 @@ struct Shown {
 // The number of characters text takes on a terminal (its bytes when it is
 // not UTF-8).
 size_t display_width(const std::string &text);
+// The same for size bytes at text, which hold no NUL.
+size_t display_width(const char *text, size_t size);
 
 // Plain columns; changed cells carry a "*" (in colour on a terminal).
 void print_text(const std::vector<Shown> &all);

@@ -1,0 +1,151 @@
+// The text format's columns, on cells a stand-in semiring writes: texts of
+// every kind of width, empty cells at the end of a row, and rows of texts too
+// long to keep between the measuring and the writing pass.
+#include "formats.h"
+
+#include <gtest/gtest.h>
+
+#include <glib/gstdio.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// An element is a pointer to its text; the semiring only writes and compares.
+char *text_of(MElement a) {
+  return g_strdup(static_cast<const std::string *>(a)->c_str());
+}
+int same_text(MElement a, MElement b) {
+  return *static_cast<const std::string *>(a) == *static_cast<const std::string *>(b);
+}
+
+MSemiring texts_semiring() {
+  MSemiring semiring{};
+  semiring.to_string = text_of;
+  semiring.equals = same_text;
+  return semiring;
+}
+
+// A square matrix over texts_semiring, its cells pointing into cells.
+struct TextMatrix {
+  TextMatrix(MSemiring *semiring, std::vector<std::vector<std::string>> texts)
+      : cells(std::move(texts)) {
+    for (auto &row : cells) {
+      rows.emplace_back();
+      for (auto &cell : row)
+        rows.back().push_back(&cell);
+    }
+    for (auto &row : rows)
+      row_pointers.push_back(row.data());
+    matrix.size = static_cast<guint32>(cells.size());
+    matrix.rows = row_pointers.data();
+    matrix.semiring = semiring;
+  }
+  std::vector<std::vector<std::string>> cells;
+  std::vector<std::vector<MElement>> rows;
+  std::vector<MElement *> row_pointers;
+  MMatrix matrix{};
+};
+
+// What print_text writes to standard output.
+std::string printed_text(const std::vector<Shown> &all) {
+  fflush(stdout);
+  char *path = nullptr;
+  const int file = g_file_open_tmp("formats-XXXXXX", &path, nullptr);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(file, STDOUT_FILENO);
+  print_text(all);
+  fflush(stdout);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(file);
+  gchar *contents = nullptr;
+  gsize length = 0;
+  g_file_get_contents(path, &contents, &length, nullptr);
+  std::string result(contents != nullptr ? contents : "", length);
+  g_free(contents);
+  g_unlink(path);
+  g_free(path);
+  return result;
+}
+
+TEST(TextFormat, DisplayWidthCountsCharactersOrBytesOfBrokenText) {
+  struct Case {
+    std::string text;
+    size_t width;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"abcdefgh", 8},
+      {"abcdefghijklmnopq", 17},
+      {"\u00e9", 1},                        // two bytes
+      {"abcdefg\u2192", 8},                 // a three-byte character across a word's end
+      {"abcdefghijklmnop\U0001F600xy", 19}, // four bytes after two whole words
+      {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 9},
+      {"abc\xff", 4},                 // not UTF-8: its bytes
+      {"abcdefghij\xc3", 11},         // a character cut short
+      {"abcdefghij\xc3\xa9\x80", 13}, // a stray continuation byte
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(display_width(c.text.data(), c.text.size()), c.width) << c.text;
+    EXPECT_EQ(display_width(c.text), c.width) << c.text;
+  }
+}
+
+TEST(TextFormat, ColumnsAlignByCharactersAndRowsEndWithoutSpaces) {
+  MSemiring semiring = texts_semiring();
+  TextMatrix before(&semiring, {{"a", "b", "c"}, {"d", "e", "f"}, {"g", "h", "i"}});
+  TextMatrix after(&semiring,
+                   {{"\u00e9\u00e9", "b", ""}, {"d", "long text", " "}, {"g", "h", "trailing  "}});
+  // The last matrix changes nothing: its first row ends in an empty cell.
+  const std::string printed = printed_text({{"Initial matrix", &before.matrix, nullptr},
+                                            {"1. step", &after.matrix, &before.matrix},
+                                            {"Final matrix", &after.matrix, &after.matrix}});
+  EXPECT_EQ(printed, "Initial matrix\n"
+                     "  a   b   c\n"
+                     "  d   e   f\n"
+                     "  g   h   i\n"
+                     "\n"
+                     "1. step\n"
+                     "  \u00e9\u00e9*          b             *\n"
+                     "   d   long text*            *\n"
+                     "   g           h   trailing  *\n"
+                     "\n"
+                     "Final matrix\n"
+                     "  \u00e9\u00e9           b\n"
+                     "   d   long text\n"
+                     "   g           h   trailing\n");
+}
+
+TEST(TextFormat, TextsBeyondWhatIsKeptAreWrittenInFull) {
+  // Nine cells of 2 MiB: more than the texts kept between the two passes, so
+  // later cells are made again for the writing pass.
+  const size_t long_size = 2 << 20;
+  MSemiring semiring = texts_semiring();
+  std::vector<std::vector<std::string>> texts(4, std::vector<std::string>(4, "x"));
+  for (int k = 0; k < 9; k++)
+    texts[k / 3][k % 3 + 1] = std::string(long_size - k, static_cast<char>('a' + k));
+  TextMatrix shown(&semiring, texts);
+  const std::string printed = printed_text({{"Final matrix", &shown.matrix, nullptr}});
+
+  std::string expected = "Final matrix\n";
+  for (int i = 0; i < 4; i++) {
+    std::string line;
+    for (int j = 0; j < 4; j++) {
+      size_t width = 0;
+      for (int r = 0; r < 4; r++)
+        width = std::max(width, texts[r][j].size());
+      line += std::string(2 + width - texts[i][j].size(), ' ') + texts[i][j] + " ";
+    }
+    while (line.back() == ' ')
+      line.pop_back();
+    expected += line + "\n";
+  }
+  ASSERT_EQ(printed.size(), expected.size());
+  EXPECT_TRUE(printed == expected);
+}
+
+} // namespace
