@@ -25,6 +25,10 @@ char *m_text_for_cell(const char *text) {
 }
 
 char *m_text_for_tooltip(const char *text) {
+  return m_text_cut(text, M_TEXT_TOOLTIP_CHARACTERS);
+}
+
+char *m_text_cut(const char *text, glong limit) {
   if (text == nullptr)
     return g_strdup("");
   // Counting and cutting below walk the text character by character, which
@@ -32,15 +36,15 @@ char *m_text_for_tooltip(const char *text) {
   char *valid = g_utf8_validate(text, -1, nullptr) ? nullptr : g_utf8_make_valid(text, -1);
   const char *source = valid != nullptr ? valid : text;
   const glong characters = g_utf8_strlen(source, -1);
-  char *tooltip = nullptr;
-  if (characters <= M_TEXT_TOOLTIP_CHARACTERS) {
-    tooltip = g_strdup(source);
+  char *cut = nullptr;
+  if (characters <= limit) {
+    cut = g_strdup(source);
   } else {
-    const char *end = g_utf8_offset_to_pointer(source, M_TEXT_TOOLTIP_CHARACTERS);
+    const char *end = g_utf8_offset_to_pointer(source, limit);
     char *head = g_strndup(source, static_cast<gsize>(end - source));
-    tooltip = g_strdup_printf("%s\u2026 (%ld %s)", head, characters, _T("characters"));
+    cut = g_strdup_printf("%s\u2026 (%ld %s)", head, characters, _T("characters"));
     g_free(head);
   }
   g_free(valid);
-  return tooltip;
+  return cut;
 }

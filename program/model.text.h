@@ -15,6 +15,11 @@ constexpr gsize M_TEXT_CELL_WIDTH = 5;
 // the toolkit seconds to lay out.
 constexpr glong M_TEXT_TOOLTIP_CHARACTERS = 2000;
 
+// The number of characters of a refused cell text that the editor's hint
+// line quotes.  The line wraps, so a pasted text of thousands of characters
+// would otherwise stretch the dialog far beyond the screen.
+constexpr glong M_TEXT_HINT_CHARACTERS = 60;
+
 // Whether text is longer than a cell shows (more than M_TEXT_CELL_WIDTH
 // bytes).  This function can't fail.
 gboolean m_text_exceeds_cell(const char *text);
@@ -30,3 +35,9 @@ char *m_text_for_cell(const char *text);
 // number of characters of the whole text.  Bytes that are not UTF-8 are
 // replaced, so the result is always valid UTF-8.  NULL is taken as "".
 char *m_text_for_tooltip(const char *text);
+
+// Returns: (transfer full): text itself when it has at most limit
+// characters, otherwise its first limit characters followed by
+// "… (N characters)", as m_text_for_tooltip does with its own bound.  Bytes
+// that are not UTF-8 are replaced.  NULL is taken as "".
+char *m_text_cut(const char *text, glong limit);

@@ -65,8 +65,10 @@ void _show_refusal_hint(MSemiring *semiring, const char *text) {
   const char *description = semiring->description != nullptr ? semiring->description : "";
   const char *forms = g_strrstr(description, "\n\n");
   forms = forms != nullptr ? forms + 2 : description;
-  char *hint = g_strdup_printf("%s \u201c%s\u201d (%s)\n%s", _T("Not accepted:"), text,
+  char *quoted = m_text_cut(text, M_TEXT_HINT_CHARACTERS);
+  char *hint = g_strdup_printf("%s \u201c%s\u201d (%s)\n%s", _T("Not accepted:"), quoted,
                                semiring->name != nullptr ? semiring->name : semiring->id, forms);
+  g_free(quoted);
   _clear_hint();
   gtk_label_set_text(GTK_LABEL(_hintLabel), hint);
   gtk_widget_show(_hintLabel);

@@ -58,6 +58,23 @@ TEST(Text, TooltipsAreBoundedToTwoThousandCharacters) {
   EXPECT_EQ(take(m_text_for_tooltip("short")), "short");
 }
 
+// Other places quote texts with their own bound, cut the same way.
+TEST(Text, CutsAtAnyBoundKeepWholeCharacters) {
+  const struct {
+    const char *text;
+    glong limit;
+    const char *expected;
+  } cases[] = {
+      {"abc", 3, "abc"},
+      {"abcd", 3, "abc\u2026 (4 characters)"},
+      {"\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f", 2, "\xc3\xa4\xc3\xb6\u2026 (4 characters)"},
+      {"x", 0, "\u2026 (1 characters)"},
+      {nullptr, 5, ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(take(m_text_cut(c.text, c.limit)), c.expected) << (c.text ? c.text : "(null)");
+}
+
 // A plug-in may hand back bytes that are no UTF-8; the tooltip is still
 // valid text and never reads past the end.
 TEST(Text, TooltipsOfInvalidTextsAreValid) {

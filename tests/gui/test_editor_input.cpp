@@ -219,6 +219,29 @@ TEST_F(EditorInput, RefusedTextRestoresTheCellAndShowsAHint) {
   EXPECT_EQ(element_text("Roads", 0, 1), "14");
 }
 
+// A long refused text, pasted from somewhere else, is quoted in the hint
+// only in part: the hint line wraps, and the whole text would stretch the
+// dialog far beyond the screen (past the X server's limit for a window).
+TEST_F(EditorInput, RefusedLongTextIsQuotedInPart) {
+  const std::string pasted = "x " + std::string(68, '1');
+  edit_then(pasted, [&pasted](const Dialog &d) {
+    guisupport::press_key(d.cells[0][1], GDK_Tab);
+    EXPECT_EQ(entry_text(d.cells[0][1]), "14");
+    GtkWidget *hint = nullptr;
+    for (GtkWidget *label : find_all(d.window, GTK_TYPE_LABEL))
+      if (std::string(gtk_label_get_text(GTK_LABEL(label))).find("Not accepted") !=
+          std::string::npos)
+        hint = label;
+    ASSERT_NE(hint, nullptr);
+    const std::string text = gtk_label_get_text(GTK_LABEL(hint));
+    EXPECT_EQ(text.find(pasted), std::string::npos) << text;
+    EXPECT_NE(text.find("x 111"), std::string::npos) << text;
+    EXPECT_NE(text.find("\u2026 (70 characters)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Shortest distance"), std::string::npos) << text;
+  });
+  EXPECT_EQ(element_text("Roads", 0, 1), "14");
+}
+
 // The main window closed while the dialog is open (the program ending): the
 // typed text is kept and written, and nothing touches the gone dialog.
 TEST_F(EditorInput, ClosingTheMainWindowKeepsTheTypedText) {
