@@ -251,7 +251,8 @@ void print_html_table(const Shown &m) {
 bool print_html(const std::vector<Shown> &all, const Handout &handout) {
   const std::string algorithm = handout.algorithm->name != nullptr ? handout.algorithm->name : "";
   const std::string semiring = handout.semiring->name != nullptr ? handout.semiring->name : "";
-  const std::string title = algorithm + " over " + semiring + ": " + handout.matrix;
+  // The handout's own words follow the language file, like the step captions.
+  const std::string title = algorithm + " " + _T("over") + " " + semiring + ": " + handout.matrix;
   const std::string colour = css_colour(prop_get_matrix_highlight_color());
   printf("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%s</title>\n",
          html_escape(title).c_str());
@@ -277,15 +278,19 @@ bool print_html(const std::vector<Shown> &all, const Handout &handout) {
          "</style>\n</head>\n<body>\n",
          colour.c_str(), colour.c_str());
   printf("<h1>%s</h1>\n<dl>\n", html_escape(title).c_str());
-  printf("<dt>Algorithm</dt><dd>%s</dd>\n", html_escape(algorithm).c_str());
-  printf("<dt>Semiring</dt><dd>%s</dd>\n", html_escape(semiring).c_str());
-  printf("<dt>Matrix</dt><dd>%s</dd>\n</dl>\n", html_escape(handout.matrix).c_str());
+  printf("<dt>%s</dt><dd>%s</dd>\n", html_escape(_T("Algorithm")).c_str(),
+         html_escape(algorithm).c_str());
+  printf("<dt>%s</dt><dd>%s</dd>\n", html_escape(_T("Semiring")).c_str(),
+         html_escape(semiring).c_str());
+  printf("<dt>%s</dt><dd>%s</dd>\n</dl>\n", html_escape(_T("Matrix")).c_str(),
+         html_escape(handout.matrix).c_str());
   if (handout.algorithm->code != nullptr)
-    printf("<h2>Pseudo-code</h2>\n<pre>%s</pre>\n", html_escape(handout.algorithm->code).c_str());
-  printf(
-      "<p class=\"legend\"><span class=\"swatch\"></span> marks the cells and edges that "
-      "changed from the matrix before; an edge i \u2192 j stands for the non-zero cell in row i, "
-      "column j.</p>\n");
+    printf("<h2>%s</h2>\n<pre>%s</pre>\n", html_escape(_T("Pseudo-code")).c_str(),
+           html_escape(handout.algorithm->code).c_str());
+  printf("<p class=\"legend\"><span class=\"swatch\"></span> %s</p>\n",
+         html_escape(_T("marks the cells and edges that changed from the matrix before; an edge "
+                        "i → j stands for the non-zero cell in row i, column j."))
+             .c_str());
   const GraphColour highlight = highlight_colour();
   bool drawn = true;
   for (size_t k = 0; k < all.size(); k++) {

@@ -299,6 +299,27 @@ TEST_F(Cli, HtmlHandoutHasHeaderNumberedTablesAndADrawingPerStep) {
   EXPECT_NE(page.find("id=\"m7-"), std::string::npos);
 }
 
+// With a language file chosen, the handout's own words follow it like the
+// step captions do, so a page is never half in one language.
+TEST_F(Cli, HtmlHandoutSpeaksTheChosenLanguageThroughout) {
+  fs::copy(std::string(QUORLANE_SOURCE_DIR) + "/lang", dir.mkdir("lang"));
+  dir.write("settings.xml", "<settings><item key=\"matrices_directory\">$matrices</item>"
+                            "<item key=\"max_matrix_size\">10</item>"
+                            "<item key=\"language_file\">lang/de.xml</item></settings>");
+  Outcome r = run({"compute", "--steps", "--format", "html", "kelvor", "frimmel",
+                   example("Roads.frimmel.matrix")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string &page = r.out;
+  for (const char *part :
+       {"<h1>Kelvor über Shortest distance: Roads</h1>", "<dt>Algorithmus</dt>",
+        "<dt>Halbring</dt>", "<dt>Matrix</dt>", "<h2>Pseudocode</h2>",
+        "</span> markiert die Zellen", "<h2>Anfangsmatrix</h2>", "<h2>1. Schritt</h2>"})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  for (const char *english :
+       {" over ", "<dt>Algorithm</dt>", "Pseudo-code", "marks the cells", "Initial matrix"})
+    EXPECT_EQ(page.find(english), std::string::npos) << english;
+}
+
 // import: a table of inputs, each with the exact matrix (as rows of cell
 // texts) and numbering it makes, or the exact message and status it fails
 // with, leaving no output behind.

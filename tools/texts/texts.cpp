@@ -52,6 +52,32 @@ void decode_escape(const std::string &s, size_t &i, std::string &out) {
     out += static_cast<char>(value);
     return;
   }
+  case 'u':
+  case 'U': {
+    // A universal character name: exactly 4 or 8 hex digits, written out as
+    // UTF-8 as the compiler stores it in a narrow literal.
+    const size_t digits = c == 'u' ? 4 : 8;
+    unsigned long code = 0;
+    for (size_t n = 0; n < digits && i < s.size() && isxdigit(static_cast<unsigned char>(s[i]));
+         n++)
+      code = code * 16 + std::stoul(std::string(1, s[i++]), nullptr, 16);
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return;
+  }
   default:
     if (c >= '0' && c <= '7') {
       int value = c - '0';
