@@ -749,13 +749,18 @@ int write_output(const Options &options, const Parsed &parsed) {
     fprintf(stderr, "quorlane-cli: %s\n", located(input, failure->place, failure->message).c_str());
     return IMPORT_BAD_INPUT;
   }
-  // The store writes a temporary file and renames it into place; reading
-  // the result back tells whether it arrived.
-  m_matrix_store(matrix, output.c_str());
-  const bool written = stored_as(output, matrix);
+  // The store writes a temporary file and renames it into place and says
+  // why when it cannot; reading the result back tells whether it arrived.
+  GError *error = nullptr;
+  const bool stored = m_matrix_store_checked(matrix, output.c_str(), 0, &error);
+  const bool written = stored && stored_as(output, matrix);
   m_matrix_free(matrix);
   if (!written) {
-    fprintf(stderr, "quorlane-cli: could not write '%s'\n", output.c_str());
+    if (error != nullptr)
+      fprintf(stderr, "quorlane-cli: %s\n", error->message); // names the file and the reason
+    else
+      fprintf(stderr, "quorlane-cli: could not write '%s'\n", output.c_str());
+    g_clear_error(&error);
     return IMPORT_OUTPUT_FAILED;
   }
   return 0;

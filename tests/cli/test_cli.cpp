@@ -530,7 +530,9 @@ TEST_F(Cli, ImportReportsAnOutputItCannotWrite) {
   dir.write("g.txt", "a b\n");
   Outcome r = run({"import", "--semiring", "boolean", "g.txt", "no-such-dir/G.boolean.matrix"});
   EXPECT_EQ(r.status, 7);
-  EXPECT_EQ(r.err, "quorlane-cli: could not write 'no-such-dir/G.boolean.matrix'\n");
+  EXPECT_EQ(
+      r.err,
+      "quorlane-cli: 'no-such-dir/G.boolean.matrix' not written: No such file or directory\n");
   Outcome missing = run({"import", "--semiring", "boolean", "nothing.txt", "G.boolean.matrix"});
   EXPECT_EQ(missing.status, 6);
   EXPECT_EQ(missing.err.rfind("quorlane-cli: cannot read 'nothing.txt': ", 0), 0u) << missing.err;
