@@ -158,26 +158,38 @@ std::string random_cell(const std::string &semiring, guint32 n, std::mt19937 &ra
   return std::string(1, static_cast<char>('a' + pick(0, 25)));
 }
 
-MMatrix *random_matrix(const std::string &semiring, guint32 n) {
-  std::mt19937 random(12345);
+// A matrix of the selected semiring with the given cell texts, row by row.
+MMatrix *matrix_of(const std::vector<std::string> &cells, guint32 n) {
   MMatrix *m = m_matrix_new();
   MSemiring *s = m->semiring;
   for (guint32 i = 0; i < n; i++)
     for (guint32 j = 0; j < n; j++) {
       s->release(m->rows[i][j]);
-      m->rows[i][j] = s->from_string(random_cell(semiring, n, random).c_str(), nullptr);
+      m->rows[i][j] = s->from_string(cells[i * n + j].c_str(), nullptr);
     }
   return m;
 }
 
-void plugin_compute(benchmark::State &state, const char *algorithm, const char *semiring) {
+// The cell texts of a random dense matrix, row by row.
+std::vector<std::string> random_cells(const std::string &semiring, guint32 n) {
+  std::mt19937 random(12345);
+  std::vector<std::string> cells;
+  for (guint32 c = 0; c < n * n; c++)
+    cells.push_back(random_cell(semiring, n, random));
+  return cells;
+}
+
+// Times compute() of algorithm over semiring on the matrix with the given
+// cells; for word expressions it also counts the result's text.
+void time_compute(benchmark::State &state, const char *algorithm, const char *semiring,
+                  const std::vector<std::string> &cells) {
   auto n = static_cast<guint32>(state.range(0));
   if (!select(algorithm, semiring, n)) {
     state.SkipWithError("not offered");
     return;
   }
   MAlgorithm *a = m_algorithms_get_selected();
-  MMatrix *x = random_matrix(semiring, n);
+  MMatrix *x = matrix_of(cells, n);
   MMatrix *result = nullptr;
   for (auto _ : state) {
     state.PauseTiming();
@@ -202,6 +214,11 @@ void plugin_compute(benchmark::State &state, const char *algorithm, const char *
   }
   m_matrix_free(result);
   m_matrix_free(x);
+}
+
+void plugin_compute(benchmark::State &state, const char *algorithm, const char *semiring) {
+  auto n = static_cast<guint32>(state.range(0));
+  time_compute(state, algorithm, semiring, random_cells(semiring, n));
 }
 
 // The trisket loop on a plain byte matrix: every cell of the new matrix is
@@ -294,35 +311,9 @@ std::vector<std::string> peer_input(const std::string &semiring, guint32 n) {
   return cells;
 }
 
-MMatrix *matrix_of(const std::vector<std::string> &cells, guint32 n) {
-  MMatrix *m = m_matrix_new();
-  MSemiring *s = m->semiring;
-  for (guint32 i = 0; i < n; i++)
-    for (guint32 j = 0; j < n; j++) {
-      s->release(m->rows[i][j]);
-      m->rows[i][j] = s->from_string(cells[i * n + j].c_str(), nullptr);
-    }
-  return m;
-}
-
 void peer_compute(benchmark::State &state, const char *algorithm, const char *semiring) {
   auto n = static_cast<guint32>(state.range(0));
-  if (!select(algorithm, semiring, n)) {
-    state.SkipWithError("not offered");
-    return;
-  }
-  MAlgorithm *a = m_algorithms_get_selected();
-  MMatrix *x = matrix_of(peer_input(semiring, n), n);
-  MMatrix *result = nullptr;
-  for (auto _ : state) {
-    state.PauseTiming();
-    m_matrix_free(result);
-    result = m_matrix_new();
-    state.ResumeTiming();
-    a->compute(result, x);
-  }
-  m_matrix_free(result);
-  m_matrix_free(x);
+  time_compute(state, algorithm, semiring, peer_input(semiring, n));
 }
 
 // Bytes of cell text that the last word-expression run produced.
@@ -337,7 +328,7 @@ void peer_lexorin_texts(benchmark::State &state) {
     return;
   }
   MAlgorithm *a = m_algorithms_get_selected();
-  MMatrix *x = random_matrix("lexorin", n);
+  MMatrix *x = matrix_of(random_cells("lexorin", n), n);
   MMatrix *result = nullptr;
   size_t total = 0;
   for (auto _ : state) {
