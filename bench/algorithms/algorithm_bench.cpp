@@ -27,6 +27,8 @@
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
+#include "program_dir.h"
+
 #include <glib/gstdio.h>
 
 #include <algorithm>
@@ -47,63 +49,22 @@ const char *const _semirings[] = {"boolean", "probability", "capacity",
 
 std::string _programDir;
 
-void copy_file(const std::string &from, const std::string &to) {
-  gchar *content = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(from.c_str(), &content, &length, nullptr) ||
-      !g_file_set_contents(to.c_str(), content, static_cast<gssize>(length), nullptr)) {
-    std::fprintf(stderr, "cannot copy %s\n", from.c_str());
-    std::exit(1);
-  }
-  g_free(content);
-}
-
 // A program directory with every built plug-in, and the core started on it.
 void start_core() {
-  char *made = g_dir_make_tmp("quorlane-bench-XXXXXX", nullptr);
-  _programDir = made;
-  g_free(made);
-  std::string build = QUORLANE_BUILD_DIR;
-  for (const auto &[kind, ids] :
-       {std::pair{std::string("algorithm"),
-                  std::vector<std::string>(std::begin(_algorithms), std::end(_algorithms))},
-        std::pair{std::string("semiring"),
-                  std::vector<std::string>(std::begin(_semirings), std::end(_semirings))}}) {
-    std::string dir = _programDir + "/" + kind + "s";
-    g_mkdir(dir.c_str(), 0700);
-    for (const std::string &id : ids) {
-      std::string file = "/" + id + "." + kind;
-      copy_file(build + "/" + kind + "s" + file, dir + file);
-      copy_file(build + "/" + kind + "s" + file + ".info", dir + file + ".info");
-    }
-  }
-  std::string settings = _programDir + "/settings.xml";
-  g_file_set_contents(settings.c_str(),
-                      "<settings><item key=\"matrices_directory\">$matrices</item>"
-                      "<item key=\"max_matrix_size\">10</item></settings>",
-                      -1, nullptr);
+  std::vector<benchsupport::Plugin> plugins;
+  for (const char *id : _algorithms)
+    plugins.emplace_back("algorithm", id);
+  for (const char *id : _semirings)
+    plugins.emplace_back("semiring", id);
+  _programDir = benchsupport::make_program_directory("quorlane-bench", plugins);
   m_initialize((_programDir + "/quorlane").c_str());
   prop_initialize();
-}
-
-void remove_tree(const std::string &path) {
-  if (GDir *dir = g_dir_open(path.c_str(), 0, nullptr)) {
-    while (const char *entry = g_dir_read_name(dir)) {
-      std::string child = path + "/" + entry;
-      if (g_file_test(child.c_str(), G_FILE_TEST_IS_DIR))
-        remove_tree(child);
-      else
-        g_unlink(child.c_str());
-    }
-    g_dir_close(dir);
-  }
-  g_rmdir(path.c_str());
 }
 
 void stop_core() {
   m_clean_up();
   prop_clean_up();
-  remove_tree(_programDir);
+  benchsupport::remove_tree(_programDir);
 }
 
 MAlgorithm *find_algorithm(const char *id, guint *index) {

@@ -14,6 +14,7 @@
 #include "model.h"
 #include "model.matrices.h"
 #include "model.semirings.h"
+#include "program_dir.h"
 #include "prop.h"
 #include "view.h"
 #include "view.main.h"
@@ -34,30 +35,10 @@ const guint32 _size = 10;
 
 std::string _programDir;
 
-void copy_file(const std::string &from, const std::string &to) {
-  gchar *content = nullptr;
-  gsize length = 0;
-  if (!g_file_get_contents(from.c_str(), &content, &length, nullptr) ||
-      !g_file_set_contents(to.c_str(), content, static_cast<gssize>(length), nullptr)) {
-    std::fprintf(stderr, "cannot copy %s\n", from.c_str());
-    std::exit(1);
-  }
-  g_free(content);
-}
-
 // A program directory with the two plug-ins and the dense matrix.
 void prepare_directory() {
-  char *made = g_dir_make_tmp("quorlane-paging-XXXXXX", nullptr);
-  _programDir = made;
-  g_free(made);
-  const std::string build = QUORLANE_BUILD_DIR;
-  for (const auto &[kind, id] : {std::pair{"algorithm", "kelvor"}, {"semiring", "lexorin"}}) {
-    const std::string dir = _programDir + "/" + kind + "s";
-    g_mkdir(dir.c_str(), 0700);
-    const std::string file = std::string("/") + id + "." + kind;
-    copy_file(build + "/" + kind + "s" + file, dir + file);
-    copy_file(build + "/" + kind + "s" + file + ".info", dir + file + ".info");
-  }
+  _programDir = benchsupport::make_program_directory(
+      "quorlane-paging", {{"algorithm", "kelvor"}, {"semiring", "lexorin"}});
   const std::string matrices = _programDir + "/matrices";
   g_mkdir(matrices.c_str(), 0700);
   std::string text = "<matrix size=\"" + std::to_string(_size) + "\">";
@@ -69,24 +50,6 @@ void prepare_directory() {
   }
   text += "</matrix>";
   g_file_set_contents((matrices + "/Dense.lexorin.matrix").c_str(), text.c_str(), -1, nullptr);
-  g_file_set_contents((_programDir + "/settings.xml").c_str(),
-                      "<settings><item key=\"matrices_directory\">$matrices</item>"
-                      "<item key=\"max_matrix_size\">10</item></settings>",
-                      -1, nullptr);
-}
-
-void remove_tree(const std::string &path) {
-  if (GDir *dir = g_dir_open(path.c_str(), 0, nullptr)) {
-    while (const char *entry = g_dir_read_name(dir)) {
-      const std::string child = path + "/" + entry;
-      if (g_file_test(child.c_str(), G_FILE_TEST_IS_DIR))
-        remove_tree(child);
-      else
-        g_unlink(child.c_str());
-    }
-    g_dir_close(dir);
-  }
-  g_rmdir(path.c_str());
 }
 
 double resident_megabytes() {
@@ -195,6 +158,6 @@ int main(int argc, char **argv) {
   v_clean_up();
   m_clean_up();
   prop_clean_up();
-  remove_tree(_programDir);
+  benchsupport::remove_tree(_programDir);
   return 0;
 }
