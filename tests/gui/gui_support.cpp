@@ -158,20 +158,25 @@ void click(GtkWidget *widget, int x, int y) {
   settle();
 }
 
-void press(GtkWidget *widget) {
+namespace {
+
+// One half of a click at the centre of widget.
+void _button(GtkWidget *widget, GdkEventType type) {
   int x = -1;
   int y = -1;
   GdkWindow *window = _input_window(widget, x, y);
-  gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_PRESS);
+  gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), type);
   settle();
 }
 
+} // namespace
+
+void press(GtkWidget *widget) {
+  _button(widget, GDK_BUTTON_PRESS);
+}
+
 void release(GtkWidget *widget) {
-  int x = -1;
-  int y = -1;
-  GdkWindow *window = _input_window(widget, x, y);
-  gdk_test_simulate_button(window, x, y, 1, GdkModifierType(0), GDK_BUTTON_RELEASE);
-  settle();
+  _button(widget, GDK_BUTTON_RELEASE);
 }
 
 void press_key(GtkWidget *widget, guint keyval, GdkModifierType modifiers) {
