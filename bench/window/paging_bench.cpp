@@ -154,7 +154,15 @@ int main(int argc, char **argv) {
   }
   std::printf("slowest page: %.3f s\n", slowest);
 
-  gtk_widget_destroy(GTK_WIDGET(v_get_main_window()));
+  // Closed as a user closes it: the window's destroy handler ends a main
+  // loop, so one has to run.
+  g_idle_add(
+      [](gpointer) -> gboolean {
+        gtk_widget_destroy(GTK_WIDGET(v_get_main_window()));
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  gtk_main();
   v_clean_up();
   m_clean_up();
   prop_clean_up();
