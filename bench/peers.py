@@ -11,8 +11,11 @@ native figures come from one run of BUILD_DIR/algorithm_bench
 directory.  From the very same files this script times NetworkX
 (transitive_closure, floyd_warshall on floats), sympy (DomainMatrix over QQ,
 inverse of I - A) and FLINT (fmpq_mat_inv, through BUILD_DIR/flint_inverse).
-Last, quorlane-cli runs kelvor over word expressions on a 10 x 10 matrix of
-long cells, with its time and peak memory.
+Then quorlane-cli runs kelvor over word expressions on a 10 x 10 matrix of
+long cells, with its time and peak memory.  Last, with a display (run it
+under xvfb-run), BUILD_DIR/map_time times start-up to a mapped window, in
+elapsed time, against a bare GTK 2 window and one with the program's grids
+of entries only.
 """
 import json
 import os
@@ -147,6 +150,26 @@ def long_cells_run(build, directory, limit_s=60):
     return finished, seconds, peak_mib, cut
 
 
+def startup_times(build, rounds=5, runs=5):
+    """Start-up to a mapped window (elapsed ms, median over rounds of the
+    median of RUNS starts) of the program, a bare GTK 2 window and a window
+    with the program's grids of entries only; the three take turns, so that
+    a change of load on the machine touches all alike.  None without a
+    display or without build/map_time."""
+    map_time = os.path.join(build, "map_time")
+    if not os.environ.get("DISPLAY") or not os.path.exists(map_time):
+        return None
+    programs = {name: os.path.join(build, name) for name in ("quorlane", "bare_window", "grid_window")}
+    medians = {name: [] for name in programs}
+    for _ in range(rounds):
+        for name, program in programs.items():
+            out = subprocess.run([map_time, str(runs), program], capture_output=True, text=True)
+            if out.returncode != 0:
+                return None
+            medians[name].append(float(out.stdout))
+    return {name: statistics.median(times) for name, times in medians.items()}
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     with tempfile.TemporaryDirectory(prefix="quorlane-peers-") as directory:
@@ -164,6 +187,7 @@ def main():
         closure, paths = networkx_times(directory)
         peers = {n: (sympy_time(directory, n), flint_time(build, directory, n)) for n in (20, 40)}
         long_run = long_cells_run(build, directory)
+    startup = startup_times(build)
 
     def q(name):
         return ours.get(name)
@@ -192,6 +216,11 @@ def main():
     texts = q("peer/kelvor/lexorin_texts/10")
     copy = q("native/memcpy_texts")
     rows.append(("lexorin kelvor 10x10, all texts", texts, "%.1fx memcpy of the same bytes" % (texts / copy)))
+    if startup is not None:
+        ms = startup["quorlane"]
+        rows.append(("start-up to a mapped window (elapsed)", ms,
+                     "%.1fx a bare GTK 2 window, %.1fx a window with the grids of entries only"
+                     % (ms / startup["bare_window"], ms / startup["grid_window"])))
 
     print("| work | Quorlane ms | ratio |")
     print("|---|---:|---|")
@@ -210,6 +239,10 @@ def main():
         if flint_ms:
             print("| FLINT fmpq_mat_inv n=%d | %.2f |" % (n, flint_ms))
     print("| memcpy of the lexorin text bytes | %.1f |" % copy)
+    if startup is not None:
+        print("| start-up to a mapped window, bare GTK 2 window (elapsed) | %.1f |" % startup["bare_window"])
+        print("| start-up, GTK 2 window with the two 10 x 10 grids of entries (elapsed) | %.1f |"
+              % startup["grid_window"])
     finished, seconds, peak_mib, cut = long_run
     print()
     print("long word expressions (kelvor, 10 x 10 cells of ~3,000 characters, quorlane-cli): "
