@@ -8,8 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include <glib/gstdio.h>
 
@@ -144,14 +147,15 @@ char *_name_of_file(const char *path, const char *suffix) {
   return base;
 }
 
-void _load_matrix(const char *path, const char *suffix) {
+// Reads one file into the list; false, with a note, if it is not listed.
+bool _load_matrix(const char *path, const char *suffix) {
   char *name = _name_of_file(path, suffix);
   if (name[0] == '\0') {
     const std::string what = "no matrix name before the ending; not listed";
     _note(_with_base_name(("'" + std::string(path) + "'").c_str(), path) + ": " + what,
           "'" + std::string(path) + "': " + what);
     g_free(name);
-    return;
+    return false;
   }
   GPtrArray *cells = nullptr;
   GError *error = nullptr;
@@ -161,7 +165,7 @@ void _load_matrix(const char *path, const char *suffix) {
           std::string(error->message) + "; not listed");
     g_error_free(error);
     g_free(name);
-    return;
+    return false;
   }
   g_free(matrix->name);
   matrix->name = name;
@@ -169,6 +173,77 @@ void _load_matrix(const char *path, const char *suffix) {
   g_ptr_array_unref(cells);
   _remember_file(matrix, path);
   m_list_add(_matrices, matrix);
+  return true;
+}
+
+// For each directory entry, the index of the entry its file is read under.
+// Two entries name the same file when a symbolic link points at another
+// matrix file or the file has a second hard link; listing it twice would
+// let two edits of it overwrite each other.  An entry that is not a link
+// is preferred, so that the real file's name is shown, then the first one
+// listed.  Entries that are no regular file are their own: the loader
+// notes why they are not listed.
+std::vector<guint> _file_owners(MEventList *files) {
+  using FileId = std::pair<dev_t, ino_t>;
+  struct Entry {
+    bool regular;
+    bool link;
+    FileId id;
+  };
+  const guint count = m_list_length(files);
+  std::vector<Entry> entries(count);
+  std::map<FileId, guint> chosen;
+  for (guint k = 0; k < count; k++) {
+    const char *path = static_cast<const char *>(m_list_get(files, k));
+    struct stat info, own;
+    Entry &entry = entries[k];
+    entry.regular = stat(path, &info) == 0 && S_ISREG(info.st_mode);
+    if (!entry.regular)
+      continue;
+    entry.link = lstat(path, &own) == 0 && S_ISLNK(own.st_mode);
+    entry.id = {info.st_dev, info.st_ino};
+    auto [at, first] = chosen.try_emplace(entry.id, k);
+    if (!first && entries[at->second].link && !entry.link)
+      at->second = k;
+  }
+  std::vector<guint> owners(count);
+  for (guint k = 0; k < count; k++)
+    owners[k] = entries[k].regular ? chosen[entries[k].id] : k;
+  return owners;
+}
+
+void _note_same_file(const char *path, const char *listed, const char *suffix) {
+  char *base = g_path_get_basename(path);
+  char *listed_base = g_path_get_basename(listed);
+  char *name = _name_of_file(listed, suffix);
+  const std::string how = std::string("; listed once, as ") + name;
+  _note(std::string(base) + " is the same file as " + listed_base + how,
+        "'" + std::string(path) + "' is the same file as '" + listed + "'" + how);
+  g_free(name);
+  g_free(listed_base);
+  g_free(base);
+}
+
+// Reads the listed files in their order, each file once.  An entry whose
+// file another entry names waits until that one is read; if that one was
+// not listed, the waiting entry is read in its own right.
+void _load_matrices(MEventList *files, const char *suffix) {
+  const std::vector<guint> owners = _file_owners(files);
+  std::vector<gint64> listedAs(owners.size(), -1); // per owner: the entry read
+  for (guint k = 0; k < owners.size(); k++)
+    if (owners[k] == k && _load_matrix(static_cast<const char *>(m_list_get(files, k)), suffix))
+      listedAs[k] = k;
+  for (guint k = 0; k < owners.size(); k++) {
+    if (owners[k] == k)
+      continue;
+    const auto *path = static_cast<const char *>(m_list_get(files, k));
+    const gint64 listed = listedAs[owners[k]];
+    if (listed >= 0)
+      _note_same_file(
+          path, static_cast<const char *>(m_list_get(files, static_cast<guint>(listed))), suffix);
+    else if (_load_matrix(path, suffix))
+      listedAs[owners[k]] = k;
+  }
 }
 
 // Removes the temporary files that an interrupted store left in the
@@ -221,8 +296,7 @@ void _on_active_semiring_has_changed(void) {
   g_ptr_array_set_size(_loadNotes, 0);
   char *suffix = g_strconcat(".", semiring->id, ".matrix", nullptr);
   MEventList *files = m_load_file_list(prop_get_matrices_directory(), suffix);
-  for (guint k = 0; k < m_list_length(files); k++)
-    _load_matrix(static_cast<const char *>(m_list_get(files, k)), suffix);
+  _load_matrices(files, suffix);
   g_free(suffix);
   m_free_file_list(files);
   _set_selecting_possible(1);

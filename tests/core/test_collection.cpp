@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testsupport::matrix_text;
@@ -327,6 +328,74 @@ TEST_F(Collection, RemovingTouchesOnlyTheMatrixOwnFile) {
   EXPECT_EQ(m_matrices_length(), 0u);
   EXPECT_EQ(read_file(program.matrices() + "/Late.boolean.matrix"), "not ours");
   EXPECT_EQ(read_file(program.matrices() + "/.boolean.matrix"), "not ours either");
+}
+
+// Two directory entries of one file give one matrix: two would be edited
+// apart and written back in turn, the later write undoing the earlier.
+TEST_F(Collection, AFileUnderTwoNamesIsListedOnce) {
+  const std::string dir = program.matrices();
+  program.dir.write("matrices/Real.boolean.matrix", matrix_text({{"0"}}));
+  program.dir.write("matrices/Other.boolean.matrix", matrix_text({{"1"}}));
+  program.dir.write("matrices/Bad.boolean.matrix", "<matrix size=\"1\"><row>");
+  ASSERT_EQ(symlink("Real.boolean.matrix", (dir + "/Rel.boolean.matrix").c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/Real.boolean.matrix").c_str(), (dir + "/Abs.boolean.matrix").c_str()),
+            0);
+  // A link to a file that is not listed is read in its own right.
+  ASSERT_EQ(symlink("Bad.boolean.matrix", (dir + "/BadLink.boolean.matrix").c_str()), 0);
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  // Whatever order the directory lists them in, the real file's name wins.
+  EXPECT_EQ(names(), (std::vector<std::string>{"Other", "Real"}));
+  std::vector<std::string> notes = load_notes();
+  std::sort(notes.begin(), notes.end());
+  ASSERT_EQ(notes.size(), 4u);
+  EXPECT_EQ(notes[0], "Abs.boolean.matrix is the same file as Real.boolean.matrix; "
+                      "listed once, as Real");
+  EXPECT_EQ(notes[1].rfind("Bad.boolean.matrix is not a matrix file: ", 0), 0u) << notes[1];
+  EXPECT_EQ(notes[2].rfind("BadLink.boolean.matrix is not a matrix file: ", 0), 0u) << notes[2];
+  EXPECT_EQ(notes[3], "Rel.boolean.matrix is the same file as Real.boolean.matrix; "
+                      "listed once, as Real");
+  // The names of the links stay taken.
+  EXPECT_EQ(m_matrices_check_name("Rel"), M_MATRIX_NAME_FILE_EXISTS);
+  EXPECT_EQ(m_matrices_check_name("Abs"), M_MATRIX_NAME_FILE_EXISTS);
+  // The edit reaches the real file; the links stay links to it.
+  set_cell(m_matrices_get(static_cast<guint>(index_of("Real"))), 0, 0, true);
+  ASSERT_TRUE(program.select_semiring("second"));
+  EXPECT_TRUE(store_failures().empty());
+  EXPECT_EQ(read_file(dir + "/Real.boolean.matrix"), matrix_text({{"1"}}));
+  EXPECT_EQ(read_file(dir + "/Other.boolean.matrix"), matrix_text({{"1"}}));
+  const auto target = [&](const char *entry) {
+    char text[4096];
+    const ssize_t length = readlink((dir + "/" + entry).c_str(), text, sizeof text);
+    return length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string();
+  };
+  EXPECT_EQ(target("Rel.boolean.matrix"), "Real.boolean.matrix");
+  EXPECT_EQ(target("Abs.boolean.matrix"), dir + "/Real.boolean.matrix");
+}
+
+TEST_F(Collection, AFileWithTwoHardLinksIsListedOnce) {
+  const std::string dir = program.matrices();
+  program.dir.write("matrices/One.boolean.matrix", matrix_text({{"0"}}));
+  ASSERT_EQ(link((dir + "/One.boolean.matrix").c_str(), (dir + "/Two.boolean.matrix").c_str()), 0);
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  // Neither is a link: the first the directory lists is the one shown.
+  ASSERT_EQ(m_matrices_length(), 1u);
+  const std::string name = m_matrices_get(0)->name;
+  ASSERT_TRUE(name == "One" || name == "Two") << name;
+  const std::string other = name == "One" ? "Two" : "One";
+  EXPECT_EQ(load_notes(),
+            (std::vector<std::string>{other + ".boolean.matrix is the same file as " + name +
+                                      ".boolean.matrix; listed once, as " + name}));
+  EXPECT_EQ(m_matrices_check_name(other.c_str()), M_MATRIX_NAME_FILE_EXISTS);
+  set_cell(m_matrices_get(0), 0, 0, true);
+  program.stop();
+  // Written in place: both names still give the one, edited file.
+  EXPECT_EQ(read_file(dir + "/One.boolean.matrix"), matrix_text({{"1"}}));
+  EXPECT_EQ(read_file(dir + "/Two.boolean.matrix"), matrix_text({{"1"}}));
+  struct stat info;
+  ASSERT_EQ(stat((dir + "/One.boolean.matrix").c_str(), &info), 0);
+  EXPECT_EQ(info.st_nlink, 2u);
 }
 
 TEST_F(Collection, LeftoverTemporaryFilesAreRemovedAtTheFirstListing) {
