@@ -304,6 +304,26 @@ TEST_F(Cli, HtmlHandoutHasHeaderNumberedTablesAndADrawingPerStep) {
   EXPECT_NE(page.find("id=\"m7-"), std::string::npos);
 }
 
+// A colour name from settings.xml, as the window takes it, reaches every
+// drawing format instead of the default colour.
+TEST_F(Cli, HighlightColourNameReachesEveryFormat) {
+  dir.write("settings.xml", "<settings><item key=\"max_matrix_size\">10</item>"
+                            "<item key=\"matrix_highlight_color\">Light Blue</item></settings>");
+  const std::vector<std::pair<const char *, const char *>> formats = {
+      {"html", "td.changed { background: #add8e6; }"},
+      {"dot", "color=\"#add8e6\", penwidth=3"},
+      {"svg", "stroke:rgb(67.843137%,84.705882%,90.196078%)"},
+  };
+  for (const auto &[format, part] : formats) {
+    Outcome r = run({"compute", "--steps", "--format", format, "trisket", "boolean",
+                     example("Reachability.boolean.matrix")});
+    ASSERT_EQ(r.status, 0) << format << ": " << r.err;
+    EXPECT_NE(r.out.find(part), std::string::npos) << format << ": " << part;
+    EXPECT_EQ(r.out.find("ffaa88"), std::string::npos) << format;
+    EXPECT_EQ(r.out.find("66.666667%"), std::string::npos) << format;
+  }
+}
+
 // With a language file chosen, the handout's own words follow it like the
 // step captions do, so a page is never half in one language.
 TEST_F(Cli, HtmlHandoutSpeaksTheChosenLanguageThroughout) {
