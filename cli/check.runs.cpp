@@ -104,13 +104,14 @@ std::string matrix_text(MMatrix *m) {
 }
 
 // Where two matrices differ first, as a sentence; empty when they agree.
+// Cells are counted from 1, as the window and the handout count them.
 std::string difference(MMatrix *x, MMatrix *y) {
   if (x->size != y->size)
     return "size " + std::to_string(x->size) + " against size " + std::to_string(y->size);
   for (uint32_t i = 0; i < x->size; i++)
     for (uint32_t j = 0; j < x->size; j++)
       if (x->semiring->equals(x->rows[i][j], y->rows[i][j]) == 0)
-        return "cell (" + std::to_string(i) + ", " + std::to_string(j) + ") is " +
+        return "cell (" + std::to_string(i + 1) + ", " + std::to_string(j + 1) + ") is " +
                quoted(text_of(x->semiring, x->rows[i][j])) + " against " +
                quoted(text_of(y->semiring, y->rows[i][j]));
   return "";

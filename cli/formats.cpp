@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -182,17 +183,19 @@ std::string html_escape(const std::string &text) {
   return result;
 }
 
-// The highlight colour goes into a style sheet: only a colour name or a
-// hexadecimal form is accepted, anything else gets the default.
-std::string css_colour(const char *colour) {
-  std::string value = colour != nullptr ? colour : "";
-  bool plain = !value.empty() && value.size() < 32 &&
-               std::all_of(value.begin(), value.end(),
-                           [](char c) { return g_ascii_isalnum(c) || c == '#'; });
-  return plain ? value : PROP_DEFAULT_HIGHLIGHT_COLOR;
-}
-
 } // namespace
+
+std::string css_colour(const char *colour) {
+  // Only "#" and hexadecimal digits are written, so no text from the
+  // settings reaches the style sheet or the Graphviz file as it stands.
+  const GraphColour parsed =
+      graph_parse_colour(colour, graph_parse_colour(PROP_DEFAULT_HIGHLIGHT_COLOR, GraphColour{}));
+  char hex[8];
+  g_snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<unsigned>(std::lround(parsed.red * 255)),
+             static_cast<unsigned>(std::lround(parsed.green * 255)),
+             static_cast<unsigned>(std::lround(parsed.blue * 255)));
+  return hex;
+}
 
 namespace {
 

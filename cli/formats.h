@@ -43,6 +43,11 @@ size_t display_width(const std::string &text);
 // The same for size bytes at text, which hold no NUL.
 size_t display_width(const char *text, size_t size);
 
+// The highlight colour as "#rrggbb" for a style sheet or a Graphviz file:
+// colour is read as the window reads it, and one it cannot read gives the
+// default highlight colour.
+std::string css_colour(const char *colour);
+
 // Plain columns; changed cells carry a "*" (in colour on a terminal).
 void print_text(const std::vector<Shown> &all);
 // One line per cell: matrix, row, column, value, changed.

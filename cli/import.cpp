@@ -732,10 +732,12 @@ int write_output(const Options &options, const Parsed &parsed) {
   }
   const guint32 max = prop_get_max_matrix_size();
   if (parsed.size > max) {
+    const std::string unread = max_size_setting_unread();
+    const std::string why = unread.empty() ? "" : " (" + unread + ")";
     fprintf(stderr,
-            "quorlane-cli: '%s' has %u nodes, more than the maximum matrix size %u; "
+            "quorlane-cli: '%s' has %u nodes, more than the maximum matrix size %u%s; "
             "nothing was written\n",
-            input.c_str(), parsed.size, max);
+            input.c_str(), parsed.size, max, why.c_str());
     return IMPORT_BAD_INPUT;
   }
   if (!select_semiring(options.semiring)) {
@@ -767,6 +769,29 @@ int write_output(const Options &options, const Parsed &parsed) {
 }
 
 } // namespace
+
+std::string max_size_setting_unread() {
+  const char *setting = prop_get(PROP_SETTINGS, "max_matrix_size");
+  if (setting == nullptr || !prop_max_matrix_size_fell_back())
+    return "";
+  // Line breaks and other control characters shown as escapes, the bytes of
+  // non-ASCII characters kept.
+  static const std::string kept = [] {
+    std::string bytes;
+    for (int b = 0x80; b <= 0xff; b++)
+      bytes += static_cast<char>(b);
+    return bytes;
+  }();
+  char *escaped = g_strescape(setting, kept.c_str());
+  std::string shown = escaped;
+  g_free(escaped);
+  constexpr glong longest = 60;
+  if (g_utf8_validate(shown.c_str(), -1, nullptr) && g_utf8_strlen(shown.c_str(), -1) > longest)
+    shown = shown.substr(0, g_utf8_offset_to_pointer(shown.c_str(), longest) - shown.c_str()) +
+            "\u2026";
+  return "max_matrix_size in settings.xml is '" + shown + "', not a whole number, so the size " +
+         std::to_string(prop_get_max_matrix_size()) + " was used instead";
+}
 
 int import_main(int argc, char **argv) {
   Options options;

@@ -26,3 +26,9 @@ enum ImportStatus {
 // Runs the import command; argv[0] is the program's path and argv[1]
 // "import".  Returns the exit status.  Starts and stops the core itself.
 int import_main(int argc, char **argv);
+
+// When max_matrix_size in settings.xml is there but no whole number, a
+// clause that says so, with the value (escaped and cut to fit a line) and
+// the size used instead; empty otherwise.  For the messages of compute and
+// import about a matrix that is too large.
+std::string max_size_setting_unread();

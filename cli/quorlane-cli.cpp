@@ -302,10 +302,15 @@ int find_algorithm(const std::string &id) {
   return -1;
 }
 
-// Where the maximum matrix size of this run comes from, for messages.
+// Where the maximum matrix size of this run comes from, for messages.  A
+// setting that is no whole number is named, since the size used instead is
+// not the one the user wrote.
 std::string max_size_origin(const Options &options) {
   if (!options.max_size.empty())
     return "set by --max-size";
+  const std::string unread = max_size_setting_unread();
+  if (!unread.empty())
+    return unread + "; --max-size N sets it for a run";
   if (prop_get(PROP_SETTINGS, "max_matrix_size") != nullptr)
     return "set by max_matrix_size in settings.xml";
   if (!prop_settings_were_read())

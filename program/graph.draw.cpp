@@ -1,10 +1,10 @@
 #include "graph.draw.h"
 
 #include <cairo-svg.h>
+#include <pango/pango.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -129,19 +129,13 @@ cairo_status_t _append_to_string(void *closure, const unsigned char *data, unsig
 
 } // namespace
 
+// Pango's parser is the one GTK's colour parser uses, so the drawings accept
+// exactly the colours the window does.
 GraphColour graph_parse_colour(const char *text, GraphColour fallback) {
-  if (text == nullptr || text[0] != '#')
+  PangoColor colour;
+  if (text == nullptr || !pango_color_parse(&colour, text))
     return fallback;
-  const size_t length = strlen(text + 1);
-  if ((length != 3 && length != 6) || strspn(text + 1, "0123456789abcdefABCDEF") != length)
-    return fallback;
-  const size_t digits = length / 3;
-  double parts[3];
-  for (size_t i = 0; i < 3; i++) {
-    const std::string part(text + 1 + i * digits, digits);
-    parts[i] = static_cast<double>(std::stoul(part, nullptr, 16)) / (digits == 1 ? 15.0 : 255.0);
-  }
-  return {parts[0], parts[1], parts[2]};
+  return {colour.red / 65535.0, colour.green / 65535.0, colour.blue / 65535.0};
 }
 
 void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,

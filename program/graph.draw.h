@@ -17,8 +17,10 @@ struct GraphColour {
   double blue = 0.5;
 };
 
-// The colour of a "#rgb" or "#rrggbb" text, or fallback when text is none or
-// another form.
+// The colour a text names, or fallback when text is none or names none.  A
+// text is a colour name such as "red" or "light blue" (case and blanks do
+// not matter) or a hexadecimal "#rgb", "#rrggbb", "#rrrgggbbb" or
+// "#rrrrggggbbbb".
 GraphColour graph_parse_colour(const char *text, GraphColour fallback);
 
 // Where an edge's label sits once drawn, in the drawing's coordinates; the

@@ -47,6 +47,10 @@ const char *prop_get(int table, const char *key);
 const char *_T(const char *text);
 const char *prop_get_matrices_directory(void);
 guint32 prop_get_max_matrix_size(void);
+// Whether "max_matrix_size" holds a text that is no plain unsigned number
+// (nonzero), so that the maximum size is PROP_MAX_MATRIX_SIZE_FALLBACK
+// rather than what the setting says.
+int prop_max_matrix_size_fell_back(void);
 const char *prop_get_matrix_highlight_color(void);
 
 // Whether settings.xml was read at prop_initialize (nonzero) or was missing

@@ -6,6 +6,8 @@ packages="g++ cmake ninja-build pkg-config binutils libglib2.0-dev libgtk2.0-dev
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core"
 # cairo and fontconfig, linked directly by the graph drawing and quorlane-cli (GTK pulls them too).
 packages="$packages libcairo2-dev libfontconfig-dev"
+# pango, linked directly by the graph drawing for GTK's colour parser (GTK pulls it too).
+packages="$packages libpango1.0-dev"
 # The validators of the desktop entry and metainfo, dpkg-shlibdeps for the
 # Debian package's dependencies, and xdotool for the install tests' window check.
 packages="$packages desktop-file-utils appstream dpkg-dev xdotool"

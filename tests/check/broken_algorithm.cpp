@@ -2,7 +2,10 @@
 // 1 + A in two steps: the first shows A, the second 1 + A.  Each definition
 // breaks one thing:
 //   CHANGES_INPUT      compute adds the identity to its input in place;
-//   PREPARE_KEEPS_RUN  a prepare during a run keeps the old run.
+//   PREPARE_KEEPS_RUN  a prepare during a run keeps the old run;
+//   LAST_STEP_OFF      from size 2 on, the last step turns the cell in the
+//                      first row, last column to one if it is zero and to
+//                      zero otherwise, so it differs from compute there.
 #include "quorlane-plugin.h"
 
 namespace {
@@ -52,6 +55,17 @@ int compute_next_step(MMatrix *output) {
   matrixFunctions.matrix_copy(output, work);
   if (stepsDone < 2)
     return 1;
+#ifdef LAST_STEP_OFF
+  if (output->size >= 2) {
+    MSemiring *s = output->semiring;
+    MElement &corner = output->rows[0][output->size - 1];
+    MElement zero = s->zero();
+    MElement other = s->equals(corner, zero) != 0 ? s->one() : s->copy(zero);
+    s->release(zero);
+    s->release(corner);
+    corner = other;
+  }
+#endif
   matrixFunctions.matrix_free(work);
   work = nullptr;
   return 0;

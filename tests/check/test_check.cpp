@@ -55,10 +55,27 @@ protected:
   TempDir home;
 };
 
+// Whether text holds line, where "..." in line stands for any text within
+// that line (the random matrices of the algorithm runs).
+bool has_line(const std::string &text, const std::string &line) {
+  size_t gap = line.find("...");
+  if (gap == std::string::npos)
+    return text.find(line) != std::string::npos;
+  const std::string head = line.substr(0, gap), tail = line.substr(gap + 3);
+  for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+    size_t end = text.find('\n', at);
+    size_t found = text.find(tail, at + head.size());
+    if (found != std::string::npos && (end == std::string::npos || found + tail.size() <= end))
+      return true;
+  }
+  return false;
+}
+
 struct BrokenCase {
   const char *file;
   std::vector<std::string> options;
-  // Lines of the text output, each without the file name in front.
+  // Lines of the text output, each without the file name in front; "..."
+  // stands for any text within the line.
   std::vector<std::string> expected;
   const char *summary;
 };
@@ -96,6 +113,13 @@ TEST_F(Check, EachBrokenPluginIsCaughtWithTheSmallestCounterexample) {
        {"--semiring", "boolean"},
        {"error: over \"boolean\": a second prepare during a run does not start afresh for A = ["},
        "failed: 1 error, "},
+      // Cells count from 1: the only cell the last step gets wrong is in
+      // row 1, column 2 of the first 2 x 2 matrix.
+      {"laststepoff.algorithm",
+       {"--semiring", "boolean"},
+       {"error: over \"boolean\": the last step differs from compute for A = [...]: cell (1, 2) "
+        "is \""},
+       "failed: "},
   };
   for (const BrokenCase &c : cases) {
     SCOPED_TRACE(c.file);
@@ -105,7 +129,7 @@ TEST_F(Check, EachBrokenPluginIsCaughtWithTheSmallestCounterexample) {
     Outcome r = run(arguments);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     for (const std::string &line : c.expected)
-      EXPECT_NE(r.out.find(path + ": " + line), std::string::npos) << line << "\n" << r.out;
+      EXPECT_TRUE(has_line(r.out, path + ": " + line)) << line << "\n" << r.out;
     EXPECT_NE(r.out.find(path + ": " + c.summary), std::string::npos) << r.out;
   }
 }

@@ -180,6 +180,11 @@ INSTANTIATE_TEST_SUITE_P(
             {"compute", "--max-size", "-1", "kelvor", "boolean", "Reachability.boolean.matrix"},
             2,
             "whole number"},
+        ErrorCase{
+            "max_size_with_letters",
+            {"compute", "--max-size", "12x", "kelvor", "boolean", "Reachability.boolean.matrix"},
+            2,
+            "--max-size takes a whole number, not '12x'"},
         ErrorCase{"list_with_arguments", {"list", "x"}, 2, "takes no arguments"},
         ErrorCase{"unknown_algorithm",
                   {"compute", "sorting", "boolean", "Reachability.boolean.matrix"},
@@ -297,6 +302,26 @@ TEST_F(Cli, HtmlHandoutHasHeaderNumberedTablesAndADrawingPerStep) {
   EXPECT_EQ(page.find("<?xml"), std::string::npos);
   EXPECT_NE(page.find("id=\"m1-"), std::string::npos);
   EXPECT_NE(page.find("id=\"m7-"), std::string::npos);
+}
+
+// A colour name from settings.xml, as the window takes it, reaches every
+// drawing format instead of the default colour.
+TEST_F(Cli, HighlightColourNameReachesEveryFormat) {
+  dir.write("settings.xml", "<settings><item key=\"max_matrix_size\">10</item>"
+                            "<item key=\"matrix_highlight_color\">Light Blue</item></settings>");
+  const std::vector<std::pair<const char *, const char *>> formats = {
+      {"html", "td.changed { background: #add8e6; }"},
+      {"dot", "color=\"#add8e6\", penwidth=3"},
+      {"svg", "stroke:rgb(67.843137%,84.705882%,90.196078%)"},
+  };
+  for (const auto &[format, part] : formats) {
+    Outcome r = run({"compute", "--steps", "--format", format, "trisket", "boolean",
+                     example("Reachability.boolean.matrix")});
+    ASSERT_EQ(r.status, 0) << format << ": " << r.err;
+    EXPECT_NE(r.out.find(part), std::string::npos) << format << ": " << part;
+    EXPECT_EQ(r.out.find("ffaa88"), std::string::npos) << format;
+    EXPECT_EQ(r.out.find("66.666667%"), std::string::npos) << format;
+  }
 }
 
 // With a language file chosen, the handout's own words follow it like the
@@ -499,6 +524,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "quorlane-cli: unknown semiring 'tropical' (see 'quorlane-cli list')\n",
                    "",
                    {}},
+        ImportCase{"max_size_not_a_number",
+                   "g.txt",
+                   "a b\n",
+                   {"--semiring", "boolean", "--max-size", "ten"},
+                   2,
+                   "quorlane-cli: --max-size takes a whole number, not 'ten'\n"
+                   "Try 'quorlane-cli import --help'.\n",
+                   "",
+                   {}},
         ImportCase{"unknown_input_form",
                    "g.txt",
                    "a b\n",
@@ -538,6 +572,21 @@ TEST_F(Cli, ImportReportsAnOutputItCannotWrite) {
   EXPECT_EQ(missing.err.rfind("quorlane-cli: cannot read 'nothing.txt': ", 0), 0u) << missing.err;
   Outcome name = run({"import", "--semiring", "boolean", "g.txt", "G.txt"});
   EXPECT_EQ(name.status, 2);
+}
+
+// A max_matrix_size that is no whole number is named where import refuses
+// a graph that is too large for the size used instead.
+TEST_F(Cli, ImportSaysTheSettingWasNotAWholeNumber) {
+  dir.write("settings.xml", "<settings><item key=\"max_matrix_size\">12x</item></settings>");
+  std::string edges;
+  for (int i = 0; i < 11; i++)
+    edges += "n" + std::to_string(i) + " n" + std::to_string((i + 1) % 11) + "\n";
+  dir.write("g.txt", edges);
+  Outcome r = run({"import", "--semiring", "boolean", "g.txt", "G.boolean.matrix"});
+  EXPECT_EQ(r.status, 6);
+  EXPECT_EQ(r.err, "quorlane-cli: 'g.txt' has 11 nodes, more than the maximum matrix size 10 "
+                   "(max_matrix_size in settings.xml is '12x', not a whole number, so the size 10 "
+                   "was used instead); nothing was written\n");
 }
 
 // What is wrong with a matrix file, said precisely; with the maximum size,
@@ -590,6 +639,15 @@ std::string five(const TempDir &d) {
   return d.write("Five.boolean.matrix", testsupport::matrix_text(rows));
 }
 
+// A matrix of size 11, one above the size that an unreadable setting gives,
+// under a settings.xml whose max_matrix_size is the given text.
+std::string eleven_under(const TempDir &d, const std::string &setting) {
+  d.write("settings.xml",
+          "<settings><item key=\"max_matrix_size\">" + setting + "</item></settings>");
+  std::vector<std::vector<std::string>> rows(11, std::vector<std::string>(11, "0"));
+  return d.write("Eleven.boolean.matrix", testsupport::matrix_text(rows));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliMatrixFiles,
     testing::Values(
@@ -634,6 +692,20 @@ INSTANTIATE_TEST_SUITE_P(
                  5,
                  "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 4 (set by "
                  "max_matrix_size in settings.xml)\n"},
+        FileCase{"above_an_unread_setting",
+                 [](const TempDir &d) { return eleven_under(d, "ten"); },
+                 {},
+                 5,
+                 "quorlane-cli: 'FILE' holds a matrix of size 11, above the maximum size 10 "
+                 "(max_matrix_size in settings.xml is 'ten', not a whole number, so the size 10 "
+                 "was used instead; --max-size N sets it for a run)\n"},
+        FileCase{"above_an_unread_setting_with_line_breaks",
+                 [](const TempDir &d) { return eleven_under(d, "\n  12\n"); },
+                 {},
+                 5,
+                 "quorlane-cli: 'FILE' holds a matrix of size 11, above the maximum size 10 "
+                 "(max_matrix_size in settings.xml is '12\\n', not a whole number, so the size 10 "
+                 "was used instead; --max-size N sets it for a run)\n"},
         FileCase{"above_the_option",
                  five,
                  {"--max-size", "4"},

@@ -2,6 +2,7 @@
 // every kind of width, empty cells at the end of a row, and rows of texts too
 // long to keep between the measuring and the writing pass.
 #include "formats.h"
+#include "graph.draw.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,56 @@ TEST(TextFormat, TextsBeyondWhatIsKeptAreWrittenInFull) {
   }
   ASSERT_EQ(printed.size(), expected.size());
   EXPECT_TRUE(printed == expected);
+}
+
+// The highlight colour is read as the window reads it: colour names in any
+// case and with blanks, and every hexadecimal form; the drawings get it as
+// cairo takes it and the style sheet and Graphviz as "#rrggbb".  What names
+// no colour gets the fallback, and never reaches the style sheet.
+TEST(HighlightColour, NamesAndHexFormsAreReadAndAnythingElseFallsBack) {
+  struct ColourCase {
+    const char *text;
+    bool read;
+    const char *hex;
+  };
+  const ColourCase cases[] = {
+      {"red", true, "#ff0000"},
+      {"light blue", true, "#add8e6"},
+      {"Light Blue", true, "#add8e6"},
+      {"LightBlue", true, "#add8e6"},
+      {"navy blue", true, "#000080"},
+      {"grey50", true, "#7f7f7f"},
+      {"#f00", true, "#ff0000"},
+      {"#FFAA88", true, "#ffaa88"},
+      {"#123456", true, "#123456"},
+      {"#fff000000", true, "#ff0000"},
+      {"#ffff80000000", true, "#ff8000"},
+      {nullptr, false, "#ffaa88"},
+      {"", false, "#ffaa88"},
+      {"redd", false, "#ffaa88"},
+      {"red ", false, "#ffaa88"},
+      {"#ff00", false, "#ffaa88"},
+      {"#ff000080", false, "#ffaa88"},
+      {"#gg0000", false, "#ffaa88"},
+      {"rgb(1, 2, 3)", false, "#ffaa88"},
+      {"red; } body { display: none", false, "#ffaa88"},
+      {"</style><script>alert(1)</script>", false, "#ffaa88"},
+  };
+  const GraphColour fallback{0.25, 0.5, 0.75};
+  for (const ColourCase &c : cases) {
+    SCOPED_TRACE(c.text != nullptr ? c.text : "(none)");
+    const GraphColour parsed = graph_parse_colour(c.text, fallback);
+    const bool fell_back = parsed.red == fallback.red && parsed.green == fallback.green &&
+                           parsed.blue == fallback.blue;
+    EXPECT_EQ(!fell_back, c.read);
+    EXPECT_EQ(css_colour(c.text), c.hex);
+  }
+  // Each hexadecimal form gives the exact fraction of its digits.
+  const GraphColour short_form = graph_parse_colour("#f80", fallback);
+  EXPECT_EQ(short_form.red, 1.0);
+  EXPECT_EQ(short_form.green, 8.0 / 15.0);
+  EXPECT_EQ(short_form.blue, 0.0);
+  EXPECT_EQ(graph_parse_colour("#ffaa88", fallback).blue, 136.0 / 255.0);
 }
 
 } // namespace

@@ -39,6 +39,8 @@ struct SettingsCase {
   std::string settings;
   guint32 max_size;
   const char *color;
+  // Whether max_matrix_size is there but no plain unsigned number.
+  bool fell_back = false;
 };
 
 class SettingsValues : public testing::TestWithParam<SettingsCase> {};
@@ -47,6 +49,7 @@ TEST_P(SettingsValues, MaximumSizeAndColour) {
   Settings s(GetParam().settings.c_str());
   EXPECT_EQ(prop_get_max_matrix_size(), GetParam().max_size);
   EXPECT_STREQ(prop_get_matrix_highlight_color(), GetParam().color);
+  EXPECT_EQ(prop_max_matrix_size_fell_back() != 0, GetParam().fell_back);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,12 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"leading_blanks_skipped", items("<item key=\"max_matrix_size\"> 7</item>"), 7,
                      "#ffaa88"},
         SettingsCase{"number_then_blank", items("<item key=\"max_matrix_size\">7 </item>"), 10,
-                     "#ffaa88"},
+                     "#ffaa88", true},
         SettingsCase{"number_then_letters", items("<item key=\"max_matrix_size\">7x</item>"), 10,
-                     "#ffaa88"},
+                     "#ffaa88", true},
         SettingsCase{"number_then_line_break",
-                     items("<item key=\"max_matrix_size\">\n  7\n</item>"), 10, "#ffaa88"},
-        SettingsCase{"a_word", items("<item key=\"max_matrix_size\">ten</item>"), 10, "#ffaa88"},
+                     items("<item key=\"max_matrix_size\">\n  7\n</item>"), 10, "#ffaa88", true},
+        SettingsCase{"a_word", items("<item key=\"max_matrix_size\">ten</item>"), 10, "#ffaa88",
+                     true},
         SettingsCase{"the_limit", items("<item key=\"max_matrix_size\">12</item>"), 12, "#ffaa88"},
         SettingsCase{"above_the_limit", items("<item key=\"max_matrix_size\">13</item>"), 12,
                      "#ffaa88"},
@@ -76,8 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"saturated",
                      items("<item key=\"max_matrix_size\">99999999999999999999999</item>"), 12,
                      "#ffaa88"},
-        SettingsCase{"minus_one", items("<item key=\"max_matrix_size\">-1</item>"), 10, "#ffaa88"},
-        SettingsCase{"minus_zero", items("<item key=\"max_matrix_size\">-0</item>"), 10, "#ffaa88"},
+        SettingsCase{"minus_one", items("<item key=\"max_matrix_size\">-1</item>"), 10, "#ffaa88",
+                     true},
+        SettingsCase{"minus_zero", items("<item key=\"max_matrix_size\">-0</item>"), 10, "#ffaa88",
+                     true},
         SettingsCase{"plus_sign", items("<item key=\"max_matrix_size\">+5</item>"), 5, "#ffaa88"},
         SettingsCase{"colour", items("<item key=\"matrix_highlight_color\">red</item>"), 0, "red"},
         SettingsCase{"ITEM_accepted_KEY_ignored",
