@@ -180,9 +180,10 @@ bool _load_matrix(const char *path, const char *suffix) {
 // Two entries name the same file when a symbolic link points at another
 // matrix file or the file has a second hard link; listing it twice would
 // let two edits of it overwrite each other.  An entry that is not a link
-// is preferred, so that the real file's name is shown, then the first one
-// listed.  Entries that are no regular file are their own: the loader
-// notes why they are not listed.
+// is preferred, so that the real file's name is shown; among equals the
+// name that sorts first, so that the choice does not depend on the order in
+// which the directory happens to list them.  Entries that are no regular
+// file are their own: the loader notes why they are not listed.
 std::vector<guint> _file_owners(MEventList *files) {
   using FileId = std::pair<dev_t, ino_t>;
   struct Entry {
@@ -203,7 +204,10 @@ std::vector<guint> _file_owners(MEventList *files) {
     entry.link = lstat(path, &own) == 0 && S_ISLNK(own.st_mode);
     entry.id = {info.st_dev, info.st_ino};
     auto [at, first] = chosen.try_emplace(entry.id, k);
-    if (!first && entries[at->second].link && !entry.link)
+    const Entry &held = entries[at->second];
+    const bool sortsFirst =
+        strcmp(path, static_cast<const char *>(m_list_get(files, at->second))) < 0;
+    if (!first && (held.link != entry.link ? !entry.link : sortsFirst))
       at->second = k;
   }
   std::vector<guint> owners(count);

@@ -373,29 +373,37 @@ TEST_F(Collection, AFileUnderTwoNamesIsListedOnce) {
   EXPECT_EQ(target("Abs.boolean.matrix"), dir + "/Real.boolean.matrix");
 }
 
-TEST_F(Collection, AFileWithTwoHardLinksIsListedOnce) {
+TEST_F(Collection, AFileWithSeveralHardLinksIsListedOnce) {
   const std::string dir = program.matrices();
-  program.dir.write("matrices/One.boolean.matrix", matrix_text({{"0"}}));
-  ASSERT_EQ(link((dir + "/One.boolean.matrix").c_str(), (dir + "/Two.boolean.matrix").c_str()), 0);
+  program.dir.write("matrices/Echo.boolean.matrix", matrix_text({{"0"}}));
+  // More names than two, so that a directory listing them in another order
+  // than their names' shows in the chosen name.
+  for (const char *name : {"Bravo", "Delta", "Alpha", "Charlie"})
+    ASSERT_EQ(link((dir + "/Echo.boolean.matrix").c_str(),
+                   (dir + "/" + name + ".boolean.matrix").c_str()),
+              0);
   ASSERT_TRUE(program.select_algorithm("fixture"));
   ASSERT_TRUE(program.select_semiring("boolean"));
-  // Neither is a link: the first the directory lists is the one shown.
+  // None is a link: the name that sorts first is the one shown.
   ASSERT_EQ(m_matrices_length(), 1u);
-  const std::string name = m_matrices_get(0)->name;
-  ASSERT_TRUE(name == "One" || name == "Two") << name;
-  const std::string other = name == "One" ? "Two" : "One";
-  EXPECT_EQ(load_notes(),
-            (std::vector<std::string>{other + ".boolean.matrix is the same file as " + name +
-                                      ".boolean.matrix; listed once, as " + name}));
-  EXPECT_EQ(m_matrices_check_name(other.c_str()), M_MATRIX_NAME_FILE_EXISTS);
+  EXPECT_STREQ(m_matrices_get(0)->name, "Alpha");
+  std::vector<std::string> notes = load_notes();
+  std::sort(notes.begin(), notes.end());
+  std::vector<std::string> expected;
+  for (const char *name : {"Bravo", "Charlie", "Delta", "Echo"})
+    expected.push_back(std::string(name) +
+                       ".boolean.matrix is the same file as Alpha.boolean.matrix; listed once, "
+                       "as Alpha");
+  EXPECT_EQ(notes, expected);
+  EXPECT_EQ(m_matrices_check_name("Echo"), M_MATRIX_NAME_FILE_EXISTS);
   set_cell(m_matrices_get(0), 0, 0, true);
   program.stop();
-  // Written in place: both names still give the one, edited file.
-  EXPECT_EQ(read_file(dir + "/One.boolean.matrix"), matrix_text({{"1"}}));
-  EXPECT_EQ(read_file(dir + "/Two.boolean.matrix"), matrix_text({{"1"}}));
+  // Written in place: every name still gives the one, edited file.
+  EXPECT_EQ(read_file(dir + "/Echo.boolean.matrix"), matrix_text({{"1"}}));
+  EXPECT_EQ(read_file(dir + "/Alpha.boolean.matrix"), matrix_text({{"1"}}));
   struct stat info;
-  ASSERT_EQ(stat((dir + "/One.boolean.matrix").c_str(), &info), 0);
-  EXPECT_EQ(info.st_nlink, 2u);
+  ASSERT_EQ(stat((dir + "/Echo.boolean.matrix").c_str(), &info), 0);
+  EXPECT_EQ(info.st_nlink, 5u);
 }
 
 TEST_F(Collection, LeftoverTemporaryFilesAreRemovedAtTheFirstListing) {
