@@ -185,11 +185,19 @@ std::string html_escape(const std::string &text) {
 
 } // namespace
 
+namespace {
+
+// The program's default highlight colour, for settings that name none.
+GraphColour default_highlight_colour() {
+  return graph_parse_colour(PROP_DEFAULT_HIGHLIGHT_COLOR, GraphColour{});
+}
+
+} // namespace
+
 std::string css_colour(const char *colour) {
   // Only "#" and hexadecimal digits are written, so no text from the
   // settings reaches the style sheet or the Graphviz file as it stands.
-  const GraphColour parsed =
-      graph_parse_colour(colour, graph_parse_colour(PROP_DEFAULT_HIGHLIGHT_COLOR, GraphColour{}));
+  const GraphColour parsed = graph_parse_colour(colour, default_highlight_colour());
   char hex[8];
   g_snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<unsigned>(std::lround(parsed.red * 255)),
              static_cast<unsigned>(std::lround(parsed.green * 255)),
@@ -208,7 +216,7 @@ void release_drawing_caches() {
 }
 
 GraphColour highlight_colour() {
-  return graph_parse_colour(prop_get_matrix_highlight_color(), GraphColour{});
+  return graph_parse_colour(prop_get_matrix_highlight_color(), default_highlight_colour());
 }
 
 std::vector<MGraph> graphs_of(const std::vector<Shown> &all) {

@@ -305,22 +305,29 @@ TEST_F(Cli, HtmlHandoutHasHeaderNumberedTablesAndADrawingPerStep) {
 }
 
 // A colour name from settings.xml, as the window takes it, reaches every
-// drawing format instead of the default colour.
-TEST_F(Cli, HighlightColourNameReachesEveryFormat) {
-  dir.write("settings.xml", "<settings><item key=\"max_matrix_size\">10</item>"
-                            "<item key=\"matrix_highlight_color\">Light Blue</item></settings>");
-  const std::vector<std::pair<const char *, const char *>> formats = {
-      {"html", "td.changed { background: #add8e6; }"},
-      {"dot", "color=\"#add8e6\", penwidth=3"},
-      {"svg", "stroke:rgb(67.843137%,84.705882%,90.196078%)"},
+// drawing format; a text that names no colour gives the program's default
+// colour in every format alike, as in the window.
+TEST_F(Cli, HighlightColourReachesEveryFormat) {
+  struct Case {
+    const char *setting;
+    const char *html, *dot, *svg;
   };
-  for (const auto &[format, part] : formats) {
-    Outcome r = run({"compute", "--steps", "--format", format, "trisket", "boolean",
-                     example("Reachability.boolean.matrix")});
-    ASSERT_EQ(r.status, 0) << format << ": " << r.err;
-    EXPECT_NE(r.out.find(part), std::string::npos) << format << ": " << part;
-    EXPECT_EQ(r.out.find("ffaa88"), std::string::npos) << format;
-    EXPECT_EQ(r.out.find("66.666667%"), std::string::npos) << format;
+  const Case cases[] = {
+      {"Light Blue", "td.changed { background: #add8e6; }", "color=\"#add8e6\", penwidth=3",
+       "stroke:rgb(67.843137%,84.705882%,90.196078%)"},
+      {"no such colour", "td.changed { background: #ffaa88; }", "color=\"#ffaa88\", penwidth=3",
+       "stroke:rgb(100%,66.666667%,53.333333%)"},
+  };
+  for (const Case &c : cases) {
+    dir.write("settings.xml", std::string("<settings><item key=\"max_matrix_size\">10</item>"
+                                          "<item key=\"matrix_highlight_color\">") +
+                                  c.setting + "</item></settings>");
+    for (const auto &[format, part] : {std::pair{"html", c.html}, {"dot", c.dot}, {"svg", c.svg}}) {
+      Outcome r = run({"compute", "--steps", "--format", format, "trisket", "boolean",
+                       example("Reachability.boolean.matrix")});
+      ASSERT_EQ(r.status, 0) << c.setting << ", " << format << ": " << r.err;
+      EXPECT_NE(r.out.find(part), std::string::npos) << c.setting << ", " << format << ": " << part;
+    }
   }
 }
 
