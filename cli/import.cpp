@@ -732,8 +732,12 @@ int write_output(const Options &options, const Parsed &parsed) {
   }
   const guint32 max = prop_get_max_matrix_size();
   if (parsed.size > max) {
-    const std::string unread = max_size_setting_unread();
-    const std::string why = unread.empty() ? "" : " (" + unread + ")";
+    const std::string unread = options.max_size.empty()
+                                   ? max_size_setting_unread()
+                                   : max_size_above_limit(options.max_size.c_str());
+    const std::string why = unread.empty()             ? ""
+                            : options.max_size.empty() ? " (" + unread + ")"
+                                                       : " (--max-size is " + unread + ")";
     fprintf(stderr,
             "quorlane-cli: '%s' has %u nodes, more than the maximum matrix size %u%s; "
             "nothing was written\n",
@@ -770,10 +774,30 @@ int write_output(const Options &options, const Parsed &parsed) {
 
 } // namespace
 
+std::string max_size_above_limit(const char *text) {
+  const guint32 used = prop_get_max_matrix_size();
+  if (text == nullptr || prop_max_matrix_size_fell_back() || used != PROP_MAX_MATRIX_SIZE_LIMIT)
+    return "";
+  // The text read as a whole number; it gave the limit, so if it is
+  // another number it was larger.
+  const char *digits = text + strspn(text, " \t\n\r\f\v");
+  digits += strspn(digits, "0");
+  const std::string number = *digits != '\0' ? digits : "0";
+  if (number == std::to_string(PROP_MAX_MATRIX_SIZE_LIMIT))
+    return "";
+  const std::string shown = number.size() > 20 ? number.substr(0, 20) + "\u2026" : number;
+  return shown + ", more than the largest size " + std::to_string(PROP_MAX_MATRIX_SIZE_LIMIT) +
+         ", so " + std::to_string(used) + " was used";
+}
+
 std::string max_size_setting_unread() {
   const char *setting = prop_get(PROP_SETTINGS, "max_matrix_size");
-  if (setting == nullptr || !prop_max_matrix_size_fell_back())
+  if (setting == nullptr)
     return "";
+  if (!prop_max_matrix_size_fell_back()) {
+    const std::string above = max_size_above_limit(setting);
+    return above.empty() ? "" : "max_matrix_size in settings.xml is " + above;
+  }
   // Line breaks and other control characters shown as escapes, the bytes of
   // non-ASCII characters kept.
   static const std::string kept = [] {

@@ -27,8 +27,14 @@ enum ImportStatus {
 // "import".  Returns the exit status.  Starts and stops the core itself.
 int import_main(int argc, char **argv);
 
-// When max_matrix_size in settings.xml is there but no whole number, a
-// clause that says so, with the value (escaped and cut to fit a line) and
-// the size used instead; empty otherwise.  For the messages of compute and
-// import about a matrix that is too large.
+// When max_matrix_size in settings.xml is there but no whole number, or a
+// number above the largest size a matrix can have, a clause that says so,
+// with the value (escaped and cut to fit a line) and the size used instead;
+// empty otherwise.  For the messages of compute and import about a matrix
+// that is too large.
 std::string max_size_setting_unread();
+
+// For a maximum size given as text that is a whole number: when it is above
+// the largest size, "N, more than the largest size L, so L was used";
+// empty otherwise.
+std::string max_size_above_limit(const char *text);

@@ -306,8 +306,10 @@ int find_algorithm(const std::string &id) {
 // setting that is no whole number is named, since the size used instead is
 // not the one the user wrote.
 std::string max_size_origin(const Options &options) {
-  if (!options.max_size.empty())
-    return "set by --max-size";
+  if (!options.max_size.empty()) {
+    const std::string above = max_size_above_limit(options.max_size.c_str());
+    return above.empty() ? "set by --max-size" : "--max-size is " + above;
+  }
   const std::string unread = max_size_setting_unread();
   if (!unread.empty())
     return unread + "; --max-size N sets it for a run";

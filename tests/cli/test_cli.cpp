@@ -581,9 +581,10 @@ TEST_F(Cli, ImportReportsAnOutputItCannotWrite) {
   EXPECT_EQ(name.status, 2);
 }
 
-// A max_matrix_size that is no whole number is named where import refuses
-// a graph that is too large for the size used instead.
-TEST_F(Cli, ImportSaysTheSettingWasNotAWholeNumber) {
+// A max_matrix_size that is no whole number, or a size above the largest,
+// is named where import refuses a graph that is too large for the size used
+// instead.
+TEST_F(Cli, ImportSaysWhichMaximumSizeWasUsed) {
   dir.write("settings.xml", "<settings><item key=\"max_matrix_size\">12x</item></settings>");
   std::string edges;
   for (int i = 0; i < 11; i++)
@@ -594,6 +595,16 @@ TEST_F(Cli, ImportSaysTheSettingWasNotAWholeNumber) {
   EXPECT_EQ(r.err, "quorlane-cli: 'g.txt' has 11 nodes, more than the maximum matrix size 10 "
                    "(max_matrix_size in settings.xml is '12x', not a whole number, so the size 10 "
                    "was used instead); nothing was written\n");
+  // An option above the largest size is named as the option.
+  for (int i = 11; i < 13; i++)
+    edges += "n" + std::to_string(i) + " n0\n";
+  dir.write("g.txt", edges);
+  Outcome large =
+      run({"import", "--max-size", "20", "--semiring", "boolean", "g.txt", "G.boolean.matrix"});
+  EXPECT_EQ(large.status, 6);
+  EXPECT_EQ(large.err, "quorlane-cli: 'g.txt' has 13 nodes, more than the maximum matrix size 12 "
+                       "(--max-size is 20, more than the largest size 12, so 12 was used); nothing "
+                       "was written\n");
 }
 
 // What is wrong with a matrix file, said precisely; with the maximum size,
@@ -648,11 +659,13 @@ std::string five(const TempDir &d) {
 
 // A matrix of size 11, one above the size that an unreadable setting gives,
 // under a settings.xml whose max_matrix_size is the given text.
-std::string eleven_under(const TempDir &d, const std::string &setting) {
+// A zero matrix of the given size under a settings.xml whose
+// max_matrix_size has the given text.
+std::string square_under(const TempDir &d, size_t size, const std::string &setting) {
   d.write("settings.xml",
           "<settings><item key=\"max_matrix_size\">" + setting + "</item></settings>");
-  std::vector<std::vector<std::string>> rows(11, std::vector<std::string>(11, "0"));
-  return d.write("Eleven.boolean.matrix", testsupport::matrix_text(rows));
+  std::vector<std::vector<std::string>> rows(size, std::vector<std::string>(size, "0"));
+  return d.write("Square.boolean.matrix", testsupport::matrix_text(rows));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -700,19 +713,38 @@ INSTANTIATE_TEST_SUITE_P(
                  "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 4 (set by "
                  "max_matrix_size in settings.xml)\n"},
         FileCase{"above_an_unread_setting",
-                 [](const TempDir &d) { return eleven_under(d, "ten"); },
+                 [](const TempDir &d) { return square_under(d, 11, "ten"); },
                  {},
                  5,
                  "quorlane-cli: 'FILE' holds a matrix of size 11, above the maximum size 10 "
                  "(max_matrix_size in settings.xml is 'ten', not a whole number, so the size 10 "
                  "was used instead; --max-size N sets it for a run)\n"},
         FileCase{"above_an_unread_setting_with_line_breaks",
-                 [](const TempDir &d) { return eleven_under(d, "\n  12\n"); },
+                 [](const TempDir &d) { return square_under(d, 11, "\n  12\n"); },
                  {},
                  5,
                  "quorlane-cli: 'FILE' holds a matrix of size 11, above the maximum size 10 "
                  "(max_matrix_size in settings.xml is '12\\n', not a whole number, so the size 10 "
                  "was used instead; --max-size N sets it for a run)\n"},
+        FileCase{"above_a_setting_over_the_largest_size",
+                 [](const TempDir &d) { return square_under(d, 13, " 020"); },
+                 {},
+                 5,
+                 "quorlane-cli: 'FILE' holds a matrix of size 13, above the maximum size 12 "
+                 "(max_matrix_size in settings.xml is 20, more than the largest size 12, so 12 "
+                 "was used; --max-size N sets it for a run)\n"},
+        FileCase{"above_a_setting_of_the_largest_size",
+                 [](const TempDir &d) { return square_under(d, 13, "012"); },
+                 {},
+                 5,
+                 "quorlane-cli: 'FILE' holds a matrix of size 13, above the maximum size 12 (set "
+                 "by max_matrix_size in settings.xml)\n"},
+        FileCase{"above_an_option_over_the_largest_size",
+                 [](const TempDir &d) { return square_under(d, 13, "4"); },
+                 {"--max-size", "99"},
+                 5,
+                 "quorlane-cli: 'FILE' holds a matrix of size 13, above the maximum size 12 "
+                 "(--max-size is 99, more than the largest size 12, so 12 was used)\n"},
         FileCase{"above_the_option",
                  five,
                  {"--max-size", "4"},
