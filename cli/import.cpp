@@ -9,6 +9,7 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -33,8 +34,10 @@ constexpr const char *_importHelp =
     "  --force         replace OUTPUT if it exists\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "\n"
-    "Nodes are numbered from 1 in the order they first appear; the numbering is\n"
-    "printed. A missing edge is the semiring's zero, an edge without a value its one.\n"
+    "INPUT is UTF-8 text (a leading byte order mark, as spreadsheets write, is\n"
+    "skipped). Nodes are numbered from 1 in the order they first appear; the\n"
+    "numbering is printed. A missing edge is the semiring's zero, an edge without a\n"
+    "value its one.\n"
     "\n"
     "Exit status: 0 success, 2 usage, 3 unknown semiring, 6 invalid input,\n"
     "7 output exists or cannot be written.\n";
@@ -692,8 +695,26 @@ int read_input(const Options &options, Parsed &parsed) {
     g_error_free(error);
     return IMPORT_BAD_INPUT;
   }
-  const std::string text(contents, length);
+  std::string text(contents, length);
   g_free(contents);
+  // Spreadsheet programs often begin their text with a byte order mark; it
+  // is no part of the table.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+    text.erase(0, 3);
+  // Node names are printed and values read as UTF-8, so other encodings
+  // (Latin-1, UTF-16 from a spreadsheet's "Unicode text") are refused where
+  // they first show instead of giving a garbled graph.
+  const char *bad = nullptr;
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), &bad)) {
+    const size_t offset = static_cast<size_t>(bad - text.data());
+    const size_t newline = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
+    const Place place = {
+        1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n')),
+        column_at(text, newline == std::string::npos ? 0 : newline + 1, offset)};
+    fprintf(stderr, "quorlane-cli: %s\n",
+            located(input, place, "not UTF-8 text; save the file as UTF-8").c_str());
+    return IMPORT_BAD_INPUT;
+  }
   std::optional<Failure> failure;
   switch (source_for(options)) {
   case Source::Edges:
