@@ -28,8 +28,9 @@ constexpr const char *_importHelp =
     "  --from edges    one edge per line: FROM TO [VALUE]; nodes are numbers or words,\n"
     "                  a line with one name adds a node, lines starting with # are\n"
     "                  comments (the default unless INPUT ends in .csv, .dot or .gv)\n"
-    "  --from csv      a square table of values, one row per line; an empty cell has\n"
-    "                  no edge\n"
+    "  --from csv      a square table of values, one row per line, separated by\n"
+    "                  commas (semicolons or tabs if the first line has no comma);\n"
+    "                  an empty cell has no edge\n"
     "  --from dot      a Graphviz digraph; an edge's label attribute is its value\n"
     "  --force         replace OUTPUT if it exists\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
@@ -178,13 +179,36 @@ std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
 
 // --- CSV -----------------------------------------------------------------
 
+// The separator of a table: a comma, unless the first line has none outside
+// quotes but a semicolon or a tab, as spreadsheets write in locales whose
+// decimal mark is the comma.
+char csv_separator(const std::string &first_line) {
+  bool quoted = false;
+  bool semicolon = false, tab = false;
+  for (char c : first_line) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (!quoted && c == ',')
+      return ',';
+    else if (!quoted && c == ';')
+      semicolon = true;
+    else if (!quoted && c == '\t')
+      tab = true;
+  }
+  return semicolon ? ';' : tab ? '\t' : ',';
+}
+
 // The fields of one CSV line with the column each begins at; quoted fields
-// may hold commas and doubled quotes.
-std::optional<Failure> csv_fields(const std::string &line, int number,
+// may hold the separator and doubled quotes.
+std::optional<Failure> csv_fields(const std::string &line, int number, char separator,
                                   std::vector<std::pair<std::string, int>> &fields) {
+  const auto blank = [separator](char c) { return is_space(c) && c != separator; };
+  const std::string separator_name = separator == ','   ? "comma"
+                                     : separator == ';' ? "semicolon"
+                                                        : "tab";
   size_t at = 0;
   for (;;) {
-    while (at < line.size() && is_space(line[at]))
+    while (at < line.size() && blank(line[at]))
       at++;
     const int column = column_at(line, 0, at);
     std::string field;
@@ -203,16 +227,17 @@ std::optional<Failure> csv_fields(const std::string &line, int number,
           field += line[at++];
         }
       }
-      while (at < line.size() && is_space(line[at]))
+      while (at < line.size() && blank(line[at]))
         at++;
-      if (at < line.size() && line[at] != ',')
-        return Failure{{number, column_at(line, 0, at)}, "a comma is missing after a quoted value"};
+      if (at < line.size() && line[at] != separator)
+        return Failure{{number, column_at(line, 0, at)},
+                       "a " + separator_name + " is missing after a quoted value"};
     } else {
-      size_t end = line.find(',', at);
+      size_t end = line.find(separator, at);
       if (end == std::string::npos)
         end = line.size();
       size_t last = end;
-      while (last > at && is_space(line[last - 1]))
+      while (last > at && blank(line[last - 1]))
         last--;
       field = line.substr(at, last - at);
       at = end;
@@ -220,7 +245,7 @@ std::optional<Failure> csv_fields(const std::string &line, int number,
     fields.push_back({field, column});
     if (at >= line.size())
       return std::nullopt;
-    at++; // the comma
+    at++; // the separator
   }
 }
 
@@ -229,16 +254,17 @@ std::optional<Failure> read_csv(const std::string &text, Parsed &parsed) {
   while (!lines.empty() && lines.back().second.find_first_not_of(" \t") == std::string::npos)
     lines.pop_back();
   const guint32 size = static_cast<guint32>(lines.size());
+  const char separator = size > 0 ? csv_separator(lines[0].second) : ',';
   for (guint32 i = 0; i < size; i++) {
     const int number = static_cast<int>(i + 1);
     std::vector<std::pair<std::string, int>> fields;
-    if (auto failure = csv_fields(lines[i].second, number, fields))
+    if (auto failure = csv_fields(lines[i].second, number, separator, fields))
       return failure;
     if (fields.size() != size)
       return Failure{{number, 1},
                      "row " + std::to_string(number) + " has " + std::to_string(fields.size()) +
-                         " values; a matrix of " + std::to_string(size) + " rows needs " +
-                         std::to_string(size)};
+                         (fields.size() == 1 ? " value" : " values") + "; a matrix of " +
+                         std::to_string(size) + " rows needs " + std::to_string(size)};
     for (guint32 j = 0; j < size; j++) {
       if (fields[j].first.empty())
         continue;
