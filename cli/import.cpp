@@ -31,7 +31,8 @@ constexpr const char *_importHelp =
     "  --from csv      a square table of values, one row per line, separated by\n"
     "                  commas (semicolons or tabs if the first line has no comma);\n"
     "                  an empty cell has no edge\n"
-    "  --from dot      a Graphviz digraph; an edge's label attribute is its value\n"
+    "  --from dot      a Graphviz digraph; an edge's label attribute is its value,\n"
+    "                  or without a label its weight attribute\n"
     "  --force         replace OUTPUT if it exists\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "\n"
@@ -437,8 +438,11 @@ private:
     return advance();
   }
 
-  // [ a = b, c = d ] ..., storing the label when label is given.
+  // [ a = b, c = d ] ..., storing the edge's value when label is given: its
+  // label, or without one its weight (as NetworkX and other graph libraries
+  // write a weighted graph).
   std::optional<Failure> attributes(std::optional<Token> *label) {
+    std::optional<Token> weight;
     while (is_punct("[")) {
       if (auto f = advance())
         return f;
@@ -455,6 +459,8 @@ private:
             return Failure{token_.place, "expected a value after '='"};
           if (label != nullptr && name == "label")
             *label = token_;
+          if (label != nullptr && name == "weight")
+            weight = token_;
           if (auto f = advance())
             return f;
         }
@@ -465,6 +471,8 @@ private:
       if (auto f = advance())
         return f;
     }
+    if (label != nullptr && !*label)
+      *label = weight;
     return std::nullopt;
   }
 
