@@ -128,14 +128,19 @@ MXmlNode *m_xml_parse_checked(const char *path, GError **error) {
     return nullptr;
   gchar *buffer = content->str;
   gsize length = content->len;
+  // Editors on some systems begin a UTF-8 file with a byte order mark; it is
+  // no part of the document.
+  if (length >= 3 && memcmp(buffer, "\xEF\xBB\xBF", 3) == 0) {
+    buffer += 3;
+    length -= 3;
+  }
   ParseState state;
   GMarkupParseContext *context =
       g_markup_parse_context_new(&_parser, static_cast<GMarkupParseFlags>(0), &state, nullptr);
   // The end of the input is signalled too, so that a document that stops
   // while elements are still open is rejected instead of yielding a part.
-  gboolean ok =
-      g_markup_parse_context_parse(context, buffer, static_cast<gssize>(length), error) &&
-      g_markup_parse_context_end_parse(context, error);
+  gboolean ok = g_markup_parse_context_parse(context, buffer, static_cast<gssize>(length), error) &&
+                g_markup_parse_context_end_parse(context, error);
   g_markup_parse_context_free(context);
   g_string_free(content, TRUE);
   if (!ok) {

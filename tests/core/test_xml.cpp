@@ -96,18 +96,26 @@ TEST(Xml, ContentIsTheFirstChildOnly) {
   EXPECT_EQ(m_xml_get_content(m_xml_get_child(root.get(), 1)), nullptr);
 }
 
-TEST(Xml, DeclarationsProduceNoNodes) {
+// Also as an editor on another system saves it: a byte order mark first
+// and CR LF line ends.
+TEST(Xml, DeclarationsAndAByteOrderMarkProduceNoNodes) {
   const std::string body = "<matrix size=\"1\"><row><item>1</item></row></matrix>";
   Tree plain = parse_text(body);
-  Tree declared = parse_text("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<!DOCTYPE matrix SYSTEM \"matrix.dtd\">\n\n" +
-                             body + "\n");
   ASSERT_TRUE(plain);
-  ASSERT_TRUE(declared);
-  EXPECT_STREQ(m_xml_get_name(declared.get()), "matrix");
-  EXPECT_EQ(m_xml_get_number_of_children(declared.get()), 1u);
-  EXPECT_STREQ(m_xml_get_content(m_xml_get_child(m_xml_get_child(declared.get(), 0), 0)), "1");
-  EXPECT_EQ(m_xml_get_parent(declared.get()), nullptr);
+  for (const std::string start : {"", "\xEF\xBB\xBF"}) {
+    for (const std::string end : {"\n", "\r\n"}) {
+      Tree declared =
+          parse_text(start + "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + end +
+                     "<!DOCTYPE matrix SYSTEM \"matrix.dtd\">" + end + end + body + end);
+      ASSERT_TRUE(declared);
+      EXPECT_STREQ(m_xml_get_name(declared.get()), "matrix");
+      EXPECT_EQ(m_xml_get_number_of_children(declared.get()), 1u);
+      EXPECT_STREQ(m_xml_get_content(m_xml_get_child(m_xml_get_child(declared.get(), 0), 0)), "1");
+      EXPECT_EQ(m_xml_get_parent(declared.get()), nullptr);
+    }
+  }
+  // Only at the very start.
+  EXPECT_FALSE(parse_text(" \xEF\xBB\xBF" + body));
 }
 
 TEST(Xml, UnusableFilesGiveNone) {
