@@ -368,8 +368,10 @@ void print_latex(const std::vector<Shown> &all) {
     for (guint32 i = 0; i < m.size(); i++) {
       for (guint32 j = 0; j < m.size(); j++) {
         std::string cell = "$" + latex_escape(m.text(i, j)) + "$";
+        // \textbf alone leaves math in its normal weight; \boldmath sets it
+        // bold too.
         printf("%s%s", j > 0 ? " & " : "",
-               m.changed(i, j) ? ("\\textbf{" + cell + "}").c_str() : cell.c_str());
+               m.changed(i, j) ? ("\\textbf{\\boldmath" + cell + "}").c_str() : cell.c_str());
       }
       printf(" \\\\\n");
     }
