@@ -329,6 +329,27 @@ std::string shortened(const char *text) {
   return std::string(text, static_cast<size_t>(end - text)) + "\u2026";
 }
 
+// The id of a loaded semiring that a file name NAME.ID.matrix names, or
+// empty.
+std::string semiring_named_by(const std::string &path) {
+  char *base = g_path_get_basename(path.c_str());
+  std::string name = base;
+  g_free(base);
+  const std::string suffix = ".matrix";
+  if (name.size() <= suffix.size() ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return "";
+  name.erase(name.size() - suffix.size());
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos)
+    return "";
+  const std::string id = name.substr(dot + 1);
+  for (guint i = 0; i < m_semirings_all_length(); i++)
+    if (id == m_semirings_all_get(i)->id)
+      return id;
+  return "";
+}
+
 // Reads the matrix file, saying precisely what is wrong with it.  A cell
 // that does not read whole is a warning, or with --strict an error.
 MMatrix *load_matrix(const std::string &path, const Options &options) {
@@ -349,6 +370,13 @@ MMatrix *load_matrix(const std::string &path, const Options &options) {
             "quorlane-cli: %s'%s': row %u, column %u: '%s' did not read whole; read as '%s'\n",
             options.strict ? "" : "warning: ", path.c_str(), cell->row + 1, cell->column + 1,
             shortened(cell->text).c_str(), shortened(cell->read_as).c_str());
+  }
+  if (cells->len > 0) {
+    // The likeliest cause: a file of another semiring, as its name says.
+    const std::string named = semiring_named_by(path);
+    if (!named.empty() && named != matrix->semiring->id)
+      fprintf(stderr, "quorlane-cli: note: '%s' is named for semiring '%s', not '%s'\n",
+              path.c_str(), named.c_str(), matrix->semiring->id);
   }
   const bool refused = options.strict && cells->len > 0;
   g_ptr_array_unref(cells);

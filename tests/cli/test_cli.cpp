@@ -839,6 +839,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--strict"},
                  5,
                  "quorlane-cli: 'FILE': row 1, column 2: '1x' did not read whole; read as '1'\n"},
+        FileCase{
+            "file_of_another_semiring",
+            [](const TempDir &d) {
+              return d.write("Roads.frimmel.matrix",
+                             testsupport::matrix_text({{"0", "7"}, {"0", "0"}}));
+            },
+            {},
+            0,
+            "quorlane-cli: warning: 'FILE': row 1, column 2: '7' did not read whole; read as "
+            "'0'\nquorlane-cli: note: 'FILE' is named for semiring 'frimmel', not 'boolean'\n"},
         FileCase{"strict_and_whole",
                  [](const TempDir &d) { return chain(d, "1"); },
                  {"--strict"},
