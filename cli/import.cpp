@@ -781,8 +781,8 @@ int write_output(const Options &options, const Parsed &parsed) {
   for (guint i = 0; i < m_semirings_all_length(); i++)
     known = known || options.semiring == m_semirings_all_get(i)->id;
   if (!known) {
-    fprintf(stderr, "quorlane-cli: unknown semiring '%s' (see 'quorlane-cli list')\n",
-            options.semiring.c_str());
+    fprintf(stderr, "quorlane-cli: unknown semiring '%s'%s\n", options.semiring.c_str(),
+            unknown_plugin_hint(options.semiring, semiring_names()).c_str());
     return 3;
   }
   const guint32 max = prop_get_max_matrix_size();
@@ -828,6 +828,31 @@ int write_output(const Options &options, const Parsed &parsed) {
 }
 
 } // namespace
+
+std::string unknown_plugin_hint(const std::string &given,
+                                const std::vector<std::pair<std::string, std::string>> &plugins) {
+  char *folded = g_utf8_casefold(given.c_str(), -1);
+  std::string match;
+  for (const auto &[id, name] : plugins) {
+    char *folded_id = g_utf8_casefold(id.c_str(), -1);
+    char *folded_name = g_utf8_casefold(name.c_str(), -1);
+    if (strcmp(folded, folded_id) == 0 || strcmp(folded, folded_name) == 0)
+      match = id;
+    g_free(folded_id);
+    g_free(folded_name);
+  }
+  g_free(folded);
+  return match.empty() ? " (see 'quorlane-cli list')" : "; did you mean '" + match + "'?";
+}
+
+std::vector<std::pair<std::string, std::string>> semiring_names() {
+  std::vector<std::pair<std::string, std::string>> names;
+  for (guint i = 0; i < m_semirings_all_length(); i++) {
+    MSemiring *semiring = m_semirings_all_get(i);
+    names.emplace_back(semiring->id, semiring->name != nullptr ? semiring->name : "");
+  }
+  return names;
+}
 
 std::string max_size_above_limit(const char *text) {
   const guint32 used = prop_get_max_matrix_size();

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // Exit statuses of import beyond the common ones (0 success, 2 usage,
 // 3 unknown semiring).
@@ -38,3 +40,12 @@ std::string max_size_setting_unread();
 // the largest size, "N, more than the largest size L, so L was used";
 // empty otherwise.
 std::string max_size_above_limit(const char *text);
+
+// What follows "unknown algorithm 'X'" or "unknown semiring 'X'": when X is
+// the id or display name of one of the plug-ins (id, display name) but for
+// case, "; did you mean 'ID'?", else " (see 'quorlane-cli list')".
+std::string unknown_plugin_hint(const std::string &given,
+                                const std::vector<std::pair<std::string, std::string>> &plugins);
+
+// The (id, display name) pairs of every loaded semiring.
+std::vector<std::pair<std::string, std::string>> semiring_names();

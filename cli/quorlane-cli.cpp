@@ -394,16 +394,19 @@ int compute(const Options &options) {
 
   int algorithm = find_algorithm(algorithm_id);
   if (algorithm < 0) {
-    fprintf(stderr, "quorlane-cli: unknown algorithm '%s' (see 'quorlane-cli list')\n",
-            algorithm_id.c_str());
+    std::vector<std::pair<std::string, std::string>> algorithms;
+    for (guint i = 0; i < m_algorithms_length(); i++)
+      algorithms.emplace_back(m_algorithms_get(i)->id, m_algorithms_get(i)->name);
+    fprintf(stderr, "quorlane-cli: unknown algorithm '%s'%s\n", algorithm_id.c_str(),
+            unknown_plugin_hint(algorithm_id, algorithms).c_str());
     return EXIT_UNKNOWN;
   }
   bool known = false;
   for (guint i = 0; i < m_semirings_all_length(); i++)
     known = known || semiring_id == m_semirings_all_get(i)->id;
   if (!known) {
-    fprintf(stderr, "quorlane-cli: unknown semiring '%s' (see 'quorlane-cli list')\n",
-            semiring_id.c_str());
+    fprintf(stderr, "quorlane-cli: unknown semiring '%s'%s\n", semiring_id.c_str(),
+            unknown_plugin_hint(semiring_id, semiring_names()).c_str());
     return EXIT_UNKNOWN;
   }
   m_algorithms_select(algorithm);
