@@ -32,7 +32,8 @@ constexpr const char *_importHelp =
     "                  commas (semicolons or tabs if the first line has no comma);\n"
     "                  an empty cell has no edge\n"
     "  --from dot      a Graphviz digraph; an edge's label attribute is its value,\n"
-    "                  or without a label its weight attribute\n"
+    "                  or without a label its weight attribute (also as set by\n"
+    "                  edge [...] before it)\n"
     "  --force         replace OUTPUT if it exists\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "\n"
@@ -438,11 +439,13 @@ private:
     return advance();
   }
 
-  // [ a = b, c = d ] ..., storing the edge's value when label is given: its
-  // label, or without one its weight (as NetworkX and other graph libraries
-  // write a weighted graph).
-  std::optional<Failure> attributes(std::optional<Token> *label) {
-    std::optional<Token> weight;
+  // The attributes of an edge that give its value.
+  struct ValueAttributes {
+    std::optional<Token> label, weight;
+  };
+
+  // [ a = b, c = d ] ..., storing label and weight in values when given.
+  std::optional<Failure> attributes(ValueAttributes *values) {
     while (is_punct("[")) {
       if (auto f = advance())
         return f;
@@ -457,10 +460,10 @@ private:
             return f;
           if (token_.kind != Token::Id)
             return Failure{token_.place, "expected a value after '='"};
-          if (label != nullptr && name == "label")
-            *label = token_;
-          if (label != nullptr && name == "weight")
-            weight = token_;
+          if (values != nullptr && name == "label")
+            values->label = token_;
+          if (values != nullptr && name == "weight")
+            values->weight = token_;
           if (auto f = advance())
             return f;
         }
@@ -471,8 +474,6 @@ private:
       if (auto f = advance())
         return f;
     }
-    if (label != nullptr && !*label)
-      *label = weight;
     return std::nullopt;
   }
 
@@ -482,9 +483,11 @@ private:
     if (is_keyword("subgraph") || is_punct("{"))
       return Failure{token_.place, "subgraphs are not supported"};
     if (is_keyword("graph") || is_keyword("node") || is_keyword("edge")) {
+      const bool edges = is_keyword("edge");
       if (auto f = advance())
         return f;
-      return attributes(nullptr);
+      // "edge [...]" sets the attributes of the edges that follow it.
+      return attributes(edges ? &defaults_ : nullptr);
     }
     if (token_.kind != Token::Id)
       return Failure{token_.place, "expected a node, an edge or '}'"};
@@ -512,9 +515,15 @@ private:
       if (auto f = advance())
         return f;
     }
-    std::optional<Token> label;
-    if (auto f = attributes(chain.size() > 1 ? &label : nullptr))
+    ValueAttributes own;
+    if (auto f = attributes(chain.size() > 1 ? &own : nullptr))
       return f;
+    // An edge's value is its label or, without one, its weight (as NetworkX
+    // and other graph libraries write a weighted graph); an attribute the
+    // edge does not set comes from the last "edge [...]" that did.
+    const std::optional<Token> &label_attribute = own.label ? own.label : defaults_.label;
+    const std::optional<Token> &weight_attribute = own.weight ? own.weight : defaults_.weight;
+    const std::optional<Token> &label = label_attribute ? label_attribute : weight_attribute;
     std::vector<guint32> numbers;
     for (const Token &node : chain)
       numbers.push_back(names_.number(node.text));
@@ -539,6 +548,7 @@ private:
   Parsed &parsed_;
   Token token_;
   Names names_;
+  ValueAttributes defaults_; // set by "edge [...]" statements
 };
 
 std::optional<Failure> read_dot(const std::string &text, Parsed &parsed) {
