@@ -25,9 +25,10 @@ constexpr const char *_importHelp =
     "\n"
     "Makes a matrix file for semiring NAME from a graph.\n"
     "\n"
-    "  --from edges    one edge per line: FROM TO [VALUE]; nodes are numbers or words,\n"
-    "                  a line with one name adds a node, lines starting with # are\n"
-    "                  comments (the default unless INPUT ends in .csv, .dot or .gv)\n"
+    "  --from edges    one edge per line: FROM TO [VALUE], or FROM,TO[,VALUE] as\n"
+    "                  spreadsheets write it; nodes are numbers or words, a line with\n"
+    "                  one name adds a node, lines starting with # are comments (the\n"
+    "                  default unless INPUT ends in .csv, .dot or .gv)\n"
     "  --from csv      a square table of values, one row per line, separated by\n"
     "                  commas (semicolons or tabs if the first line has no comma);\n"
     "                  an empty cell has no edge\n"
@@ -132,6 +133,48 @@ struct Names {
 
 // --- Edge lists ----------------------------------------------------------
 
+// The line from at on as FROM,TO[,VALUE]: one part is a node, two an edge,
+// and everything after the second comma, trimmed, the edge's value.
+std::optional<Failure> read_comma_edge(const std::string &line, int number, size_t at, Names &names,
+                                       Parsed &parsed) {
+  const auto part = [&line](size_t begin, size_t end) {
+    while (begin < end && is_space(line[begin]))
+      begin++;
+    while (end > begin && is_space(line[end - 1]))
+      end--;
+    return std::pair{begin, end};
+  };
+  const size_t first_comma = line.find(',', at);
+  const auto [from_begin, from_end] = part(at, first_comma);
+  const size_t second_comma = line.find(',', first_comma + 1);
+  const auto [to_begin, to_end] =
+      part(first_comma + 1, second_comma == std::string::npos ? line.size() : second_comma);
+  const std::string from = line.substr(from_begin, from_end - from_begin);
+  const std::string to = line.substr(to_begin, to_end - to_begin);
+  if (from.empty())
+    return Failure{{number, column_at(line, 0, from_begin)}, "a node name is missing before ','"};
+  if (to.empty() && second_comma == std::string::npos) {
+    names.number(from);
+    return std::nullopt;
+  }
+  if (to.empty())
+    return Failure{{number, column_at(line, 0, to_begin)}, "a node name is missing after ','"};
+  Edge edge;
+  edge.from = names.number(from);
+  edge.to = names.number(to);
+  edge.place = {number, column_at(line, 0, to_begin)};
+  if (second_comma != std::string::npos) {
+    const auto [value_begin, value_end] = part(second_comma + 1, line.size());
+    if (value_end > value_begin) {
+      edge.value = line.substr(value_begin, value_end - value_begin);
+      edge.has_value = true;
+      edge.place = {number, column_at(line, 0, value_begin)};
+    }
+  }
+  parsed.edges.push_back(edge);
+  return std::nullopt;
+}
+
 std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
   Names names;
   const auto lines = lines_of(text);
@@ -146,6 +189,16 @@ std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
     size_t end = at;
     while (end < line.size() && !is_space(line[end]))
       end++;
+    size_t next = end;
+    while (next < line.size() && is_space(line[next]))
+      next++;
+    if (line.find(',', at) < end || (next < line.size() && line[next] == ',')) {
+      // A line written as comma-separated values, as spreadsheets export
+      // edge lists: FROM,TO[,VALUE], each part trimmed.
+      if (auto failure = read_comma_edge(line, number, at, names, parsed))
+        return failure;
+      continue;
+    }
     const std::string from = line.substr(at, end - at);
     at = end;
     while (at < line.size() && is_space(line[at]))
@@ -266,7 +319,10 @@ std::optional<Failure> read_csv(const std::string &text, Parsed &parsed) {
       return Failure{{number, 1},
                      "row " + std::to_string(number) + " has " + std::to_string(fields.size()) +
                          (fields.size() == 1 ? " value" : " values") + "; a matrix of " +
-                         std::to_string(size) + " rows needs " + std::to_string(size)};
+                         std::to_string(size) + " rows needs " + std::to_string(size) +
+                         (number == 1 && (fields.size() == 2 || fields.size() == 3)
+                              ? " (for an edge list FROM,TO[,VALUE] add --from edges)"
+                              : "")};
     for (guint32 j = 0; j < size; j++) {
       if (fields[j].first.empty())
         continue;
