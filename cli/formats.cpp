@@ -183,10 +183,6 @@ std::string html_escape(const std::string &text) {
   return result;
 }
 
-} // namespace
-
-namespace {
-
 // The program's default highlight colour, for settings that name none.
 GraphColour default_highlight_colour() {
   return graph_parse_colour(PROP_DEFAULT_HIGHLIGHT_COLOR, GraphColour{});

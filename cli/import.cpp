@@ -783,6 +783,51 @@ bool stored_as(const std::string &path, MMatrix *matrix) {
   return same;
 }
 
+// For a maximum size given as text, when the settings lowered it to the
+// largest size: "N, more than the largest size L, so L was used" with N as
+// written but for blanks and leading zeros; empty otherwise.
+std::string max_size_above_limit(const char *text) {
+  if (text == nullptr || !prop_max_matrix_size_was_lowered())
+    return "";
+  const char *digits = text + strspn(text, " \t\n\r\f\v");
+  digits += strspn(digits, "0");
+  const std::string number = digits;
+  const std::string shown = number.size() > 20 ? number.substr(0, 20) + "\u2026" : number;
+  return shown + ", more than the largest size " + std::to_string(PROP_MAX_MATRIX_SIZE_LIMIT) +
+         ", so " + std::to_string(prop_get_max_matrix_size()) + " was used";
+}
+
+// When max_matrix_size in settings.xml is there but no whole number, or a
+// number above the largest size, a clause that says so, with the value
+// (escaped and cut to fit a line) and the size used instead; empty
+// otherwise.
+std::string max_size_setting_unread() {
+  const char *setting = prop_get(PROP_SETTINGS, "max_matrix_size");
+  if (setting == nullptr)
+    return "";
+  if (!prop_max_matrix_size_fell_back()) {
+    const std::string above = max_size_above_limit(setting);
+    return above.empty() ? "" : "max_matrix_size in settings.xml is " + above;
+  }
+  // Line breaks and other control characters shown as escapes, the bytes of
+  // non-ASCII characters kept.
+  static const std::string kept = [] {
+    std::string bytes;
+    for (int b = 0x80; b <= 0xff; b++)
+      bytes += static_cast<char>(b);
+    return bytes;
+  }();
+  char *escaped = g_strescape(setting, kept.c_str());
+  std::string shown = escaped;
+  g_free(escaped);
+  constexpr glong longest = 60;
+  if (g_utf8_validate(shown.c_str(), -1, nullptr) && g_utf8_strlen(shown.c_str(), -1) > longest)
+    shown = shown.substr(0, g_utf8_offset_to_pointer(shown.c_str(), longest) - shown.c_str()) +
+            "\u2026";
+  return "max_matrix_size in settings.xml is '" + shown + "', not a whole number, so the size " +
+         std::to_string(prop_get_max_matrix_size()) + " was used instead";
+}
+
 // Reads and parses INPUT into parsed; -1 on success, otherwise the exit
 // status after the message has been printed.
 int read_input(const Options &options, Parsed &parsed) {
@@ -853,12 +898,8 @@ int write_output(const Options &options, const Parsed &parsed) {
   }
   const guint32 max = prop_get_max_matrix_size();
   if (parsed.size > max) {
-    const std::string unread = options.max_size.empty()
-                                   ? max_size_setting_unread()
-                                   : max_size_above_limit(options.max_size.c_str());
-    const std::string why = unread.empty()             ? ""
-                            : options.max_size.empty() ? " (" + unread + ")"
-                                                       : " (--max-size is " + unread + ")";
+    const std::string remark = max_size_remark(options.max_size);
+    const std::string why = remark.empty() ? "" : " (" + remark + ")";
     fprintf(stderr,
             "quorlane-cli: '%s' has %u nodes, more than the maximum matrix size %u%s; "
             "nothing was written\n",
@@ -895,6 +936,13 @@ int write_output(const Options &options, const Parsed &parsed) {
 
 } // namespace
 
+std::string max_size_remark(const std::string &option) {
+  if (option.empty())
+    return max_size_setting_unread();
+  const std::string above = max_size_above_limit(option.c_str());
+  return above.empty() ? "" : "--max-size is " + above;
+}
+
 std::string unknown_plugin_hint(const std::string &given,
                                 const std::vector<std::pair<std::string, std::string>> &plugins) {
   char *folded = g_utf8_casefold(given.c_str(), -1);
@@ -918,49 +966,6 @@ std::vector<std::pair<std::string, std::string>> semiring_names() {
     names.emplace_back(semiring->id, semiring->name != nullptr ? semiring->name : "");
   }
   return names;
-}
-
-std::string max_size_above_limit(const char *text) {
-  const guint32 used = prop_get_max_matrix_size();
-  if (text == nullptr || prop_max_matrix_size_fell_back() || used != PROP_MAX_MATRIX_SIZE_LIMIT)
-    return "";
-  // The text read as a whole number; it gave the limit, so if it is
-  // another number it was larger.
-  const char *digits = text + strspn(text, " \t\n\r\f\v");
-  digits += strspn(digits, "0");
-  const std::string number = *digits != '\0' ? digits : "0";
-  if (number == std::to_string(PROP_MAX_MATRIX_SIZE_LIMIT))
-    return "";
-  const std::string shown = number.size() > 20 ? number.substr(0, 20) + "\u2026" : number;
-  return shown + ", more than the largest size " + std::to_string(PROP_MAX_MATRIX_SIZE_LIMIT) +
-         ", so " + std::to_string(used) + " was used";
-}
-
-std::string max_size_setting_unread() {
-  const char *setting = prop_get(PROP_SETTINGS, "max_matrix_size");
-  if (setting == nullptr)
-    return "";
-  if (!prop_max_matrix_size_fell_back()) {
-    const std::string above = max_size_above_limit(setting);
-    return above.empty() ? "" : "max_matrix_size in settings.xml is " + above;
-  }
-  // Line breaks and other control characters shown as escapes, the bytes of
-  // non-ASCII characters kept.
-  static const std::string kept = [] {
-    std::string bytes;
-    for (int b = 0x80; b <= 0xff; b++)
-      bytes += static_cast<char>(b);
-    return bytes;
-  }();
-  char *escaped = g_strescape(setting, kept.c_str());
-  std::string shown = escaped;
-  g_free(escaped);
-  constexpr glong longest = 60;
-  if (g_utf8_validate(shown.c_str(), -1, nullptr) && g_utf8_strlen(shown.c_str(), -1) > longest)
-    shown = shown.substr(0, g_utf8_offset_to_pointer(shown.c_str(), longest) - shown.c_str()) +
-            "\u2026";
-  return "max_matrix_size in settings.xml is '" + shown + "', not a whole number, so the size " +
-         std::to_string(prop_get_max_matrix_size()) + " was used instead";
 }
 
 int import_main(int argc, char **argv) {

@@ -29,17 +29,13 @@ enum ImportStatus {
 // "import".  Returns the exit status.  Starts and stops the core itself.
 int import_main(int argc, char **argv);
 
-// When max_matrix_size in settings.xml is there but no whole number, or a
-// number above the largest size a matrix can have, a clause that says so,
-// with the value (escaped and cut to fit a line) and the size used instead;
-// empty otherwise.  For the messages of compute and import about a matrix
-// that is too large.
-std::string max_size_setting_unread();
-
-// For a maximum size given as text that is a whole number: when it is above
-// the largest size, "N, more than the largest size L, so L was used";
-// empty otherwise.
-std::string max_size_above_limit(const char *text);
+// Why the maximum size of this run differs from the one given, for the
+// messages of compute and import about a matrix that is too large: with
+// --max-size (option not empty) "--max-size is N, more than the largest size
+// L, so L was used"; else, for max_matrix_size in settings.xml that is no
+// whole number or is above the largest size, a clause that says so with the
+// value and the size used.  Empty when the size is the one given.
+std::string max_size_remark(const std::string &option);
 
 // What follows "unknown algorithm 'X'" or "unknown semiring 'X'": when X is
 // the id or display name of one of the plug-ins (id, display name) but for

@@ -306,13 +306,11 @@ int find_algorithm(const std::string &id) {
 // setting that is no whole number is named, since the size used instead is
 // not the one the user wrote.
 std::string max_size_origin(const Options &options) {
-  if (!options.max_size.empty()) {
-    const std::string above = max_size_above_limit(options.max_size.c_str());
-    return above.empty() ? "set by --max-size" : "--max-size is " + above;
-  }
-  const std::string unread = max_size_setting_unread();
-  if (!unread.empty())
-    return unread + "; --max-size N sets it for a run";
+  const std::string remark = max_size_remark(options.max_size);
+  if (!options.max_size.empty())
+    return remark.empty() ? "set by --max-size" : remark;
+  if (!remark.empty())
+    return remark + "; --max-size N sets it for a run";
   if (prop_get(PROP_SETTINGS, "max_matrix_size") != nullptr)
     return "set by max_matrix_size in settings.xml";
   if (!prop_settings_were_read())
@@ -332,21 +330,11 @@ std::string shortened(const char *text) {
 // The id of a loaded semiring that a file name NAME.ID.matrix names, or
 // empty.
 std::string semiring_named_by(const std::string &path) {
-  char *base = g_path_get_basename(path.c_str());
-  std::string name = base;
-  g_free(base);
-  const std::string suffix = ".matrix";
-  if (name.size() <= suffix.size() ||
-      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-    return "";
-  name.erase(name.size() - suffix.size());
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos)
-    return "";
-  const std::string id = name.substr(dot + 1);
-  for (guint i = 0; i < m_semirings_all_length(); i++)
-    if (id == m_semirings_all_get(i)->id)
+  for (guint i = 0; i < m_semirings_all_length(); i++) {
+    const std::string id = m_semirings_all_get(i)->id;
+    if (g_str_has_suffix(path.c_str(), ("." + id + ".matrix").c_str()))
       return id;
+  }
   return "";
 }
 

@@ -15,14 +15,18 @@ MXmlNode *prop[2] = {nullptr, nullptr};
 // its items come before those of the installed settings.xml.
 MXmlNode *_userSettings = nullptr;
 char *_matrices_directory = nullptr;
-guint32 _max_matrix_size = 0;
-// Whether "max_matrix_size" had a text that is no plain unsigned number.
-bool _max_matrix_size_fell_back = false;
 const char *_matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
 GHashTable *_overrides = nullptr; // key -> value, both owned
 
+// A maximum size as read from its text, and how.
+struct SizeReading {
+  guint32 size = 0;
+  bool fellBack = false; // the text is no plain unsigned number
+  bool lowered = false;  // the number was above the limit
+};
+
 // A decimal unsigned number that fills the whole text; the fallback for
-// anything else, with *fell_back set.  No text at all gives 0.
+// anything else.  No text at all gives 0.
 //
 // Every matrix is allocated at the maximum size in both dimensions, the
 // window shows two grids of that size side by side, and the texts of some
@@ -30,23 +34,23 @@ GHashTable *_overrides = nullptr; // key -> value, both owned
 // a value above the limit, or one too large to convert, becomes the limit;
 // a negative value, which the unsigned conversion would wrap to a huge
 // number, is no size and gets the fallback.
-guint32 _string_to_uint(const char *text, guint32 fallback, bool *fell_back) {
-  *fell_back = false;
+SizeReading _read_size(const char *text, guint32 fallback) {
   if (text == nullptr)
-    return 0;
+    return {};
   const char *digits = text;
   while (g_ascii_isspace(*digits))
     digits++;
   char *end = nullptr;
   errno = 0;
   unsigned long value = strtoul(text, &end, 10);
-  *fell_back = end == text || *end != '\0' || *digits == '-';
-  if (*fell_back)
-    return fallback;
+  if (end == text || *end != '\0' || *digits == '-')
+    return {fallback, true, false};
   if (errno == ERANGE || value > PROP_MAX_MATRIX_SIZE_LIMIT)
-    return PROP_MAX_MATRIX_SIZE_LIMIT;
-  return static_cast<guint32>(value);
+    return {PROP_MAX_MATRIX_SIZE_LIMIT, false, true};
+  return {static_cast<guint32>(value), false, false};
 }
+
+SizeReading _maxMatrixSize; // from "max_matrix_size"
 
 // The value of the first item with the key that has a text, or NULL.
 const char *_lookup(MXmlNode *root, const char *key) {
@@ -157,8 +161,8 @@ void prop_initialize(void) {
   _matrices_directory =
       _prepare_matrices_directory(directory, prop_get(PROP_SETTINGS, "matrices_directory"));
 
-  _max_matrix_size = _string_to_uint(prop_get(PROP_SETTINGS, "max_matrix_size"),
-                                     PROP_MAX_MATRIX_SIZE_FALLBACK, &_max_matrix_size_fell_back);
+  _maxMatrixSize =
+      _read_size(prop_get(PROP_SETTINGS, "max_matrix_size"), PROP_MAX_MATRIX_SIZE_FALLBACK);
 
   const char *color = prop_get(PROP_SETTINGS, "matrix_highlight_color");
   _matrix_highlight_color = color != nullptr ? color : PROP_DEFAULT_HIGHLIGHT_COLOR;
@@ -187,7 +191,7 @@ void prop_clean_up(void) {
   g_free(_matrices_directory);
   _matrices_directory = nullptr;
   _matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
-  _max_matrix_size_fell_back = false;
+  _maxMatrixSize = {};
 }
 
 const char *prop_get(int table, const char *key) {
@@ -210,8 +214,7 @@ const char *_T(const char *text) {
 }
 
 void prop_set_max_matrix_size(guint32 size) {
-  _max_matrix_size = size;
-  _max_matrix_size_fell_back = false;
+  _maxMatrixSize = {size, false, false};
 }
 
 const char *prop_get_matrices_directory(void) {
@@ -219,11 +222,15 @@ const char *prop_get_matrices_directory(void) {
 }
 
 guint32 prop_get_max_matrix_size(void) {
-  return _max_matrix_size;
+  return _maxMatrixSize.size;
 }
 
 int prop_max_matrix_size_fell_back(void) {
-  return _max_matrix_size_fell_back;
+  return _maxMatrixSize.fellBack;
+}
+
+int prop_max_matrix_size_was_lowered(void) {
+  return _maxMatrixSize.lowered;
 }
 
 const char *prop_get_matrix_highlight_color(void) {

@@ -51,6 +51,9 @@ guint32 prop_get_max_matrix_size(void);
 // (nonzero), so that the maximum size is PROP_MAX_MATRIX_SIZE_FALLBACK
 // rather than what the setting says.
 int prop_max_matrix_size_fell_back(void);
+// Whether "max_matrix_size" holds a number above PROP_MAX_MATRIX_SIZE_LIMIT
+// (nonzero), so that the maximum size is that limit instead.
+int prop_max_matrix_size_was_lowered(void);
 const char *prop_get_matrix_highlight_color(void);
 
 // Whether settings.xml was read at prop_initialize (nonzero) or was missing

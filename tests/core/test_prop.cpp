@@ -41,6 +41,8 @@ struct SettingsCase {
   const char *color;
   // Whether max_matrix_size is there but no plain unsigned number.
   bool fell_back = false;
+  // Whether it is a number above the largest size, lowered to it.
+  bool lowered = false;
 };
 
 class SettingsValues : public testing::TestWithParam<SettingsCase> {};
@@ -50,6 +52,7 @@ TEST_P(SettingsValues, MaximumSizeAndColour) {
   EXPECT_EQ(prop_get_max_matrix_size(), GetParam().max_size);
   EXPECT_STREQ(prop_get_matrix_highlight_color(), GetParam().color);
   EXPECT_EQ(prop_max_matrix_size_fell_back() != 0, GetParam().fell_back);
+  EXPECT_EQ(prop_max_matrix_size_was_lowered() != 0, GetParam().lowered);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -72,14 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
                      true},
         SettingsCase{"the_limit", items("<item key=\"max_matrix_size\">12</item>"), 12, "#ffaa88"},
         SettingsCase{"above_the_limit", items("<item key=\"max_matrix_size\">13</item>"), 12,
-                     "#ffaa88"},
+                     "#ffaa88", false, true},
         SettingsCase{"a_billion", items("<item key=\"max_matrix_size\">1000000000</item>"), 12,
-                     "#ffaa88"},
+                     "#ffaa88", false, true},
         SettingsCase{"largest_32_bit", items("<item key=\"max_matrix_size\">4294967295</item>"), 12,
-                     "#ffaa88"},
+                     "#ffaa88", false, true},
         SettingsCase{"saturated",
                      items("<item key=\"max_matrix_size\">99999999999999999999999</item>"), 12,
-                     "#ffaa88"},
+                     "#ffaa88", false, true},
         SettingsCase{"minus_one", items("<item key=\"max_matrix_size\">-1</item>"), 10, "#ffaa88",
                      true},
         SettingsCase{"minus_zero", items("<item key=\"max_matrix_size\">-0</item>"), 10, "#ffaa88",
