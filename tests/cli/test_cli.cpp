@@ -874,6 +874,17 @@ INSTANTIATE_TEST_SUITE_P(
             5,
             "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 0 (no "
             "settings.xml could be read beside the program; --max-size N sets it for a run)\n"},
+        FileCase{"settings_malformed",
+                 [](const TempDir &d) {
+                   d.write("settings.xml", "<settings>\n<item key=\"max_matrix_size\">4</item>\n");
+                   return five(d);
+                 },
+                 {},
+                 5,
+                 "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 0 "
+                 "(settings.xml beside the program could not be read (Error on line 3 char 2: "
+                 "Document ended unexpectedly with elements still open \u2014 \u201csettings\u201d "
+                 "was the last element opened); --max-size N sets it for a run)\n"},
         FileCase{"cell_not_read_whole",
                  [](const TempDir &d) { return chain(d, "2"); },
                  {},
