@@ -28,7 +28,11 @@ MXmlNode *m_xml_parse(const char *path);
 
 // Reasons of m_xml_parse_checked beside GLib's file errors (G_FILE_ERROR,
 // opening) and markup errors (G_MARKUP_ERROR, with the line and character).
-enum { M_XML_ERROR_TOO_LARGE = 0, M_XML_ERROR_NOT_UTF8 = 1 };
+enum {
+  M_XML_ERROR_TOO_LARGE = 0,      // more than M_XML_MAX_FILE_BYTES
+  M_XML_ERROR_NOT_UTF8 = 1,       // the text is not UTF-8
+  M_XML_ERROR_TOO_MANY_NODES = 2, // more than M_XML_MAX_NODES elements and texts
+};
 GQuark m_xml_error_quark(void);
 #define M_XML_ERROR (m_xml_error_quark())
 

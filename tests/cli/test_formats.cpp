@@ -3,14 +3,17 @@
 // long to keep between the measuring and the writing pass.
 #include "formats.h"
 #include "graph.draw.h"
+#include "prop.h"
 
 #include <gtest/gtest.h>
 
 #include <glib/gstdio.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -197,6 +200,28 @@ TEST(HighlightColour, NamesAndHexFormsAreReadAndAnythingElseFallsBack) {
   EXPECT_EQ(short_form.green, 8.0 / 15.0);
   EXPECT_EQ(short_form.blue, 0.0);
   EXPECT_EQ(graph_parse_colour("#ffaa88", fallback).blue, 136.0 / 255.0);
+}
+
+// One colour for the grids, the graph window, the drawings and the handout:
+// what the setting names, else the program's default, which a colour made
+// without one is too.
+TEST(HighlightColour, OneResolverWithTheProgramsDefault) {
+  const auto hex = [](GraphColour c) {
+    char text[8];
+    g_snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<unsigned>(std::lround(c.red * 255)),
+               static_cast<unsigned>(std::lround(c.green * 255)),
+               static_cast<unsigned>(std::lround(c.blue * 255)));
+    return std::string(text);
+  };
+  EXPECT_EQ(hex(GraphColour{}), PROP_DEFAULT_HIGHLIGHT_COLOR);
+  const std::pair<const char *, const char *> cases[] = {{nullptr, "#ffaa88"},
+                                                         {"no such colour", "#ffaa88"},
+                                                         {"Light Blue", "#add8e6"},
+                                                         {"#123456", "#123456"}};
+  for (const auto &[setting, expected] : cases) {
+    EXPECT_EQ(hex(graph_highlight_colour_of(setting)), expected) << (setting ? setting : "(none)");
+    EXPECT_EQ(css_colour(setting), expected);
+  }
 }
 
 } // namespace
