@@ -143,47 +143,55 @@ void print_json(const std::vector<Report> &reports) {
 
 constexpr Usage _checkUsage = {"quorlane-cli check", "quorlane-cli check --help"};
 
+// Reads one option at argv[i]; -1 when it was read, otherwise the exit
+// status (after --help, or a usage error).
+int parse_option(int argc, char **argv, int &i, Options &options) {
+  const std::string argument = argv[i];
+  std::string value;
+  OptionMatch found = OptionMatch::No;
+  if (argument == "--help" || argument == "-h") {
+    fputs(_usage, stdout);
+    return EXIT_OK;
+  } else if ((found = option_value(argc, argv, i, "--format", value)) != OptionMatch::No) {
+    if (found == OptionMatch::Missing || (value != "text" && value != "json"))
+      return usage_error(_checkUsage, "--format takes text or json");
+    options.json = value == "json";
+  } else if ((found = option_value(argc, argv, i, "--samples", value)) != OptionMatch::No) {
+    if (found == OptionMatch::Missing)
+      return usage_error(_checkUsage, "--samples needs a value");
+    char **parts = g_strsplit(value.c_str(), ",", -1);
+    for (char **part = parts; *part != nullptr; part++)
+      options.samples.push_back(*part);
+    g_strfreev(parts);
+  } else if ((found = option_value(argc, argv, i, "--matrix", value)) != OptionMatch::No) {
+    if (found == OptionMatch::Missing)
+      return usage_error(_checkUsage, "--matrix needs a file");
+    if (!g_file_test(value.c_str(), G_FILE_TEST_IS_REGULAR))
+      return usage_error(_checkUsage, "'" + value + "' is not a readable matrix file");
+    options.matrices.push_back(value);
+  } else if ((found = option_value(argc, argv, i, "--semiring", value)) != OptionMatch::No) {
+    if (found == OptionMatch::Missing)
+      return usage_error(_checkUsage, "--semiring needs a name");
+    options.semirings.push_back(value);
+  } else {
+    return usage_error(_checkUsage, "unknown option '" + argument + "'");
+  }
+  return -1;
+}
+
 // Returns -1 when parsing succeeded, otherwise the exit status.
 int parse(int argc, char **argv, Options &options) {
-  bool options_end = false;
-  for (int i = 2; i < argc; i++) {
-    std::string argument = argv[i], value;
-    OptionMatch found = OptionMatch::No;
-    if (options_end || argument.empty() || argument[0] != '-') {
-      if (!has_suffix(argument, ".semiring") && !has_suffix(argument, ".algorithm"))
-        return usage_error(_checkUsage,
-                           "'" + argument + "' is neither a .semiring nor an .algorithm file");
-      options.files.push_back(argument);
-    } else if (argument == "--") {
-      options_end = true;
-    } else if (argument == "--help" || argument == "-h") {
-      fputs(_usage, stdout);
-      return EXIT_OK;
-    } else if ((found = option_value(argc, argv, i, "--format", value)) != OptionMatch::No) {
-      if (found == OptionMatch::Missing || (value != "text" && value != "json"))
-        return usage_error(_checkUsage, "--format takes text or json");
-      options.json = value == "json";
-    } else if ((found = option_value(argc, argv, i, "--samples", value)) != OptionMatch::No) {
-      if (found == OptionMatch::Missing)
-        return usage_error(_checkUsage, "--samples needs a value");
-      char **parts = g_strsplit(value.c_str(), ",", -1);
-      for (char **part = parts; *part != nullptr; part++)
-        options.samples.push_back(*part);
-      g_strfreev(parts);
-    } else if ((found = option_value(argc, argv, i, "--matrix", value)) != OptionMatch::No) {
-      if (found == OptionMatch::Missing)
-        return usage_error(_checkUsage, "--matrix needs a file");
-      if (!g_file_test(value.c_str(), G_FILE_TEST_IS_REGULAR))
-        return usage_error(_checkUsage, "'" + value + "' is not a readable matrix file");
-      options.matrices.push_back(value);
-    } else if ((found = option_value(argc, argv, i, "--semiring", value)) != OptionMatch::No) {
-      if (found == OptionMatch::Missing)
-        return usage_error(_checkUsage, "--semiring needs a name");
-      options.semirings.push_back(value);
-    } else {
-      return usage_error(_checkUsage, "unknown option '" + argument + "'");
-    }
-  }
+  const int status = read_arguments(
+      argc, argv, 2, [&](int &i) { return parse_option(argc, argv, i, options); },
+      [&](const std::string &file) {
+        if (!has_suffix(file, ".semiring") && !has_suffix(file, ".algorithm"))
+          return usage_error(_checkUsage,
+                             "'" + file + "' is neither a .semiring nor an .algorithm file");
+        options.files.push_back(file);
+        return -1;
+      });
+  if (status >= 0)
+    return status;
   if (options.files.empty())
     return usage_error(_checkUsage, "no plug-in file given");
   return -1;

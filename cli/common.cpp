@@ -69,6 +69,24 @@ int usage_error(const Usage &usage, const std::string &message) {
   return EXIT_USAGE;
 }
 
+int read_arguments(int argc, char **argv, int first, const std::function<int(int &i)> &option,
+                   const std::function<int(const std::string &operand)> &operand) {
+  bool options_end = false;
+  for (int i = first; i < argc; i++) {
+    const std::string argument = argv[i];
+    int status = -1;
+    if (!options_end && argument == "--")
+      options_end = true;
+    else if (!options_end && argument.size() > 1 && argument[0] == '-')
+      status = option(i);
+    else
+      status = operand(argument);
+    if (status >= 0)
+      return status;
+  }
+  return -1;
+}
+
 OptionMatch option_value(int argc, char **argv, int &i, const char *name, std::string &value) {
   const char *argument = argv[i];
   const size_t length = strlen(name);

@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,15 @@ enum class OptionMatch {
   Value,   // "--name value" (i moved on to the value) or "--name=value"
   Missing, // "--name" as the last argument
 };
+
+// Reads the arguments from argv[first] on.  Every option (an argument that
+// begins with "-" and is longer than that, before an argument "--") goes to
+// option with its index, which it moves on past a value it takes; every
+// other argument goes to operand.  Each returns -1 when it took its
+// argument, otherwise an exit status, which ends the reading.  Returns -1
+// when every argument was taken, otherwise that status.
+int read_arguments(int argc, char **argv, int first, const std::function<int(int &i)> &option,
+                   const std::function<int(const std::string &operand)> &operand);
 
 // Reads the option name from argv[i], given as "--name value" or
 // "--name=value"; value receives its value.  This function can't fail.

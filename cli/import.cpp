@@ -110,20 +110,14 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
 
 // Returns -1 when parsing succeeded, otherwise the exit status.
 int parse(int argc, char **argv, Options &options) {
-  bool options_end = false;
-  for (int i = 2; i < argc; i++) {
-    const std::string argument = argv[i];
-    if (options_end || argument == "-" || argument.empty() || argument[0] != '-') {
-      options.files.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      options_end = true;
-      continue;
-    }
-    if (int status = parse_option(argc, argv, i, options); status >= 0)
-      return status;
-  }
+  const int status = read_arguments(
+      argc, argv, 2, [&](int &i) { return parse_option(argc, argv, i, options); },
+      [&](const std::string &file) {
+        options.files.push_back(file);
+        return -1;
+      });
+  if (status >= 0)
+    return status;
   if (options.semiring.empty())
     return usage_error(_importUsage, "'import' needs --semiring NAME");
   if (options.files.size() != 2)

@@ -114,23 +114,17 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
 
 // Returns -1 when parsing succeeded, otherwise the exit status.
 int parse(int argc, char **argv, Options &options) {
-  bool options_end = false;
-  for (int i = 1; i < argc; i++) {
-    std::string argument = argv[i];
-    if (!options_end && argument == "--") {
-      options_end = true;
-      continue;
-    }
-    if (!options_end && argument.size() > 1 && argument[0] == '-') {
-      if (int status = parse_option(argc, argv, i, options); status >= 0)
-        return status;
-      continue;
-    }
-    if (options.command.empty())
-      options.command = argument;
-    else
-      options.arguments.push_back(argument);
-  }
+  const int status = read_arguments(
+      argc, argv, 1, [&](int &i) { return parse_option(argc, argv, i, options); },
+      [&](const std::string &argument) {
+        if (options.command.empty())
+          options.command = argument;
+        else
+          options.arguments.push_back(argument);
+        return -1;
+      });
+  if (status >= 0)
+    return status;
   if (options.command.empty())
     return usage_error(_programUsage, "no command given");
   if (options.command == "list") {
