@@ -5,6 +5,7 @@
 #include "check.h"
 
 #include "check.internal.h"
+#include "common.h"
 #include "model.h"
 #include "model.plugins.h"
 
@@ -15,10 +16,6 @@
 using namespace check;
 
 namespace {
-
-constexpr int kExitPass = 0;
-constexpr int kExitFail = 1;
-constexpr int kExitUsage = 2;
 
 constexpr const char *_usage =
     "Usage: quorlane-cli check [--format text|json] [--samples TEXT,TEXT,...]\n"
@@ -144,70 +141,59 @@ void print_json(const std::vector<Report> &reports) {
   printf("\n]}\n");
 }
 
-int usage_error(const std::string &message) {
-  fprintf(stderr, "quorlane-cli check: %s\n", message.c_str());
-  fprintf(stderr, "Try 'quorlane-cli check --help'.\n");
-  return kExitUsage;
-}
+constexpr Usage _checkUsage = {"quorlane-cli check", "quorlane-cli check --help"};
 
-// Takes the value of "--name value" or "--name=value"; false when argument
-// is not that option.
-bool option_value(const std::string &argument, const std::string &name, int &i, int argc,
-                  char **argv, std::string &value, bool &missing) {
-  if (argument == name) {
-    missing = i + 1 >= argc;
-    if (!missing)
-      value = argv[++i];
-    return true;
+// Reads one option at argv[i]; -1 when it was read, otherwise the exit
+// status (after --help, or a usage error).
+int parse_option(int argc, char **argv, int &i, Options &options) {
+  const std::string argument = argv[i];
+  std::string value;
+  OptionMatch found = OptionMatch::No;
+  if (argument == "--help" || argument == "-h") {
+    fputs(_usage, stdout);
+    return EXIT_OK;
+  } else if ((found = option_value(argc, argv, i, "--format", value)) != OptionMatch::No) {
+    if (found == OptionMatch::Missing || (value != "text" && value != "json"))
+      return usage_error(_checkUsage, "--format takes text or json");
+    options.json = value == "json";
+  } else if ((found = option_value(argc, argv, i, "--samples", value)) != OptionMatch::No) {
+    if (found == OptionMatch::Missing)
+      return usage_error(_checkUsage, "--samples needs a value");
+    char **parts = g_strsplit(value.c_str(), ",", -1);
+    for (char **part = parts; *part != nullptr; part++)
+      options.samples.push_back(*part);
+    g_strfreev(parts);
+  } else if ((found = option_value(argc, argv, i, "--matrix", value)) != OptionMatch::No) {
+    if (found == OptionMatch::Missing)
+      return usage_error(_checkUsage, "--matrix needs a file");
+    if (!g_file_test(value.c_str(), G_FILE_TEST_IS_REGULAR))
+      return usage_error(_checkUsage, "'" + value + "' is not a readable matrix file");
+    options.matrices.push_back(value);
+  } else if ((found = option_value(argc, argv, i, "--semiring", value)) != OptionMatch::No) {
+    if (found == OptionMatch::Missing)
+      return usage_error(_checkUsage, "--semiring needs a name");
+    options.semirings.push_back(value);
+  } else {
+    return usage_error(_checkUsage, "unknown option '" + argument + "'");
   }
-  if (argument.rfind(name + "=", 0) != 0)
-    return false;
-  value = argument.substr(name.size() + 1);
-  return true;
+  return -1;
 }
 
 // Returns -1 when parsing succeeded, otherwise the exit status.
 int parse(int argc, char **argv, Options &options) {
-  bool options_end = false;
-  for (int i = 2; i < argc; i++) {
-    std::string argument = argv[i], value;
-    bool missing = false;
-    if (options_end || argument.empty() || argument[0] != '-') {
-      if (!has_suffix(argument, ".semiring") && !has_suffix(argument, ".algorithm"))
-        return usage_error("'" + argument + "' is neither a .semiring nor an .algorithm file");
-      options.files.push_back(argument);
-    } else if (argument == "--") {
-      options_end = true;
-    } else if (argument == "--help" || argument == "-h") {
-      fputs(_usage, stdout);
-      return kExitPass;
-    } else if (option_value(argument, "--format", i, argc, argv, value, missing)) {
-      if (missing || (value != "text" && value != "json"))
-        return usage_error("--format takes text or json");
-      options.json = value == "json";
-    } else if (option_value(argument, "--samples", i, argc, argv, value, missing)) {
-      if (missing)
-        return usage_error("--samples needs a value");
-      char **parts = g_strsplit(value.c_str(), ",", -1);
-      for (char **part = parts; *part != nullptr; part++)
-        options.samples.push_back(*part);
-      g_strfreev(parts);
-    } else if (option_value(argument, "--matrix", i, argc, argv, value, missing)) {
-      if (missing)
-        return usage_error("--matrix needs a file");
-      if (!g_file_test(value.c_str(), G_FILE_TEST_IS_REGULAR))
-        return usage_error("'" + value + "' is not a readable matrix file");
-      options.matrices.push_back(value);
-    } else if (option_value(argument, "--semiring", i, argc, argv, value, missing)) {
-      if (missing)
-        return usage_error("--semiring needs a name");
-      options.semirings.push_back(value);
-    } else {
-      return usage_error("unknown option '" + argument + "'");
-    }
-  }
+  const int status = read_arguments(
+      argc, argv, 2, [&](int &i) { return parse_option(argc, argv, i, options); },
+      [&](const std::string &file) {
+        if (!has_suffix(file, ".semiring") && !has_suffix(file, ".algorithm"))
+          return usage_error(_checkUsage,
+                             "'" + file + "' is neither a .semiring nor an .algorithm file");
+        options.files.push_back(file);
+        return -1;
+      });
+  if (status >= 0)
+    return status;
   if (options.files.empty())
-    return usage_error("no plug-in file given");
+    return usage_error(_checkUsage, "no plug-in file given");
   return -1;
 }
 
@@ -228,6 +214,6 @@ int cli_check(int argc, char **argv) {
   bool passed =
       std::all_of(reports.begin(), reports.end(), [](const Report &r) { return r.passed(); });
   if (fflush(stdout) != 0)
-    return kExitFail;
-  return passed ? kExitPass : kExitFail;
+    return EXIT_FAILED;
+  return passed ? EXIT_OK : EXIT_FAILED;
 }

@@ -2,18 +2,22 @@
 // from them.
 #include "check.internal.h"
 
+#include "model.matrix.h"
+#include "model.semirings.h"
 #include "model.xml.h"
+
+#include <cstring>
 
 namespace check {
 
 namespace {
 
-// Reads a text as the plug-in does.  Returns false (and releases the
+// Reads a text as every reader of cell texts does.  Returns false (and releases the
 // element) unless the whole text forms it.
 bool read_whole(MSemiring *s, const std::string &text, MElement *element) {
-  int32_t count = 0;
-  MElement e = s->from_string(text.c_str(), &count);
-  if (count != static_cast<int32_t>(text.size())) {
+  gboolean whole = FALSE;
+  MElement e = m_semiring_read_text(s, text.c_str(), &whole);
+  if (!whole) {
     s->release(e);
     return false;
   }
@@ -73,14 +77,9 @@ void fill_pool(Pool &pool, MSemiring *s, const Options &options,
   std::vector<std::string> texts = options.samples;
   for (const std::string &path : options.matrices) {
     // NAME.ID.matrix belongs to the semiring ID; other names to every one.
-    char *base = g_path_get_basename(path.c_str());
-    std::string name = base;
-    g_free(base);
-    std::string suffix = "." + std::string(s->id) + ".matrix";
-    size_t dots = std::count(name.begin(), name.end(), '.');
-    bool serves =
-        dots < 2 || (name.size() > suffix.size() &&
-                     name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+    char *named = m_matrix_semiring_of_file(path.c_str());
+    const bool serves = named == nullptr || strcmp(named, s->id) == 0;
+    g_free(named);
     if (serves)
       matrix_cells(path, &texts);
   }

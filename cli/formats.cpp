@@ -183,17 +183,12 @@ std::string html_escape(const std::string &text) {
   return result;
 }
 
-// The program's default highlight colour, for settings that name none.
-GraphColour default_highlight_colour() {
-  return graph_parse_colour(PROP_DEFAULT_HIGHLIGHT_COLOR, GraphColour{});
-}
-
 } // namespace
 
 std::string css_colour(const char *colour) {
   // Only "#" and hexadecimal digits are written, so no text from the
   // settings reaches the style sheet or the Graphviz file as it stands.
-  const GraphColour parsed = graph_parse_colour(colour, default_highlight_colour());
+  const GraphColour parsed = graph_highlight_colour_of(colour);
   char hex[8];
   g_snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<unsigned>(std::lround(parsed.red * 255)),
              static_cast<unsigned>(std::lround(parsed.green * 255)),
@@ -209,10 +204,6 @@ namespace {
 void release_drawing_caches() {
   cairo_debug_reset_static_data();
   FcFini();
-}
-
-GraphColour highlight_colour() {
-  return graph_parse_colour(prop_get_matrix_highlight_color(), default_highlight_colour());
 }
 
 std::vector<MGraph> graphs_of(const std::vector<Shown> &all) {
@@ -298,7 +289,7 @@ bool print_html(const std::vector<Shown> &all, const Handout &handout) {
          html_escape(_T("marks the cells and edges that changed from the matrix before; an edge "
                         "i → j stands for the non-zero cell in row i, column j."))
              .c_str());
-  const GraphColour highlight = highlight_colour();
+  const GraphColour highlight = graph_highlight_colour();
   bool drawn = true;
   for (size_t k = 0; k < all.size(); k++) {
     const Shown &m = all[k];
@@ -412,7 +403,7 @@ void print_dot(const std::vector<Shown> &all) {
 }
 
 bool print_svg(const std::vector<Shown> &all) {
-  const std::string svg = graph_svg(graphs_of(all), highlight_colour());
+  const std::string svg = graph_svg(graphs_of(all), graph_highlight_colour());
   release_drawing_caches();
   printf("%s", svg.c_str());
   return !svg.empty();

@@ -2,6 +2,7 @@
 // in the order the window pages through them, to standard output.
 #pragma once
 
+#include "model.matrix.h"
 #include "quorlane-plugin.h"
 
 #include <glib.h>
@@ -32,8 +33,7 @@ struct Shown {
     return result;
   }
   bool changed(guint32 i, guint32 j) const {
-    return previous != nullptr && i < previous->size && j < previous->size &&
-           !matrix->semiring->equals(matrix->rows[i][j], previous->rows[i][j]);
+    return m_matrix_cell_changed(matrix, previous, i, j) != FALSE;
   }
 };
 

@@ -4,6 +4,7 @@
 // empty directory for the run, and the matrix file named on the command line
 // is only read.
 #include "check.h"
+#include "common.h"
 #include "formats.h"
 #include "import.h"
 #include "model.algorithms.h"
@@ -27,14 +28,6 @@
 namespace {
 
 constexpr const char *_version = "0.1.0";
-
-enum ExitStatus {
-  EXIT_OK = 0,
-  EXIT_USAGE = 2,
-  EXIT_UNKNOWN = 3,
-  EXIT_NOT_ACCEPTED = 4,
-  EXIT_BAD_MATRIX = 5,
-};
 
 constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
@@ -75,105 +68,76 @@ struct Options {
   std::vector<std::string> arguments;
 };
 
-int usage_error(const std::string &message) {
-  fprintf(stderr, "quorlane-cli: %s\n", message.c_str());
-  fprintf(stderr, "Try 'quorlane-cli --help'.\n");
-  return EXIT_USAGE;
+constexpr Usage _programUsage = {"quorlane-cli", "quorlane-cli --help"};
+
+// Reads the value of --format; -1 when it names a format, otherwise the
+// status of the usage error.
+int read_format(OptionMatch match, const std::string &value, Format &format) {
+  if (match == OptionMatch::Missing)
+    return usage_error(_programUsage, "--format needs a value");
+  const std::pair<const char *, Format> formats[] = {
+      {"text", Format::Text},   {"csv", Format::Csv}, {"html", Format::Html},
+      {"latex", Format::Latex}, {"dot", Format::Dot}, {"svg", Format::Svg}};
+  for (const auto &[name, named] : formats)
+    if (value == name) {
+      format = named;
+      return -1;
+    }
+  return usage_error(_programUsage,
+                     "unknown format '" + value + "' (text, csv, html, latex, dot or svg)");
 }
 
-// Takes the value of an option given as "--name value" or "--name=value".
-bool option_value(const std::string &argument, const char *name, int &i, int argc, char **argv,
-                  std::string &value, bool &missing) {
-  std::string prefix = std::string(name) + "=";
-  if (argument == name) {
-    if (i + 1 >= argc) {
-      missing = true;
-      return true;
-    }
-    value = argv[++i];
-    return true;
+// Reads one option at argv[i]; -1 when it was read, otherwise the exit
+// status (after --help or --version, or a usage error).
+int parse_option(int argc, char **argv, int &i, Options &options) {
+  const std::string argument = argv[i];
+  if (argument == "--help" || argument == "-h") {
+    fputs(_usage, stdout);
+    return EXIT_OK;
   }
-  if (argument.rfind(prefix, 0) == 0) {
-    value = argument.substr(prefix.size());
-    return true;
+  if (argument == "--version") {
+    printf("quorlane-cli %s\n", _version);
+    return EXIT_OK;
   }
-  return false;
+  if (argument == "--steps" || argument == "--strict") {
+    (argument == "--steps" ? options.steps : options.strict) = true;
+    return -1;
+  }
+  std::string value;
+  OptionMatch found = option_value(argc, argv, i, "--format", value);
+  if (found != OptionMatch::No)
+    return read_format(found, value, options.format);
+  if ((found = option_value(argc, argv, i, "--max-size", value)) != OptionMatch::No)
+    return read_max_size(_programUsage, found, value, options.max_size);
+  return usage_error(_programUsage, "unknown option '" + argument + "'");
 }
 
 // Returns -1 when parsing succeeded, otherwise the exit status.
 int parse(int argc, char **argv, Options &options) {
-  bool options_end = false;
-  for (int i = 1; i < argc; i++) {
-    std::string argument = argv[i];
-    if (!options_end && argument == "--") {
-      options_end = true;
-      continue;
-    }
-    if (!options_end && (argument == "--help" || argument == "-h")) {
-      fputs(_usage, stdout);
-      return EXIT_OK;
-    }
-    if (!options_end && argument == "--version") {
-      printf("quorlane-cli %s\n", _version);
-      return EXIT_OK;
-    }
-    if (!options_end && argument == "--steps") {
-      options.steps = true;
-      continue;
-    }
-    if (!options_end && argument == "--strict") {
-      options.strict = true;
-      continue;
-    }
-    std::string value;
-    bool missing = false;
-    if (!options_end && option_value(argument, "--format", i, argc, argv, value, missing)) {
-      if (missing)
-        return usage_error("--format needs a value");
-      if (value == "text")
-        options.format = Format::Text;
-      else if (value == "csv")
-        options.format = Format::Csv;
-      else if (value == "html")
-        options.format = Format::Html;
-      else if (value == "latex")
-        options.format = Format::Latex;
-      else if (value == "dot")
-        options.format = Format::Dot;
-      else if (value == "svg")
-        options.format = Format::Svg;
-      else
-        return usage_error("unknown format '" + value + "' (text, csv, html, latex, dot or svg)");
-      continue;
-    }
-    if (!options_end && option_value(argument, "--max-size", i, argc, argv, value, missing)) {
-      if (missing)
-        return usage_error("--max-size needs a value");
-      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
-        return usage_error("--max-size takes a whole number, not '" + value + "'");
-      options.max_size = value;
-      continue;
-    }
-    if (!options_end && argument.size() > 1 && argument[0] == '-')
-      return usage_error("unknown option '" + argument + "'");
-    if (options.command.empty())
-      options.command = argument;
-    else
-      options.arguments.push_back(argument);
-  }
+  const int status = read_arguments(
+      argc, argv, 1, [&](int &i) { return parse_option(argc, argv, i, options); },
+      [&](const std::string &argument) {
+        if (options.command.empty())
+          options.command = argument;
+        else
+          options.arguments.push_back(argument);
+        return -1;
+      });
+  if (status >= 0)
+    return status;
   if (options.command.empty())
-    return usage_error("no command given");
+    return usage_error(_programUsage, "no command given");
   if (options.command == "list") {
     if (!options.arguments.empty())
-      return usage_error("'list' takes no arguments");
+      return usage_error(_programUsage, "'list' takes no arguments");
     return -1;
   }
   if (options.command == "compute") {
     if (options.arguments.size() != 3)
-      return usage_error("'compute' needs ALGORITHM SEMIRING MATRIX_FILE");
+      return usage_error(_programUsage, "'compute' needs ALGORITHM SEMIRING MATRIX_FILE");
     return -1;
   }
-  return usage_error("unknown command '" + options.command + "'");
+  return usage_error(_programUsage, "unknown command '" + options.command + "'");
 }
 
 // The core and the settings for one run, on a private matrices directory.
@@ -295,13 +259,6 @@ std::vector<Shown> collect(bool steps) {
   return all;
 }
 
-int find_algorithm(const std::string &id) {
-  for (guint i = 0; i < m_algorithms_length(); i++)
-    if (id == m_algorithms_get(i)->id)
-      return static_cast<int>(i);
-  return -1;
-}
-
 // Where the maximum matrix size of this run comes from, for messages.  A
 // setting that is no whole number is named, since the size used instead is
 // not the one the user wrote.
@@ -323,22 +280,19 @@ std::string max_size_origin(const Options &options) {
 
 // A cell text cut to a length that fits a message line.
 std::string shortened(const char *text) {
-  constexpr glong shown = 60;
-  if (!g_utf8_validate(text, -1, nullptr) || g_utf8_strlen(text, -1) <= shown)
-    return text;
-  const char *end = g_utf8_offset_to_pointer(text, shown);
-  return std::string(text, static_cast<size_t>(end - text)) + "\u2026";
+  return text_head(text, 60);
 }
 
 // The id of a loaded semiring that a file name NAME.ID.matrix names, or
 // empty.
 std::string semiring_named_by(const std::string &path) {
-  for (guint i = 0; i < m_semirings_all_length(); i++) {
-    const std::string id = m_semirings_all_get(i)->id;
-    if (g_str_has_suffix(path.c_str(), ("." + id + ".matrix").c_str()))
-      return id;
-  }
-  return "";
+  char *named = m_matrix_semiring_of_file(path.c_str());
+  std::string id;
+  for (guint i = 0; named != nullptr && i < m_semirings_all_length(); i++)
+    if (strcmp(named, m_semirings_all_get(i)->id) == 0)
+      id = named;
+  g_free(named);
+  return id;
 }
 
 // Reads the matrix file, saying precisely what is wrong with it.  A cell
@@ -384,22 +338,10 @@ int compute(const Options &options) {
   const std::string &path = options.arguments[2];
 
   int algorithm = find_algorithm(algorithm_id);
-  if (algorithm < 0) {
-    std::vector<std::pair<std::string, std::string>> algorithms;
-    for (guint i = 0; i < m_algorithms_length(); i++)
-      algorithms.emplace_back(m_algorithms_get(i)->id, m_algorithms_get(i)->name);
-    fprintf(stderr, "quorlane-cli: unknown algorithm '%s'%s\n", algorithm_id.c_str(),
-            unknown_plugin_hint(algorithm_id, algorithms).c_str());
+  if (algorithm < 0)
     return EXIT_UNKNOWN;
-  }
-  bool known = false;
-  for (guint i = 0; i < m_semirings_all_length(); i++)
-    known = known || semiring_id == m_semirings_all_get(i)->id;
-  if (!known) {
-    fprintf(stderr, "quorlane-cli: unknown semiring '%s'%s\n", semiring_id.c_str(),
-            unknown_plugin_hint(semiring_id, semiring_names()).c_str());
+  if (!semiring_is_known(semiring_id))
     return EXIT_UNKNOWN;
-  }
   m_algorithms_select(algorithm);
   gint32 semiring = -1;
   for (guint i = 0; i < m_semirings_length(); i++)
@@ -449,7 +391,7 @@ int compute(const Options &options) {
   }
   if (!drawn)
     fprintf(stderr, "quorlane-cli: a drawing could not be made\n");
-  return fflush(stdout) == 0 && drawn ? EXIT_OK : 1;
+  return fflush(stdout) == 0 && drawn ? EXIT_OK : EXIT_FAILED;
 }
 
 } // namespace

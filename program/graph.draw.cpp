@@ -1,5 +1,7 @@
 #include "graph.draw.h"
 
+#include "prop.h"
+
 #include <cairo-svg.h>
 #include <pango/pango.h>
 
@@ -136,6 +138,14 @@ GraphColour graph_parse_colour(const char *text, GraphColour fallback) {
   if (text == nullptr || !pango_color_parse(&colour, text))
     return fallback;
   return {colour.red / 65535.0, colour.green / 65535.0, colour.blue / 65535.0};
+}
+
+GraphColour graph_highlight_colour_of(const char *text) {
+  return graph_parse_colour(text, graph_parse_colour(PROP_DEFAULT_HIGHLIGHT_COLOR, GraphColour{}));
+}
+
+GraphColour graph_highlight_colour(void) {
+  return graph_highlight_colour_of(prop_get_matrix_highlight_color());
 }
 
 void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,

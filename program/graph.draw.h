@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-// A colour as cairo takes it, each part from 0 to 1.
+// A colour as cairo takes it, each part from 0 to 1; at first the program's
+// default highlight colour, #ffaa88.
 struct GraphColour {
   double red = 1.0;
-  double green = 2.0 / 3.0;
-  double blue = 0.5;
+  double green = 170.0 / 255.0;
+  double blue = 136.0 / 255.0;
 };
 
 // The colour a text names, or fallback when text is none or names none.  A
@@ -22,6 +23,14 @@ struct GraphColour {
 // not matter) or a hexadecimal "#rgb", "#rrggbb", "#rrrgggbbb" or
 // "#rrrrggggbbbb".
 GraphColour graph_parse_colour(const char *text, GraphColour fallback);
+
+// The highlight colour of changed cells and edges, for the grids, the graph
+// window, the drawings and the handout alike: the colour text names, or the
+// program's default PROP_DEFAULT_HIGHLIGHT_COLOR when it names none.
+GraphColour graph_highlight_colour_of(const char *text);
+
+// graph_highlight_colour_of the matrix_highlight_color setting.
+GraphColour graph_highlight_colour(void);
 
 // Where an edge's label sits once drawn, in the drawing's coordinates; the
 // window finds the edge under the pointer with it.

@@ -139,3 +139,8 @@ char *m_computation_get_caption(gint32 position) {
     return g_strdup(_T("Final matrix"));
   return g_strdup_printf("%d. %s", position, _T("step"));
 }
+
+gboolean m_computation_can_execute(MComputation kind) {
+  return kind != M_COMPUTATION_NONE && m_algorithms_get_selected() != nullptr &&
+         m_matrices_get_selected() != nullptr && m_computation_get_last() != kind;
+}

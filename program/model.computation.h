@@ -35,3 +35,8 @@ MMatrix *m_computation_get_2nd_selected(void);
 // caption their matrices with it.
 char *m_computation_get_caption(gint32 position);
 void m_computation_add_hook(int event, MHook hook);
+
+// Whether m_computation_execute(kind) would compute now: an algorithm and a
+// matrix are selected and kind is not what was computed last.  The window
+// enables its controls for each kind by this.  This function can't fail.
+gboolean m_computation_can_execute(MComputation kind);

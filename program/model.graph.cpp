@@ -1,5 +1,6 @@
 #include "model.graph.h"
 
+#include "model.matrix.h"
 #include "model.text.h"
 
 #include <algorithm>
@@ -39,8 +40,7 @@ MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
       edge.label = _take(m_text_for_cell(text));
       edge.text = _take(m_text_for_tooltip(text));
       g_free(text);
-      edge.changed = previous != nullptr && i < previous->size && j < previous->size &&
-                     semiring->equals(element, previous->rows[i][j]) == 0;
+      edge.changed = m_matrix_cell_changed(matrix, previous, i, j) != FALSE;
       graph.edges.push_back(std::move(edge));
     }
   }

@@ -14,7 +14,8 @@ const char *m_get_application_path(void);
 MEventList *m_load_file_list(const char *directory, const char *suffix);
 
 // The last path component up to its first "." after the first character,
-// as a new string.
+// as a new string: the id of a plug-in file.  Matrix files have their own
+// rule (m_matrix_name_of_file), since a matrix name may hold points.
 char *m_extract_name(const char *path);
 
 // Frees every path of a list made by m_load_file_list, then the list.

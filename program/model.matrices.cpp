@@ -3,6 +3,7 @@
 #include "model.h"
 #include "model.matrix.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "prop.h"
 
 #include <cerrno>
@@ -55,7 +56,7 @@ void _report(const char *message) {
 // The file of a new matrix: its name, its own semiring's id and ".matrix"
 // in the matrices directory.
 char *_matrix_file_name(MMatrix *matrix) {
-  char *file = g_strconcat(matrix->name, ".", matrix->semiring->id, ".matrix", nullptr);
+  char *file = m_matrix_file_name(matrix->name, matrix->semiring->id);
   char *path = g_build_filename(prop_get_matrices_directory(), file, nullptr);
   g_free(file);
   return path;
@@ -101,13 +102,10 @@ void _store_and_free_all(void) {
 
 // A text cut to a length that fits a line.
 std::string _shortened(const char *text) {
-  constexpr glong shown = 40;
-  if (!g_utf8_validate(text, -1, nullptr))
-    return "(not UTF-8)";
-  if (g_utf8_strlen(text, -1) <= shown)
-    return text;
-  const char *end = g_utf8_offset_to_pointer(text, shown);
-  return std::string(text, end) + "\u2026";
+  char *head = m_text_head(text, 40);
+  std::string shortened = head;
+  g_free(head);
+  return shortened;
 }
 
 // message with the quoted full path replaced by the file's base name.
@@ -139,22 +137,15 @@ void _note_cells(const char *path, GPtrArray *cells) {
   g_free(base);
 }
 
-// The matrix name of a file: its base name without the suffix, so that
-// two files never give one name.
-char *_name_of_file(const char *path, const char *suffix) {
-  char *base = g_path_get_basename(path);
-  base[strlen(base) - strlen(suffix)] = '\0';
-  return base;
-}
-
 // Reads one file into the list; false, with a note, if it is not listed.
-bool _load_matrix(const char *path, const char *suffix) {
-  char *name = _name_of_file(path, suffix);
-  if (name[0] == '\0') {
+bool _load_matrix(const char *path) {
+  char *name = m_matrix_name_of_file(path);
+  const bool named = name[0] != '\0';
+  g_free(name);
+  if (!named) {
     const std::string what = "no matrix name before the ending; not listed";
     _note(_with_base_name(("'" + std::string(path) + "'").c_str(), path) + ": " + what,
           "'" + std::string(path) + "': " + what);
-    g_free(name);
     return false;
   }
   GPtrArray *cells = nullptr;
@@ -164,11 +155,8 @@ bool _load_matrix(const char *path, const char *suffix) {
     _note(_with_base_name(error->message, path) + "; not listed",
           std::string(error->message) + "; not listed");
     g_error_free(error);
-    g_free(name);
     return false;
   }
-  g_free(matrix->name);
-  matrix->name = name;
   _note_cells(path, cells);
   g_ptr_array_unref(cells);
   _remember_file(matrix, path);
@@ -216,10 +204,10 @@ std::vector<guint> _file_owners(MEventList *files) {
   return owners;
 }
 
-void _note_same_file(const char *path, const char *listed, const char *suffix) {
+void _note_same_file(const char *path, const char *listed) {
   char *base = g_path_get_basename(path);
   char *listed_base = g_path_get_basename(listed);
-  char *name = _name_of_file(listed, suffix);
+  char *name = m_matrix_name_of_file(listed);
   const std::string how = std::string("; listed once, as ") + name;
   _note(std::string(base) + " is the same file as " + listed_base + how,
         "'" + std::string(path) + "' is the same file as '" + listed + "'" + how);
@@ -231,11 +219,11 @@ void _note_same_file(const char *path, const char *listed, const char *suffix) {
 // Reads the listed files in their order, each file once.  An entry whose
 // file another entry names waits until that one is read; if that one was
 // not listed, the waiting entry is read in its own right.
-void _load_matrices(MEventList *files, const char *suffix) {
+void _load_matrices(MEventList *files) {
   const std::vector<guint> owners = _file_owners(files);
   std::vector<gint64> listedAs(owners.size(), -1); // per owner: the entry read
   for (guint k = 0; k < owners.size(); k++)
-    if (owners[k] == k && _load_matrix(static_cast<const char *>(m_list_get(files, k)), suffix))
+    if (owners[k] == k && _load_matrix(static_cast<const char *>(m_list_get(files, k))))
       listedAs[k] = k;
   for (guint k = 0; k < owners.size(); k++) {
     if (owners[k] == k)
@@ -243,9 +231,9 @@ void _load_matrices(MEventList *files, const char *suffix) {
     const auto *path = static_cast<const char *>(m_list_get(files, k));
     const gint64 listed = listedAs[owners[k]];
     if (listed >= 0)
-      _note_same_file(
-          path, static_cast<const char *>(m_list_get(files, static_cast<guint>(listed))), suffix);
-    else if (_load_matrix(path, suffix))
+      _note_same_file(path,
+                      static_cast<const char *>(m_list_get(files, static_cast<guint>(listed))));
+    else if (_load_matrix(path))
       listedAs[owners[k]] = k;
   }
 }
@@ -298,9 +286,9 @@ void _on_active_semiring_has_changed(void) {
   }
   _sweep_temporary_files();
   g_ptr_array_set_size(_loadNotes, 0);
-  char *suffix = g_strconcat(".", semiring->id, ".matrix", nullptr);
+  char *suffix = m_matrix_file_name("", semiring->id);
   MEventList *files = m_load_file_list(prop_get_matrices_directory(), suffix);
-  _load_matrices(files, suffix);
+  _load_matrices(files);
   g_free(suffix);
   m_free_file_list(files);
   _set_selecting_possible(1);
@@ -418,7 +406,7 @@ int m_matrices_check_name(const char *name) {
   if (semiring == nullptr || prop_get_matrices_directory() == nullptr)
     return M_MATRIX_NAME_ALLOWED;
   // Any entry counts, a dangling symbolic link included.
-  char *file = g_strconcat(name, ".", semiring->id, ".matrix", nullptr);
+  char *file = m_matrix_file_name(name, semiring->id);
   char *path = g_build_filename(prop_get_matrices_directory(), file, nullptr);
   struct stat info;
   const bool exists = lstat(path, &info) == 0;

@@ -13,7 +13,10 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
+#include <string>
+#include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -289,16 +292,13 @@ void _set_parse_error(GError **error, const char *path, const GError *reason) {
     g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_TOO_LARGE,
                 "'%s' is larger than the %u bytes a matrix file may have", path,
                 static_cast<guint>(M_XML_MAX_FILE_BYTES));
+  } else if (reason->domain == M_XML_ERROR && reason->code == M_XML_ERROR_TOO_MANY_NODES) {
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_TOO_LARGE,
+                "'%s' has more than the %u elements and texts a matrix file may have", path,
+                M_XML_MAX_NODES);
   } else if (reason->domain == M_XML_ERROR || reason->domain == G_MARKUP_ERROR) {
-    // The reader's node bound comes back as a markup error too.
-    const bool nodes = strstr(reason->message, "too many nodes") != nullptr;
-    if (nodes)
-      g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_TOO_LARGE,
-                  "'%s' has more than the %u elements and texts a matrix file may have", path,
-                  M_XML_MAX_NODES);
-    else
-      g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_MALFORMED, "'%s' is not a matrix file: %s",
-                  path, reason->message);
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_MALFORMED, "'%s' is not a matrix file: %s",
+                path, reason->message);
   } else {
     g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_UNREADABLE, "'%s' cannot be read: %s", path,
                 reason->message);
@@ -308,15 +308,6 @@ void _set_parse_error(GError **error, const char *path, const GError *reason) {
 void _set_structure_error(GError **error, const char *path, const char *what) {
   g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_MALFORMED, "'%s' is not a matrix file: %s",
               path, what);
-}
-
-// Whether the semiring took the whole text; blanks at its end, which the
-// reader keeps, need not be taken.
-bool _read_whole(const char *text, int32_t used) {
-  size_t length = strlen(text);
-  while (length > 0 && g_ascii_isspace(text[length - 1]))
-    length--;
-  return used > 0 && static_cast<size_t>(used) >= length;
 }
 
 // Reads rows and items of root into matrix; false, with error, when the
@@ -346,9 +337,9 @@ bool _read_cells(MMatrix *matrix, MXmlNode *root, const char *path, GPtrArray *n
         return false;
       }
       const char *cell = m_xml_get_name(text);
-      int32_t used = 0;
-      MElement element = semiring->from_string(cell, &used);
-      if (notes != nullptr && !_read_whole(cell, used)) {
+      gboolean whole = FALSE;
+      MElement element = m_semiring_read_text(semiring, cell, &whole);
+      if (notes != nullptr && !whole) {
         auto *note = g_new0(MMatrixCellNote, 1);
         note->row = i;
         note->column = j;
@@ -432,7 +423,7 @@ MMatrix *m_matrix_load_checked(const char *path, GPtrArray **cells, GError **err
                 "'%s' not read: no semiring is selected", path);
     return nullptr;
   }
-  matrix->name = m_extract_name(path);
+  matrix->name = m_matrix_name_of_file(path);
   matrix->size = size;
   GPtrArray *notes = cells != nullptr ? g_ptr_array_new_with_free_func(_free_cell_note) : nullptr;
   bool ok = _read_cells(matrix, root, path, notes, error);
@@ -528,4 +519,45 @@ gboolean m_matrix_is_temporary_name(const char *name) {
   gboolean matrix = g_str_has_suffix(target, ".matrix");
   g_free(target);
   return matrix;
+}
+
+char *m_matrix_file_name(const char *name, const char *semiring_id) {
+  return g_strconcat(name, ".", semiring_id, ".matrix", nullptr);
+}
+
+namespace {
+
+// The base name of path split at its endings: the name, and the semiring
+// (empty when the base name has none), for NAME.SEMIRING.matrix.
+std::pair<std::string, std::string> _split_file_name(const char *path) {
+  char *base_text = g_path_get_basename(path);
+  std::string base = base_text;
+  g_free(base_text);
+  constexpr std::string_view ending = ".matrix";
+  if (!base.ends_with(ending)) {
+    const size_t dot = base.rfind('.');
+    return {dot != std::string::npos && dot > 0 ? base.substr(0, dot) : base, ""};
+  }
+  base.resize(base.size() - ending.size());
+  const size_t dot = base.rfind('.');
+  if (dot == std::string::npos)
+    return {base, ""};
+  return {base.substr(0, dot), base.substr(dot + 1)};
+}
+
+} // namespace
+
+char *m_matrix_name_of_file(const char *path) {
+  return g_strdup(_split_file_name(path).first.c_str());
+}
+
+char *m_matrix_semiring_of_file(const char *path) {
+  const auto [name, semiring] = _split_file_name(path);
+  return name.empty() || semiring.empty() ? nullptr : g_strdup(semiring.c_str());
+}
+
+gboolean m_matrix_cell_changed(const MMatrix *matrix, const MMatrix *previous, guint32 i,
+                               guint32 j) {
+  return previous != nullptr && i < previous->size && j < previous->size &&
+         matrix->semiring->equals(matrix->rows[i][j], previous->rows[i][j]) == 0;
 }

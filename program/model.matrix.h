@@ -81,3 +81,29 @@ char *m_matrix_fingerprint(MMatrix *matrix);
 
 // Whether a file name is one of the temporary names m_matrix_store makes.
 gboolean m_matrix_is_temporary_name(const char *name);
+
+// Matrix files are named NAME.SEMIRING.matrix: the matrix's name, the id of
+// its semiring and the ending.  A name may itself hold points, so the
+// semiring is the last part before ".matrix" and the name all before it:
+// "Roads.backup.frimmel.matrix" is the matrix "Roads.backup" of "frimmel".
+
+// Returns: (transfer full): the file name (no directory) of the matrix name
+// (may be "", which gives the bare ending ".SEMIRING.matrix") of semiring_id.
+char *m_matrix_file_name(const char *name, const char *semiring_id);
+
+// Returns: (transfer full): the name of the matrix the file at path holds:
+// its base name without ".SEMIRING.matrix"; a base name that ends in
+// ".matrix" alone loses that, one that does not end in ".matrix" its last
+// ending (if any).  "" when nothing comes before the ending.
+char *m_matrix_name_of_file(const char *path);
+
+// Returns: (transfer full) (nullable): the SEMIRING of a base name
+// NAME.SEMIRING.matrix (NAME not empty), or NULL when path is not named so.
+char *m_matrix_semiring_of_file(const char *path);
+
+// Whether cell (i, j) of matrix holds another element than the same cell of
+// previous: the cells the grids, the drawings and the outputs mark as changed.
+// FALSE without previous, or where previous has no such cell.  This function
+// can't fail.
+gboolean m_matrix_cell_changed(const MMatrix *matrix, const MMatrix *previous, guint32 i,
+                               guint32 j);

@@ -4,6 +4,8 @@
 #include "model.h"
 #include "model.plugins.h"
 
+#include <cstring>
+
 namespace {
 
 MEventList *_allSemirings = nullptr;
@@ -114,4 +116,19 @@ guint m_semirings_all_length(void) {
 
 MSemiring *m_semirings_all_get(guint index) {
   return static_cast<MSemiring *>(m_list_get(_allSemirings, index));
+}
+
+MElement m_semiring_read_text(MSemiring *semiring, const char *text, gboolean *whole) {
+  size_t length = strlen(text);
+  while (length > 0 && g_ascii_isspace(text[length - 1]))
+    length--;
+  // The semiring sees the text without its trailing blanks, so that a text
+  // it takes only whole (an "oo" of its own) is not refused for them.
+  char *trimmed = text[length] != '\0' ? g_strndup(text, length) : nullptr;
+  int32_t used = 0;
+  MElement element = semiring->from_string(trimmed != nullptr ? trimmed : text, &used);
+  g_free(trimmed);
+  if (whole != nullptr)
+    *whole = used > 0 && static_cast<size_t>(used) == length;
+  return element;
 }

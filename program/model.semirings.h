@@ -18,3 +18,12 @@ void m_semirings_add_hook(int event, MHook hook);
 // Every loaded semiring, whether the selected algorithm accepts it or not.
 guint m_semirings_all_length(void);
 MSemiring *m_semirings_all_get(guint index);
+
+// Reads text as an element of semiring, by the one rule that every reader of
+// cell texts follows (matrix files, the editor, import and the checker):
+// blanks (ASCII white space) at the end of text are no part of it, and the
+// text reads whole when the semiring takes at least one character and all of
+// the rest.  So "7 " is 7 everywhere, and a capacity "oo " is oo.
+// Returns: (transfer full): the element the semiring made of text, whether
+// it read whole or not; *whole (nullable) receives whether it did.
+MElement m_semiring_read_text(MSemiring *semiring, const char *text, gboolean *whole);

@@ -28,23 +28,45 @@ char *m_text_for_tooltip(const char *text) {
   return m_text_cut(text, M_TEXT_TOOLTIP_CHARACTERS);
 }
 
-char *m_text_cut(const char *text, glong limit) {
+namespace {
+
+// The first limit characters of text, made valid UTF-8, with "…" when
+// text was longer; count (nullable) receives its number of characters.
+char *_head(const char *text, glong limit, glong *count) {
   if (text == nullptr)
-    return g_strdup("");
+    text = "";
   // Counting and cutting below walk the text character by character, which
   // is only safe on valid UTF-8; plug-ins may hand back anything.
   char *valid = g_utf8_validate(text, -1, nullptr) ? nullptr : g_utf8_make_valid(text, -1);
   const char *source = valid != nullptr ? valid : text;
   const glong characters = g_utf8_strlen(source, -1);
-  char *cut = nullptr;
+  if (count != nullptr)
+    *count = characters;
+  char *head = nullptr;
   if (characters <= limit) {
-    cut = g_strdup(source);
+    head = g_strdup(source);
   } else {
     const char *end = g_utf8_offset_to_pointer(source, limit);
-    char *head = g_strndup(source, static_cast<gsize>(end - source));
-    cut = g_strdup_printf("%s\u2026 (%ld %s)", head, characters, _T("characters"));
-    g_free(head);
+    char *kept = g_strndup(source, static_cast<gsize>(end - source));
+    head = g_strconcat(kept, "\u2026", nullptr);
+    g_free(kept);
   }
   g_free(valid);
+  return head;
+}
+
+} // namespace
+
+char *m_text_cut(const char *text, glong limit) {
+  glong characters = 0;
+  char *head = _head(text, limit, &characters);
+  if (characters <= limit)
+    return head;
+  char *cut = g_strdup_printf("%s (%ld %s)", head, characters, _T("characters"));
+  g_free(head);
   return cut;
+}
+
+char *m_text_head(const char *text, glong limit) {
+  return _head(text, limit, nullptr);
 }

@@ -41,3 +41,9 @@ char *m_text_for_tooltip(const char *text);
 // "… (N characters)", as m_text_for_tooltip does with its own bound.  Bytes
 // that are not UTF-8 are replaced.  NULL is taken as "".
 char *m_text_cut(const char *text, glong limit);
+
+// Returns: (transfer full): as m_text_cut, but a cut text ends in "…"
+// alone: the form for a text quoted inside a message line, where the count
+// would only add noise.  Bytes that are not UTF-8 are replaced.  NULL is
+// taken as "".
+char *m_text_head(const char *text, glong limit);

@@ -19,7 +19,7 @@ struct ParseState {
 bool _count_node(ParseState *state, GError **error) {
   if (++state->nodes <= M_XML_MAX_NODES)
     return true;
-  g_set_error_literal(error, G_MARKUP_ERROR, G_MARKUP_ERROR_INVALID_CONTENT, "too many nodes");
+  g_set_error_literal(error, M_XML_ERROR, M_XML_ERROR_TOO_MANY_NODES, "too many nodes");
   return false;
 }
 

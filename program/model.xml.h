@@ -35,10 +35,11 @@ MXmlNode *m_xml_parse(const char *path);
 // Reasons of m_xml_parse_checked beside GLib's file errors (G_FILE_ERROR,
 // opening) and markup errors (G_MARKUP_ERROR, with the line and character).
 enum {
-  M_XML_ERROR_TOO_LARGE = 0,  // more bytes than M_XML_MAX_FILE_BYTES
-  M_XML_ERROR_NOT_UTF8 = 1,   // a byte sequence that is not UTF-8
-  M_XML_ERROR_NOT_A_FILE = 2, // a directory, pipe, device or socket
-  M_XML_ERROR_NUL_BYTES = 3,  // a NUL byte, which no XML text may hold
+  M_XML_ERROR_TOO_LARGE = 0,      // more bytes than M_XML_MAX_FILE_BYTES
+  M_XML_ERROR_NOT_UTF8 = 1,       // a byte sequence that is not UTF-8
+  M_XML_ERROR_TOO_MANY_NODES = 2, // more than M_XML_MAX_NODES elements and texts
+  M_XML_ERROR_NOT_A_FILE = 3,     // a directory, pipe, device or socket
+  M_XML_ERROR_NUL_BYTES = 4,      // a NUL byte, which no XML text may hold
 };
 GQuark m_xml_error_quark(void);
 #define M_XML_ERROR (m_xml_error_quark())

@@ -11,7 +11,6 @@
 namespace {
 
 // The same fallback as the grids when the configured colour cannot be read.
-const char *const _fallbackHighlightColor = "#ffaa88";
 
 GtkWidget *_window = nullptr;
 GtkWidget *_area = nullptr;
@@ -81,19 +80,12 @@ void _refresh(void) {
   gtk_widget_queue_draw(_area);
 }
 
-GraphColour _highlight(void) {
-  GdkColor colour;
-  if (!gdk_color_parse(prop_get_matrix_highlight_color(), &colour))
-    gdk_color_parse(_fallbackHighlightColor, &colour);
-  return {colour.red / 65535.0, colour.green / 65535.0, colour.blue / 65535.0};
-}
-
 gboolean _on_expose(GtkWidget *widget, GdkEventExpose *, gpointer) {
   cairo_t *cr = gdk_cairo_create(widget->window);
   const double width = widget->allocation.width, height = widget->allocation.height;
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  const GraphColour highlight = _highlight();
+  const GraphColour highlight = graph_highlight_colour();
   for (int side = 0; side < 2; side++) {
     _drawn[side].clear();
     if (_hasGraph[side])

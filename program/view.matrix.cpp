@@ -1,13 +1,16 @@
 #include "view.matrix.h"
 
+#include "graph.draw.h"
 #include "model.computation.h"
 #include "model.matrices.h"
+#include "model.matrix.h"
 #include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
 #include "view.matrix.dialog.h"
 #include "view.utils.h"
 
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -157,9 +160,10 @@ gboolean _on_query_cell_tooltip(GtkWidget *cell, gint, gint, gboolean, GtkToolti
 // other's are highlighted.
 void _show_matrix(MMatrix *matrix, const CellTexts *texts, MMatrix *other, GtkWidget ***cells,
                   guint grid) {
-  GdkColor highlight;
-  if (!gdk_color_parse(prop_get_matrix_highlight_color(), &highlight))
-    gdk_color_parse(PROP_DEFAULT_HIGHLIGHT_COLOR, &highlight);
+  const GraphColour colour = graph_highlight_colour();
+  GdkColor highlight = {0, static_cast<guint16>(std::lround(colour.red * 65535)),
+                        static_cast<guint16>(std::lround(colour.green * 65535)),
+                        static_cast<guint16>(std::lround(colour.blue * 65535))};
   // Without a matrix the cells keep their texts but lose their tooltips'
   // source: the matrix they were made from may be gone.
   _shownMatrix[grid] = matrix;
@@ -169,7 +173,6 @@ void _show_matrix(MMatrix *matrix, const CellTexts *texts, MMatrix *other, GtkWi
 
   const guint max = _max_size();
   const guint n = matrix->size;
-  MSemiring *semiring = matrix->semiring;
   for (guint i = 0; i < max; i++) {
     for (guint j = 0; j < max; j++) {
       GtkWidget *cell = cells[i][j];
@@ -178,15 +181,13 @@ void _show_matrix(MMatrix *matrix, const CellTexts *texts, MMatrix *other, GtkWi
         gtk_widget_hide(cell);
         continue;
       }
-      MElement e = matrix->rows[i - _offset][j - _offset];
       const gsize k = static_cast<gsize>(i - _offset) * n + (j - _offset);
       _set_cell_place(cell, grid, i - _offset, j - _offset, texts->exceeds[k]);
       gtk_entry_set_text(GTK_ENTRY(cell), texts->shown[k].c_str());
       gtk_widget_show(cell);
       if (other != nullptr) {
-        MElement f = other->rows[i - _offset][j - _offset];
-        gtk_widget_modify_base(cell, GTK_STATE_NORMAL,
-                               semiring->equals(e, f) != 0 ? &_normalColor : &highlight);
+        const bool changed = m_matrix_cell_changed(matrix, other, i - _offset, j - _offset);
+        gtk_widget_modify_base(cell, GTK_STATE_NORMAL, changed ? &highlight : &_normalColor);
       }
     }
   }
@@ -209,15 +210,21 @@ void _on_semiring_changed(void) {
   gtk_widget_set_sensitive(_changeButton, m_semirings_get_selected() != nullptr);
 }
 
+// On a new matrix and after each computation: each compute button is
+// enabled while computing its kind would do something.
+void _update_compute_buttons(void) {
+  gtk_widget_set_sensitive(_computeButton, m_computation_can_execute(M_COMPUTATION_RESULT));
+  gtk_widget_set_sensitive(_stepwiseButton, m_computation_can_execute(M_COMPUTATION_ALL_STEPS));
+}
+
 void _on_matrix_changed(void) {
   const guint max = _max_size();
   MMatrix *matrix = m_matrices_get_selected();
   _forget_step_texts();
   gtk_widget_set_sensitive(_prevButton, FALSE);
   gtk_widget_set_sensitive(_nextButton, FALSE);
+  _update_compute_buttons();
   if (matrix != nullptr) {
-    gtk_widget_set_sensitive(_computeButton, TRUE);
-    gtk_widget_set_sensitive(_stepwiseButton, TRUE);
     _set_caption(_leftLabel, 0);
     gtk_label_set_text(GTK_LABEL(_rightLabel), "");
     const guint n = matrix->size;
@@ -236,8 +243,6 @@ void _on_matrix_changed(void) {
     }
   } else {
     _shownMatrix[0] = _shownMatrix[1] = nullptr;
-    gtk_widget_set_sensitive(_computeButton, FALSE);
-    gtk_widget_set_sensitive(_stepwiseButton, FALSE);
     gtk_label_set_text(GTK_LABEL(_leftLabel), "");
     gtk_label_set_text(GTK_LABEL(_rightLabel), "");
     for (guint i = 0; i < max; i++) {
@@ -422,13 +427,11 @@ void v_init_matrix_panel(GtkBox *box) {
   m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_matrix_changed);
   m_computation_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_computed_matrices_changed);
   m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _forget_step_texts);
+  m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _update_compute_buttons);
 }
 
 void v_compute(MComputation kind) {
   m_computation_execute(kind);
-  const MComputation last = m_computation_get_last();
-  gtk_widget_set_sensitive(_computeButton, last != M_COMPUTATION_RESULT);
-  gtk_widget_set_sensitive(_stepwiseButton, last != M_COMPUTATION_ALL_STEPS);
   gtk_widget_set_sensitive(_nextButton, m_computation_has_next());
   gtk_widget_set_sensitive(_prevButton, m_computation_has_previous());
   _on_computed_matrices_changed();

@@ -97,9 +97,9 @@ void _commit_pending() {
   MMatrix *matrix = _editedMatrix;
   MSemiring *semiring = matrix->semiring;
   const char *text = gtk_entry_get_text(GTK_ENTRY(entry));
-  int32_t consumed = 0;
-  MElement element = semiring->from_string(text, &consumed);
-  if (consumed > 0 && static_cast<gsize>(consumed) == strlen(text)) {
+  gboolean whole = FALSE;
+  MElement element = m_semiring_read_text(semiring, text, &whole);
+  if (whole) {
     semiring->release(matrix->rows[i][j]);
     matrix->rows[i][j] = element;
     _clear_hint();
@@ -233,12 +233,12 @@ void _create_matrix_panel(GtkBox *box) {
 
 // ---- Matrix list ---------------------------------------------------------
 
-// At most count characters of a UTF-8 text, with "…" when it was longer.
+// At most count characters of a text, with "…" when it was longer.
 std::string _first_characters(const char *text, glong count) {
-  if (!g_utf8_validate(text, -1, nullptr) || g_utf8_strlen(text, -1) <= count)
-    return text;
-  const char *end = g_utf8_offset_to_pointer(text, count);
-  return std::string(text, static_cast<size_t>(end - text)) + "\u2026";
+  char *head = m_text_head(text, count);
+  std::string first = head;
+  g_free(head);
+  return first;
 }
 
 // The note under the list: the first lines the collection has about files

@@ -93,25 +93,12 @@ void _on_semiring_changed(void) {
   gtk_widget_set_sensitive(_changeMatrixItem, m_semirings_get_selected() != nullptr);
 }
 
-void _on_matrix_changed(void) {
-  gboolean selected = m_matrices_get_selected() != nullptr;
-  gtk_widget_set_sensitive(_computeItem, selected);
-  gtk_widget_set_sensitive(_computeStepwiseItem, selected);
-}
-
-void _on_computation_finished(void) {
-  switch (m_computation_get_last()) {
-  case M_COMPUTATION_RESULT:
-    gtk_widget_set_sensitive(_computeItem, FALSE);
-    gtk_widget_set_sensitive(_computeStepwiseItem, TRUE);
-    break;
-  case M_COMPUTATION_ALL_STEPS:
-    gtk_widget_set_sensitive(_computeItem, TRUE);
-    gtk_widget_set_sensitive(_computeStepwiseItem, FALSE);
-    break;
-  default:
-    break;
-  }
+// On a new matrix and after each computation: each compute item is
+// enabled while computing its kind would do something.
+void _update_compute_items(void) {
+  gtk_widget_set_sensitive(_computeItem, m_computation_can_execute(M_COMPUTATION_RESULT));
+  gtk_widget_set_sensitive(_computeStepwiseItem,
+                           m_computation_can_execute(M_COMPUTATION_ALL_STEPS));
 }
 
 // Creates an item with its translated label, appends it and connects it.
@@ -162,8 +149,8 @@ GtkWidget *_create_application_menu(void) {
 
   m_algorithms_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_algorithm_changed);
   m_semirings_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_semiring_changed);
-  m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_matrix_changed);
-  m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _on_computation_finished);
+  m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _update_compute_items);
+  m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _update_compute_items);
   return _top_level_item("Application", menu);
 }
 

@@ -335,6 +335,54 @@ TEST_F(Cli, HtmlHandoutHasHeaderNumberedTablesAndADrawingPerStep) {
   EXPECT_NE(page.find("id=\"m7-"), std::string::npos);
 }
 
+// A matrix name may hold points: the handout names the matrix as the window
+// lists its file, all before ".SEMIRING.matrix".
+TEST_F(Cli, HtmlHandoutNamesADottedMatrixAsTheWindowDoes) {
+  fs::copy_file(example("Roads.frimmel.matrix"), dir.file("Roads.backup.frimmel.matrix"));
+  Outcome r =
+      run({"compute", "--format", "html", "kelvor", "frimmel", "Roads.backup.frimmel.matrix"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("<h1>Kelvor over Shortest distance: Roads.backup</h1>"), std::string::npos);
+  EXPECT_NE(r.out.find("<dt>Matrix</dt><dd>Roads.backup</dd>"), std::string::npos);
+}
+
+// Blanks at the end of a cell text are no part of it, even with --strict:
+// a capacity "oo " is the unlimited capacity, as typed in the editor.
+TEST_F(Cli, TrailingBlanksOfACellAreNoPartOfIt) {
+  const std::string path =
+      dir.write("Pipes.capacity.matrix", testsupport::matrix_text({{"0", "oo "}, {"7 ", "0"}}));
+  Outcome r = run({"compute", "--strict", "--format", "csv", "kelvor", "capacity", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("Final matrix,0,1,oo,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Final matrix,1,0,7,"), std::string::npos) << r.out;
+}
+
+// Every option that takes a value takes it as "--name value" and as
+// "--name=value", in every command.
+TEST_F(Cli, OptionValuesMayFollowAnEqualsSign) {
+  dir.write("g.txt", "a b\n");
+  const std::string roads = example("Roads.frimmel.matrix");
+  const std::vector<std::vector<std::string>> runs[] = {
+      {{"compute", "--format", "csv", "--max-size", "5", "kelvor", "frimmel", roads},
+       {"compute", "--format=csv", "--max-size=5", "kelvor", "frimmel", roads}},
+      {{"import", "--semiring", "boolean", "--from", "edges", "--max-size", "4", "g.txt",
+        "G.boolean.matrix"},
+       {"import", "--semiring=boolean", "--from=edges", "--max-size=4", "--force", "g.txt",
+        "G.boolean.matrix"}},
+      {{"check", "--format", "json", "--samples", "0,1", "semirings/boolean.semiring"},
+       {"check", "--format=json", "--samples=0,1", "semirings/boolean.semiring"}},
+  };
+  for (const auto &forms : runs) {
+    SCOPED_TRACE(forms[0][0]);
+    Outcome spaced = run(forms[0]);
+    Outcome joined = run(forms[1]);
+    EXPECT_EQ(spaced.status, 0) << spaced.err;
+    EXPECT_EQ(joined.status, spaced.status) << joined.err;
+    EXPECT_EQ(joined.out, spaced.out);
+  }
+}
+
 // A colour name from settings.xml, as the window takes it, reaches every
 // drawing format; a text that names no colour gives the program's default
 // colour in every format alike, as in the window.

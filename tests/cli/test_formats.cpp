@@ -4,15 +4,18 @@
 #include "drawing_structure.h"
 #include "formats.h"
 #include "graph.draw.h"
+#include "prop.h"
 
 #include <gtest/gtest.h>
 
 #include <glib/gstdio.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -285,6 +288,28 @@ TEST(DrawingStructure, EveryFaultAReaderSeesChangesTheDescription) {
     if (fault.shown != nullptr) {
       EXPECT_NE(faulty.find(fault.shown), std::string::npos) << faulty;
     }
+  }
+}
+
+// One colour for the grids, the graph window, the drawings and the handout:
+// what the setting names, else the program's default, which a colour made
+// without one is too.
+TEST(HighlightColour, OneResolverWithTheProgramsDefault) {
+  const auto hex = [](GraphColour c) {
+    char text[8];
+    g_snprintf(text, sizeof text, "#%02x%02x%02x", static_cast<unsigned>(std::lround(c.red * 255)),
+               static_cast<unsigned>(std::lround(c.green * 255)),
+               static_cast<unsigned>(std::lround(c.blue * 255)));
+    return std::string(text);
+  };
+  EXPECT_EQ(hex(GraphColour{}), PROP_DEFAULT_HIGHLIGHT_COLOR);
+  const std::pair<const char *, const char *> cases[] = {{nullptr, "#ffaa88"},
+                                                         {"no such colour", "#ffaa88"},
+                                                         {"Light Blue", "#add8e6"},
+                                                         {"#123456", "#123456"}};
+  for (const auto &[setting, expected] : cases) {
+    EXPECT_EQ(hex(graph_highlight_colour_of(setting)), expected) << (setting ? setting : "(none)");
+    EXPECT_EQ(css_colour(setting), expected);
   }
 }
 

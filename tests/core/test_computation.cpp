@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 using testsupport::matrix_text;
 using testsupport::Program;
@@ -171,6 +172,27 @@ TEST_F(Computation, AnotherMatrixOrNoneStartsAfresh) {
   EXPECT_EQ(m_computation_get_selected_index(), -1);
   m_computation_execute(M_COMPUTATION_RESULT);
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_NONE);
+}
+
+// What the window's compute controls follow: each kind can be computed
+// while a matrix is selected and that kind was not computed last.
+TEST_F(Computation, EachKindCanBeComputedUnlessItWasTheLast) {
+  const auto can = [] {
+    return std::pair{m_computation_can_execute(M_COMPUTATION_RESULT) != FALSE,
+                     m_computation_can_execute(M_COMPUTATION_ALL_STEPS) != FALSE};
+  };
+  EXPECT_EQ(can(), std::pair(false, false)); // no matrix
+  select("Chain");
+  EXPECT_EQ(can(), std::pair(true, true));
+  m_computation_execute(M_COMPUTATION_RESULT);
+  EXPECT_EQ(can(), std::pair(false, true));
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  EXPECT_EQ(can(), std::pair(true, false));
+  select("Single");
+  EXPECT_EQ(can(), std::pair(true, true));
+  EXPECT_FALSE(m_computation_can_execute(M_COMPUTATION_NONE));
+  m_matrices_select(-1);
+  EXPECT_EQ(can(), std::pair(false, false));
 }
 
 // As a user would run it, without the window: every step computed, then the

@@ -124,8 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SizeCase> &info) { return info.param.what; });
 
 TEST_F(MatrixFile, CellTextsReachTheSemiringAsWritten) {
-  // "1 " keeps its trailing blank and reads as one; a text the semiring
-  // does not accept gives whatever element it falls back to.
+  // "1 " reads as one (blanks at the end are no part of a cell text); a
+  // text the semiring does not accept gives whatever element it falls back
+  // to.
   MMatrix *m = load("<m size=\"2\"><row><item>  1 </item><item>1x</item></row>"
                     "<row><item>x</item><item>0</item></row></m>");
   ASSERT_NE(m, nullptr);
@@ -313,13 +314,25 @@ struct CellCase {
 
 TEST(MatrixCells, TextsNotReadWholeAreReported) {
   const std::vector<CellCase> cases = {
-      {"boolean", "1", nullptr}, {"boolean", " 1 ", nullptr}, {"boolean", "2", "0"},
-      {"boolean", "1x", "1"},    {"frimmel", "7", nullptr},   {"frimmel", "hello", "0"},
-      {"frimmel", "7x", "7"},    {"frimmel", "-oo", nullptr},
+      {"boolean", "1", nullptr},
+      {"boolean", " 1 ", nullptr},
+      {"boolean", "2", "0"},
+      {"boolean", "1x", "1"},
+      {"frimmel", "7", nullptr},
+      {"frimmel", "hello", "0"},
+      {"frimmel", "7x", "7"},
+      {"frimmel", "-oo", nullptr},
+      {"frimmel", "7 \t", nullptr},
+      // Trailing blanks are no part of a cell text, also for a text the
+      // semiring takes only whole.
+      {"capacity", "oo", nullptr},
+      {"capacity", "oo ", nullptr},
+      {"capacity", "7 ", nullptr},
+      {"capacity", "oo x", "0"},
   };
-  Program program(4, {"boolean", "frimmel"}, {"fixture"});
+  Program program(4, {"boolean", "frimmel", "capacity"}, {"fixture"});
   ASSERT_TRUE(program.select_algorithm("fixture"));
-  for (const char *semiring : {"boolean", "frimmel"}) {
+  for (const char *semiring : {"boolean", "frimmel", "capacity"}) {
     ASSERT_TRUE(program.select_semiring(semiring));
     for (const CellCase &c : cases) {
       if (std::string(c.semiring) != semiring)
@@ -541,6 +554,110 @@ TEST(MatrixTemporaryNames, OnlyOurOwnPattern) {
   };
   for (const auto &[name, expected] : cases)
     EXPECT_EQ(m_matrix_is_temporary_name(name), expected) << name;
+}
+
+// The name of a matrix file and the file name of a matrix: the semiring is
+// the last part before ".matrix", the name all before it.
+TEST(MatrixFileNames, NameAndSemiringOfAFile) {
+  const struct {
+    const char *path;
+    const char *name;
+    const char *semiring; // nullptr: the file is not named for one
+  } cases[] = {
+      {"Roads.frimmel.matrix", "Roads", "frimmel"},
+      {"/some/where/Roads.backup.frimmel.matrix", "Roads.backup", "frimmel"},
+      {"a.b.c.boolean.matrix", "a.b.c", "boolean"},
+      {".boolean.matrix", "", nullptr},
+      {"Roads.matrix", "Roads", nullptr},
+      {"Roads.backup.xml", "Roads.backup", nullptr},
+      {"Roads", "Roads", nullptr},
+      {".hidden", ".hidden", nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.path);
+    char *name = m_matrix_name_of_file(c.path);
+    EXPECT_STREQ(name, c.name);
+    g_free(name);
+    char *semiring = m_matrix_semiring_of_file(c.path);
+    EXPECT_STREQ(semiring, c.semiring);
+    g_free(semiring);
+  }
+  const std::pair<const char *, const char *> names[] = {
+      {"Roads.backup", "Roads.backup.frimmel.matrix"}, {"", ".frimmel.matrix"}};
+  for (const auto &[name, file] : names) {
+    char *made = m_matrix_file_name(name, "frimmel");
+    EXPECT_STREQ(made, file);
+    // Read back, the file gives the name again.
+    char *back = m_matrix_name_of_file(made);
+    EXPECT_STREQ(back, name);
+    g_free(back);
+    g_free(made);
+  }
+}
+
+// One rule for every reader of cell texts: blanks at the end are no part of
+// the text, and a text reads whole when the semiring takes all of the rest.
+TEST(SemiringTexts, TrailingBlanksAreNoPartOfTheText) {
+  const struct {
+    const char *semiring;
+    const char *text;
+    gboolean whole;
+    const char *read_as;
+  } cases[] = {
+      {"capacity", "oo", TRUE, "oo"},     {"capacity", "oo ", TRUE, "oo"},
+      {"capacity", "oo\t\n", TRUE, "oo"}, {"capacity", "7 ", TRUE, "7"},
+      {"capacity", " oo", FALSE, "0"},    {"capacity", "oo x", FALSE, "0"},
+      {"frimmel", "7 ", TRUE, "7"},       {"frimmel", "7x ", FALSE, "7"},
+      {"frimmel", "", FALSE, nullptr},    {"frimmel", "  ", FALSE, nullptr},
+  };
+  Program program(4, {"frimmel", "capacity"}, {"fixture"});
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.semiring) + " '" + c.text + "'");
+    MSemiring *semiring = nullptr;
+    for (guint k = 0; k < m_semirings_all_length(); k++)
+      if (std::string(m_semirings_all_get(k)->id) == c.semiring)
+        semiring = m_semirings_all_get(k);
+    ASSERT_NE(semiring, nullptr);
+    gboolean whole = !c.whole;
+    MElement element = m_semiring_read_text(semiring, c.text, &whole);
+    EXPECT_EQ(whole, c.whole);
+    char *text = semiring->to_string(element);
+    if (c.read_as != nullptr) {
+      EXPECT_STREQ(text, c.read_as);
+    }
+    g_free(text);
+    semiring->release(element);
+  }
+}
+
+// The cells the grids, the drawings and the outputs mark as changed.
+TEST(MatrixCells, ChangedAgainstThePreviousMatrix) {
+  Program program(3, {"boolean"}, {"fixture"});
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  MMatrix *now = m_matrix_new();
+  MMatrix *before = m_matrix_new();
+  now->size = 2;
+  before->size = 1;
+  now->semiring->release(now->rows[0][0]);
+  now->rows[0][0] = now->semiring->one();
+  now->semiring->release(now->rows[1][1]);
+  now->rows[1][1] = now->semiring->one();
+  const struct {
+    MMatrix *previous;
+    guint32 i, j;
+    gboolean changed;
+  } cases[] = {
+      {before, 0, 0, TRUE},   // one against zero
+      {now, 0, 0, FALSE},     // against itself
+      {before, 1, 1, FALSE},  // outside the previous matrix
+      {nullptr, 0, 0, FALSE}, // no previous matrix
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(m_matrix_cell_changed(now, c.previous, c.i, c.j), c.changed)
+        << c.i << ", " << c.j << (c.previous == nullptr ? " (none)" : "");
+  m_matrix_free(now);
+  m_matrix_free(before);
 }
 
 TEST(MatrixWithoutSemiring, NewAndLoadGiveNone) {

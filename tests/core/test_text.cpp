@@ -58,21 +58,32 @@ TEST(Text, TooltipsAreBoundedToTwoThousandCharacters) {
   EXPECT_EQ(take(m_text_for_tooltip("short")), "short");
 }
 
-// Other places quote texts with their own bound, cut the same way.
+// Other places quote texts with their own bound, cut the same way: with the
+// count where a text is shown on its own (the editor's hint), with "…" alone
+// inside a message line (the notes under the matrix list, the command
+// line's warnings).
 TEST(Text, CutsAtAnyBoundKeepWholeCharacters) {
   const struct {
     const char *text;
     glong limit;
-    const char *expected;
+    const char *cut;
+    const char *head;
   } cases[] = {
-      {"abc", 3, "abc"},
-      {"abcd", 3, "abc\u2026 (4 characters)"},
-      {"\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f", 2, "\xc3\xa4\xc3\xb6\u2026 (4 characters)"},
-      {"x", 0, "\u2026 (1 characters)"},
-      {nullptr, 5, ""},
+      {"abc", 3, "abc", "abc"},
+      {"abcd", 3, "abc\u2026 (4 characters)", "abc\u2026"},
+      {"\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f", 2, "\xc3\xa4\xc3\xb6\u2026 (4 characters)",
+       "\xc3\xa4\xc3\xb6\u2026"},
+      {"x", 0, "\u2026 (1 characters)", "\u2026"},
+      {"ab\xff"
+       "cd",
+       3, "ab\xef\xbf\xbd\u2026 (5 characters)", "ab\xef\xbf\xbd\u2026"},
+      {nullptr, 5, "", ""},
   };
-  for (const auto &c : cases)
-    EXPECT_EQ(take(m_text_cut(c.text, c.limit)), c.expected) << (c.text ? c.text : "(null)");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text ? c.text : "(null)");
+    EXPECT_EQ(take(m_text_cut(c.text, c.limit)), c.cut);
+    EXPECT_EQ(take(m_text_head(c.text, c.limit)), c.head);
+  }
 }
 
 // A plug-in may hand back bytes that are no UTF-8; the tooltip is still

@@ -214,6 +214,18 @@ TEST_F(EditorInput, RefusedTextRestoresTheCellAndShowsAHint) {
   EXPECT_EQ(element_text("Roads", 0, 1), "14");
 }
 
+// Blanks at the end of a typed text are no part of it, as in a matrix file:
+// "12 " is 12, and no hint is shown.
+TEST_F(EditorInput, TrailingBlanksOfATypedTextAreIgnored) {
+  edit_then("12 ", [](const Dialog &d) {
+    guisupport::press_key(d.cells[0][1], GDK_Tab);
+    for (GtkWidget *label : find_all(d.window, GTK_TYPE_LABEL))
+      EXPECT_EQ(std::string(gtk_label_get_text(GTK_LABEL(label))).find("Not accepted"),
+                std::string::npos);
+  });
+  EXPECT_EQ(element_text("Roads", 0, 1), "12");
+}
+
 // A long refused text, pasted from somewhere else, is quoted in the hint
 // only in part: the hint line wraps, and the whole text would stretch the
 // dialog far beyond the screen (past the X server's limit for a window).

@@ -339,7 +339,7 @@ TEST_F(MatrixDialog, ListFollowsTheSelectedSemiring) {
 }
 
 // Each semiring reads the cell texts: a text is taken only when all of it
-// forms one element; it then stays as typed and is announced once.  A
+// but blanks at its end forms one element; it then stays as typed and is announced once.  A
 // refused text brings back the element's own text and announces nothing.
 TEST_F(MatrixDialog, CellsAcceptOnlyWholeElements) {
   struct Edit {
@@ -356,7 +356,7 @@ TEST_F(MatrixDialog, CellsAcceptOnlyWholeElements) {
       {"probability",
        "1/2",
        {{"+1/4", true, "1/4"}, {"2/4", true, "2/4"}, {"3/2", false, "1/2"}, {"1.5", false, "1/2"}}},
-      {"capacity", "3", {{"oo", true, "oo"}, {"-2", false, "3"}, {"oo ", false, "3"}}},
+      {"capacity", "3", {{"oo", true, "oo"}, {"-2", false, "3"}, {"oo ", true, "oo"}}},
       {"frimmel", "4", {{"-oo", true, "-oo"}, {"-2", false, "4"}, {"", false, "4"}}},
       {"invert", "1", {{"u", true, "u"}, {"-3/4", true, "-3/4"}, {"u1", false, "1"}}},
       {"lexorin", "a", {{"(a+b)*d", true, "(a+b)*d"}, {"a b", false, "a"}, {"", false, "a"}}},

@@ -95,6 +95,13 @@ TEST(Limits, NodesUpToTheBoundAreReadAndOneMoreIsNot) {
       EXPECT_EQ(m_xml_get_number_of_children(root.get()), nodes - 1);
     } else {
       EXPECT_FALSE(root) << nodes;
+      // The bound is its own reason, which readers tell apart by its code.
+      GError *error = nullptr;
+      EXPECT_EQ(m_xml_parse_checked(dir.file("doc.xml").c_str(), &error), nullptr);
+      ASSERT_NE(error, nullptr);
+      EXPECT_EQ(error->domain, M_XML_ERROR);
+      EXPECT_EQ(error->code, M_XML_ERROR_TOO_MANY_NODES);
+      g_error_free(error);
     }
   }
   // Text nodes count as well.

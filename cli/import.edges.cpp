@@ -1,0 +1,109 @@
+// quorlane-cli import: edge lists, one edge or node per line.
+#include "import.internal.h"
+
+namespace imports {
+
+namespace {
+
+// The line from at on as FROM,TO[,VALUE]: one part is a node, two an edge,
+// and everything after the second comma, trimmed, the edge's value.
+std::optional<Failure> read_comma_edge(const std::string &line, int number, size_t at, Names &names,
+                                       Parsed &parsed) {
+  const auto part = [&line](size_t begin, size_t end) {
+    while (begin < end && is_space(line[begin]))
+      begin++;
+    while (end > begin && is_space(line[end - 1]))
+      end--;
+    return std::pair{begin, end};
+  };
+  const size_t first_comma = line.find(',', at);
+  const auto [from_begin, from_end] = part(at, first_comma);
+  const size_t second_comma = line.find(',', first_comma + 1);
+  const auto [to_begin, to_end] =
+      part(first_comma + 1, second_comma == std::string::npos ? line.size() : second_comma);
+  const std::string from = line.substr(from_begin, from_end - from_begin);
+  const std::string to = line.substr(to_begin, to_end - to_begin);
+  if (from.empty())
+    return Failure{{number, column_at(line, 0, from_begin)}, "a node name is missing before ','"};
+  if (to.empty() && second_comma == std::string::npos) {
+    names.number(from);
+    return std::nullopt;
+  }
+  if (to.empty())
+    return Failure{{number, column_at(line, 0, to_begin)}, "a node name is missing after ','"};
+  Edge edge;
+  edge.from = names.number(from);
+  edge.to = names.number(to);
+  edge.place = {number, column_at(line, 0, to_begin)};
+  if (second_comma != std::string::npos) {
+    const auto [value_begin, value_end] = part(second_comma + 1, line.size());
+    if (value_end > value_begin) {
+      edge.value = line.substr(value_begin, value_end - value_begin);
+      edge.has_value = true;
+      edge.place = {number, column_at(line, 0, value_begin)};
+    }
+  }
+  parsed.edges.push_back(edge);
+  return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
+  Names names;
+  const auto lines = lines_of(text);
+  for (size_t l = 0; l < lines.size(); l++) {
+    const std::string &line = lines[l].second;
+    const int number = static_cast<int>(l + 1);
+    size_t at = 0;
+    while (at < line.size() && is_space(line[at]))
+      at++;
+    if (at == line.size() || line[at] == '#')
+      continue;
+    size_t end = at;
+    while (end < line.size() && !is_space(line[end]))
+      end++;
+    size_t next = end;
+    while (next < line.size() && is_space(line[next]))
+      next++;
+    if (line.find(',', at) < end || (next < line.size() && line[next] == ',')) {
+      // A line written as comma-separated values, as spreadsheets export
+      // edge lists: FROM,TO[,VALUE], each part trimmed.
+      if (auto failure = read_comma_edge(line, number, at, names, parsed))
+        return failure;
+      continue;
+    }
+    const std::string from = line.substr(at, end - at);
+    at = end;
+    while (at < line.size() && is_space(line[at]))
+      at++;
+    if (at == line.size()) {
+      names.number(from);
+      continue;
+    }
+    end = at;
+    while (end < line.size() && !is_space(line[end]))
+      end++;
+    Edge edge;
+    edge.from = names.number(from);
+    edge.to = names.number(line.substr(at, end - at));
+    edge.place = {number, column_at(line, 0, at)};
+    at = end;
+    while (at < line.size() && is_space(line[at]))
+      at++;
+    size_t last = line.size();
+    while (last > at && is_space(line[last - 1]))
+      last--;
+    if (last > at) {
+      edge.value = line.substr(at, last - at);
+      edge.has_value = true;
+      edge.place = {number, column_at(line, 0, at)};
+    }
+    parsed.edges.push_back(edge);
+  }
+  parsed.names = names.list;
+  parsed.size = static_cast<guint32>(names.list.size());
+  return std::nullopt;
+}
+
+} // namespace imports

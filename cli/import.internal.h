@@ -1,0 +1,92 @@
+// The readers of quorlane-cli import and what they share: each turns the
+// text of one input form into numbered nodes and edges with their value
+// texts, or says where the text is wrong.  Values are only read as texts
+// here; the command reads them with the semiring.
+#pragma once
+
+#include <glib.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace imports {
+
+// A place in the input, counted from 1; the column counts characters.
+struct Place {
+  int line = 0;
+  int column = 0;
+};
+
+struct Failure {
+  Place place;
+  std::string message;
+};
+
+// One edge of the input: node numbers from 0, the value text (empty: none)
+// and where the value (or, without one, the edge) begins.
+struct Edge {
+  guint32 from = 0, to = 0;
+  std::string value;
+  bool has_value = false;
+  Place place;
+};
+
+// What every reader makes of its input.
+struct Parsed {
+  std::vector<std::string> names; // by node number; empty for CSV
+  guint32 size = 0;
+  std::vector<Edge> edges;
+};
+
+// The characters of text from begin up to at, plus 1: the column of at.
+inline int column_at(const std::string &text, size_t begin, size_t at) {
+  const char *start = text.c_str() + begin;
+  const gssize length = static_cast<gssize>(at - begin);
+  if (g_utf8_validate(start, length, nullptr))
+    return static_cast<int>(g_utf8_strlen(start, length)) + 1;
+  return static_cast<int>(length) + 1;
+}
+
+// The lines of text, without their line ends, with the offset each begins at.
+inline std::vector<std::pair<size_t, std::string>> lines_of(const std::string &text) {
+  std::vector<std::pair<size_t, std::string>> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = text.substr(begin, end - begin);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back({begin, line});
+    begin = end + 1;
+  }
+  return lines;
+}
+
+inline bool is_space(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Numbers the nodes by first appearance.
+struct Names {
+  std::vector<std::string> list;
+  std::map<std::string, guint32> numbers;
+  guint32 number(const std::string &name) {
+    auto [it, added] = numbers.try_emplace(name, static_cast<guint32>(list.size()));
+    if (added)
+      list.push_back(name);
+    return it->second;
+  }
+};
+
+// The readers of the three input forms.  Each fills parsed from text (UTF-8,
+// without a byte order mark) and returns the first failure, if any.
+std::optional<Failure> read_edges(const std::string &text, Parsed &parsed);
+std::optional<Failure> read_csv(const std::string &text, Parsed &parsed);
+std::optional<Failure> read_dot(const std::string &text, Parsed &parsed);
+
+} // namespace imports
