@@ -139,3 +139,13 @@ char *m_computation_get_caption(gint32 position) {
     return g_strdup(_T("Final matrix"));
   return g_strdup_printf("%d. %s", position, _T("step"));
 }
+
+guint m_computation_length(void) {
+  return _computation != nullptr ? m_list_length(_computation) : 0;
+}
+
+MMatrix *m_computation_get(guint position) {
+  if (position >= m_computation_length())
+    return nullptr;
+  return static_cast<MMatrix *>(m_list_get(_computation, position));
+}

@@ -35,3 +35,10 @@ MMatrix *m_computation_get_2nd_selected(void);
 // caption their matrices with it.
 char *m_computation_get_caption(gint32 position);
 void m_computation_add_hook(int event, MHook hook);
+
+// The number of matrices in the list of the computation (the initial matrix
+// and every computed one).  This function can't fail.
+guint m_computation_length(void);
+// Returns: (transfer none) (nullable): the matrix at position in the list of
+// the computation, owned by the computation; none beyond its end.
+MMatrix *m_computation_get(guint position);
