@@ -1,6 +1,7 @@
 // The explanation line of the computation panel, driven by real clicks: a
 // click on a cell of the right grid explains it, marks the cells of the left
-// grid it was made of, and follows paging.
+// grid it was made of, and follows paging.  With QUORLANE_SCREENSHOT_DIR
+// set, the window with the explanation is saved there (window-explain.png).
 #include "gui_support.h"
 #include "gui_support_matrix.h"
 #include "model.computation.h"
@@ -28,6 +29,19 @@ GtkWidget *explanation_line(GtkWidget *area) {
     if (gtk_label_get_selectable(GTK_LABEL(label)))
       return label;
   return nullptr;
+}
+
+void save_screenshot(GtkWidget *window) {
+  const char *dir = g_getenv("QUORLANE_SCREENSHOT_DIR");
+  if (dir == nullptr)
+    return;
+  GdkPixbuf *shot =
+      gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
+                                   window->allocation.width, window->allocation.height);
+  ASSERT_NE(shot, nullptr);
+  const std::string path = std::string(dir) + "/window-explain.png";
+  EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
+  g_object_unref(shot);
 }
 
 bool marked(GtkWidget *cell) {
@@ -89,6 +103,7 @@ TEST(ExplainLine, AClickedCellIsExplainedItsSourcesMarkedAndPagingFollows) {
                "1 \u2192 3 \u2192 4: 9 + 11 = 20");
   EXPECT_EQ(marks(left), (std::vector<std::pair<int, int>>{{1, 3}, {1, 4}, {3, 3}, {3, 4}}));
   EXPECT_TRUE(marks(right).empty());
+  save_screenshot(GTK_WIDGET(v_get_main_window()));
 
   // The next pair: the same cell of the right grid, now the fourth pivot.
   m_computation_select_next();
