@@ -35,6 +35,12 @@
 
 namespace {
 
+// Bounds on what a description file can make the program do: how deeply a
+// formula may nest (the parser recurses once per level) and how many nodes
+// the evaluation of one cell may make (nested folds multiply by n each).
+constexpr int kDeepestNesting = 100;
+constexpr size_t kMostNodes = 200000;
+
 // ---- Tokens
 
 enum class Tok { End, Name, Number, Open, Close, Comma, Plus, Minus, Times, Assign, Compare, Next };
@@ -234,6 +240,8 @@ private:
   }
 
   std::unique_ptr<Index> index_term() {
+    if (++index_depth_ > kDeepestNesting)
+      throw Failure("an index nests more than " + std::to_string(kDeepestNesting) + " levels deep");
     auto node = std::make_unique<Index>();
     if (peek().kind == Tok::Number) {
       node->number = take().number;
@@ -249,6 +257,7 @@ private:
     } else {
       throw Failure("expected an index, not '" + peek().text + "'");
     }
+    index_depth_--;
     return node;
   }
 
@@ -279,6 +288,15 @@ private:
   }
 
   std::unique_ptr<Expr> factor() {
+    struct Level {
+      int &depth;
+      explicit Level(int &d) : depth(d) {
+        if (++depth > kDeepestNesting)
+          throw Failure("the formula nests more than " + std::to_string(kDeepestNesting) +
+                        " levels deep");
+      }
+      ~Level() { depth--; }
+    } level(depth_);
     auto node = std::make_unique<Expr>();
     if (peek().kind == Tok::Open) {
       take();
@@ -353,6 +371,8 @@ private:
   size_t position_ = 0;
   std::vector<std::string> names_;
   int folds_ = 0;
+  int depth_ = 0;
+  int index_depth_ = 0;
 };
 
 } // namespace
@@ -750,6 +770,8 @@ struct MExplainer::Impl {
   std::vector<MMatrix *> steps;
   MSemiring *s;
   mutable std::map<std::tuple<size_t, uint32_t, uint32_t>, Path> paths;
+  // Nodes made by the evaluation under way.
+  mutable size_t built = 0;
 
   // The rule of a step and its pivot; none with the reason when no rule of
   // the declaration covers the step.
@@ -779,6 +801,9 @@ struct MExplainer::Impl {
 
   std::unique_ptr<Node> build(const Expr &e, Env &env, size_t step,
                               std::unique_ptr<Node> *acc) const {
+    if (++built > kMostNodes)
+      throw Failure("the update makes more than " + std::to_string(kMostNodes) +
+                    " terms, too many to show");
     switch (e.kind) {
     case Expr::Acc:
       return std::move(*acc);
@@ -848,6 +873,7 @@ struct MExplainer::Impl {
       if (_eval(*r.row, env) != env.i || _eval(*r.column, env) != env.j)
         continue;
       try {
+        built = 0;
         return build(*r.value, env, step, nullptr);
       } catch (const Failure &f) {
         *why = f.what();

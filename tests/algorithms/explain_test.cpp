@@ -215,7 +215,7 @@ TEST(Explain, ADeclarationThatLiesIsNeverShownAndOneThatCannotBeReadSaysWhere) {
   EXPECT_EQ(none.step_phrase(1), "");
 
   struct BadCase {
-    const char *updates;
+    std::string updates;
     const char *problem;
   };
   const BadCase bad[] = {
@@ -231,6 +231,12 @@ TEST(Explain, ADeclarationThatLiesIsNeverShownAndOneThatCannotBeReadSaysWhere) {
       {"<updates><step when=\"t = 1\">cell(i,j) := prev(i,j)</step><step when=\"t\">cell(i,j) := "
        "one</step></updates>",
        "step 2 of 'updates': its condition 't': expected a comparison, not 'the end'"},
+      {"<updates><step>cell(i,j) := " + std::string(5000, '(') + "one" + std::string(5000, ')') +
+           "</step></updates>",
+       "step 1 of 'updates': rule 1: the formula nests more than 100 levels deep"},
+      {"<updates><step>cell(i,j) := prev(" + std::string(5000, '(') + "i" + std::string(5000, ')') +
+           ",j)</step></updates>",
+       "step 1 of 'updates': rule 1: an index nests more than 100 levels deep"},
       {"<updates><step>cell(i,j) := prev(i,j) $ one</step></updates>",
        "step 1 of 'updates': unexpected character '$'"},
   };
@@ -244,6 +250,21 @@ TEST(Explain, ADeclarationThatLiesIsNeverShownAndOneThatCannotBeReadSaysWhere) {
   problem.clear();
   EXPECT_EQ(m_updates_read(write_info(directory, "").c_str(), &problem), nullptr);
   EXPECT_EQ(problem, "");
+
+  // Folds nested six deep would make 3^6 terms per cell, and deeper ones
+  // explode: beyond a bound the cell is not explained, and says why.
+  std::string nested = "acc * init(i,j)";
+  for (int level = 0; level < 12; level++)
+    nested = "fold(k" + std::to_string(level) + ", one, " + nested + ") + acc";
+  auto exploding =
+      m_updates_read(write_info(directory, "<updates><step>cell(i,j) := fold(k, zero, " + nested +
+                                               ")</step></updates>")
+                         .c_str(),
+                     &problem);
+  ASSERT_NE(exploding, nullptr) << problem;
+  MExplainer too_large(exploding.get(), MNotation(), r.steps);
+  EXPECT_EQ(too_large.explain(1, 0, 0).reason,
+            "the update makes more than 200000 terms, too many to show");
 
   // A rule that reads outside the matrix explains nothing, and says so.
   auto outside = m_updates_read(
