@@ -17,6 +17,18 @@ GtkWidget *v_explain_line_new(void) {
   return line;
 }
 
+std::string v_explain_step_phrase(guint position) {
+  if (position == 0 || position >= m_computation_length() ||
+      m_computation_get_last() != M_COMPUTATION_ALL_STEPS)
+    return "";
+  std::vector<MMatrix *> steps;
+  for (guint k = 0; k <= position; k++)
+    steps.push_back(m_computation_get(k));
+  auto updates = m_updates_for_algorithm(m_algorithms_get_selected(), nullptr);
+  MExplainer explainer(updates.get(), MNotation(), steps);
+  return explainer.step_phrase(position);
+}
+
 void v_explain_clear(GtkWidget *line) {
   gtk_label_set_text(GTK_LABEL(line), "");
 }

@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
 #include <vector>
 
 // Returns: (transfer floating): the line, a selectable, wrapping label with
@@ -18,6 +19,11 @@ GtkWidget *v_explain_line_new(void);
 // function can't fail: what cannot be explained says why.
 std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guint row,
                                            guint column);
+
+// What the step at position in the computation's list did, in a few words
+// ("pivot 3", "identity added"); empty for the initial matrix, a result
+// computed alone, and an algorithm that declares no updates.
+std::string v_explain_step_phrase(guint position);
 
 // Empties the line.  This function can't fail.
 void v_explain_clear(GtkWidget *line);

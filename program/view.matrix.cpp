@@ -52,6 +52,9 @@ GtkWidget ***_leftMatrixItem = nullptr;
 GtkWidget ***_rightMatrixItem = nullptr;
 GtkWidget *_leftLabel = nullptr;
 GtkWidget *_rightLabel = nullptr;
+// Under each caption, what the step did.
+GtkWidget *_leftPhrase = nullptr;
+GtkWidget *_rightPhrase = nullptr;
 guint _offset = 0;
 GdkColor _normalColor;
 
@@ -283,6 +286,8 @@ void _on_matrix_changed(void) {
   _chosenCell.chosen = false;
   _unmark_cells();
   v_explain_clear(_explainLine);
+  gtk_label_set_text(GTK_LABEL(_leftPhrase), "");
+  gtk_label_set_text(GTK_LABEL(_rightPhrase), "");
   gtk_widget_set_sensitive(_prevButton, FALSE);
   gtk_widget_set_sensitive(_nextButton, FALSE);
   if (matrix != nullptr) {
@@ -336,6 +341,11 @@ void _on_computed_matrices_changed(void) {
                _rightMatrixItem, 1);
   _set_caption(_leftLabel, index);
   _set_caption(_rightLabel, index + 1);
+  const guint position = index >= 0 ? static_cast<guint>(index) : 0;
+  gtk_label_set_text(GTK_LABEL(_leftPhrase),
+                     index >= 0 ? v_explain_step_phrase(position).c_str() : "");
+  gtk_label_set_text(GTK_LABEL(_rightPhrase),
+                     index >= 0 ? v_explain_step_phrase(position + 1).c_str() : "");
   _explain_chosen_cell();
 }
 
@@ -410,7 +420,7 @@ GtkWidget *_create_arrow_button(GtkBox *row, GtkArrowType direction, const char 
 
 // A column of the grid row: an M by M table of read-only cells and the
 // caption below it.  Returns the cells, indexed [row][column].
-GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption, guint grid) {
+GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption, GtkWidget **phrase, guint grid) {
   const guint max = _max_size();
   GtkWidget *column = gtk_vbox_new(FALSE, 12);
   gtk_box_pack_start(row, column, FALSE, FALSE, 12);
@@ -440,6 +450,10 @@ GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption, guint grid) {
   gtk_misc_set_alignment(GTK_MISC(*caption), 0.5, 0);
   gtk_box_pack_start(GTK_BOX(column), *caption, FALSE, FALSE, 0);
   gtk_widget_show(*caption);
+  *phrase = gtk_label_new("");
+  gtk_misc_set_alignment(GTK_MISC(*phrase), 0.5, 0);
+  gtk_box_pack_start(GTK_BOX(column), *phrase, FALSE, FALSE, 0);
+  gtk_widget_show(*phrase);
   gtk_widget_show(column);
   return cells;
 }
@@ -471,13 +485,13 @@ void _create_matrix_section(GtkBox *box) {
                                      "Press this button to show the previous computation step.");
   g_signal_connect(_prevButton, "clicked", G_CALLBACK(_on_prev_clicked), nullptr);
 
-  _leftMatrixItem = _create_grid(GTK_BOX(row), &_leftLabel, 0);
+  _leftMatrixItem = _create_grid(GTK_BOX(row), &_leftLabel, &_leftPhrase, 0);
 
   GtkWidget *gap = gtk_hbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), gap, FALSE, FALSE, 12);
   gtk_widget_show(gap);
 
-  _rightMatrixItem = _create_grid(GTK_BOX(row), &_rightLabel, 1);
+  _rightMatrixItem = _create_grid(GTK_BOX(row), &_rightLabel, &_rightPhrase, 1);
 
   _nextButton = _create_arrow_button(GTK_BOX(row), GTK_ARROW_RIGHT,
                                      "Press this button to show the next computation step.");

@@ -1,6 +1,7 @@
 // The explanation line of the computation panel, driven by real clicks: a
 // click on a cell of the right grid explains it, marks the cells of the left
-// grid it was made of, and follows paging.  With QUORLANE_SCREENSHOT_DIR
+// grid it was made of, and follows paging; under each caption a line says
+// what the step did.  With QUORLANE_SCREENSHOT_DIR
 // set, the window with the explanation is saved there (window-explain.png).
 #include "gui_support.h"
 #include "gui_support_matrix.h"
@@ -42,6 +43,11 @@ void save_screenshot(GtkWidget *window) {
   const std::string path = std::string(dir) + "/window-explain.png";
   EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
   g_object_unref(shot);
+}
+
+// The line under a grid's caption: what the step did.
+std::string phrase(GtkWidget *table) {
+  return gtk_label_get_text(GTK_LABEL(children(gtk_widget_get_parent(table)).at(2)));
 }
 
 bool marked(GtkWidget *cell) {
@@ -91,10 +97,15 @@ TEST(ExplainLine, AClickedCellIsExplainedItsSourcesMarkedAndPagingFollows) {
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(line)), "(1,4) = -oo: a cell of the initial matrix");
 
   gtk_button_clicked(GTK_BUTTON(guisupport::find_button(area, "Compute all steps")));
+  guisupport::settle();
+  EXPECT_EQ(phrase(tables[0]), "");
+  EXPECT_EQ(phrase(tables[1]), "identity added");
   for (int k = 0; k < 3; k++)
     m_computation_select_next();
   guisupport::settle();
   ASSERT_EQ(m_computation_get_selected_index(), 3);
+  EXPECT_EQ(phrase(tables[0]), "pivot 2");
+  EXPECT_EQ(phrase(tables[1]), "pivot 3");
 
   guisupport::click(right[2][5]);
   guisupport::settle();
@@ -122,6 +133,7 @@ TEST(ExplainLine, AClickedCellIsExplainedItsSourcesMarkedAndPagingFollows) {
   guisupport::settle();
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(line)), "");
   EXPECT_TRUE(marks(left).empty());
+  EXPECT_EQ(phrase(tables[1]), "");
   guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
 }
 
