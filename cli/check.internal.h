@@ -186,4 +186,18 @@ MMatrixFunctions *matrix_functions();
 void check_algorithm_runs(Report &report, MAlgorithm *algorithm, const char *program,
                           const Options &options);
 
+// The declared updates of an algorithm: an error when they cannot be read.
+void check_updates_declaration(Report &report, MAlgorithm *algorithm);
+
+// Runs the algorithm step by step on a (with the matrix table of the
+// semiring being tried) and evaluates the declared update of every cell.
+// Returns: the first cell whose update does not give it, as a sentence;
+// empty when all do or the algorithm declares none.
+std::string declared_updates_differ(MAlgorithm *algorithm, MMatrix *a);
+
+// Tries a semiring declared selective on pairs of samples (a + b must be a
+// or b) and reads its notation; the findings go to report.
+void check_declared_selectivity(Report &report, MSemiring *s, const std::string &path,
+                                const Pool &pool);
+
 } // namespace check

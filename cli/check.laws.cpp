@@ -294,6 +294,7 @@ void check_semiring_laws(Report &report, MSemiring *s, const std::string &path,
   }
   report_fact(report, checker, "add-idempotent", "addition is idempotent on every sample",
               "addition is not idempotent");
+  check_declared_selectivity(report, s, path, pool);
   report_fact(report, checker, "mult-commutative", "multiplication is commutative on every sample",
               "multiplication is not commutative");
 }

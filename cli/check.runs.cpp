@@ -196,6 +196,9 @@ void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, Semirin
   std::string differs = difference(last.get(), result.get());
   if (!differs.empty())
     run.fail("last-step", "the last step differs from compute " + shown + ": " + differs);
+  differs = declared_updates_differ(algorithm, a);
+  if (!differs.empty())
+    run.fail("declared-updates", differs + " " + shown);
   // A second prepare in the middle of a run must start afresh.
   if (interrupter != nullptr) {
     algorithm->prepare(interrupter);
@@ -345,6 +348,7 @@ MMatrixFunctions *matrix_functions() {
 
 void check_algorithm_runs(Report &report, MAlgorithm *algorithm, const char *program,
                           const Options &options) {
+  check_updates_declaration(report, algorithm);
   std::vector<MSemiring *> semirings = load_semirings(program, report, options);
   if (semirings.empty() && report.count("error") == 0)
     report.add("warning", "semiring", "no semiring is loaded to try the algorithm over");

@@ -5,6 +5,7 @@
 // is only read.
 #include "check.h"
 #include "common.h"
+#include "explain.h"
 #include "formats.h"
 #include "import.h"
 #include "model.algorithms.h"
@@ -36,6 +37,9 @@ constexpr const char *_usage =
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
     "                           [--max-size N] INPUT OUTPUT.matrix\n"
     "       quorlane-cli check [OPTIONS] PLUGIN_FILE...  (see 'quorlane-cli check --help')\n"
+    "       quorlane-cli explain ALGORITHM SEMIRING MATRIX_FILE --step K [--cell I,J]\n"
+    "                            [--path] [--format text|json]  (see 'quorlane-cli explain "
+    "--help')\n"
     "       quorlane-cli --help | --version\n"
     "\n"
     "Computes the closure of a matrix over a semiring with the plug-ins and settings\n"
@@ -401,6 +405,8 @@ int main(int argc, char **argv) {
     return import_main(argc, argv);
   if (argc > 1 && strcmp(argv[1], "check") == 0)
     return cli_check(argc, argv);
+  if (argc > 1 && strcmp(argv[1], "explain") == 0)
+    return explain_main(argc, argv);
   Options options;
   int status = parse(argc, argv, options);
   if (status >= 0)

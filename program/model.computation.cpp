@@ -144,3 +144,13 @@ gboolean m_computation_can_execute(MComputation kind) {
   return kind != M_COMPUTATION_NONE && m_algorithms_get_selected() != nullptr &&
          m_matrices_get_selected() != nullptr && m_computation_get_last() != kind;
 }
+
+guint m_computation_length(void) {
+  return _computation != nullptr ? m_list_length(_computation) : 0;
+}
+
+MMatrix *m_computation_get(guint position) {
+  if (position >= m_computation_length())
+    return nullptr;
+  return static_cast<MMatrix *>(m_list_get(_computation, position));
+}

@@ -40,3 +40,10 @@ void m_computation_add_hook(int event, MHook hook);
 // matrix are selected and kind is not what was computed last.  The window
 // enables its controls for each kind by this.  This function can't fail.
 gboolean m_computation_can_execute(MComputation kind);
+
+// The number of matrices in the list of the computation (the initial matrix
+// and every computed one).  This function can't fail.
+guint m_computation_length(void);
+// Returns: (transfer none) (nullable): the matrix at position in the list of
+// the computation, owned by the computation; none beyond its end.
+MMatrix *m_computation_get(guint position);

@@ -7,6 +7,7 @@
 #include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
+#include "view.explain.h"
 #include "view.matrix.dialog.h"
 #include "view.utils.h"
 
@@ -54,8 +55,25 @@ GtkWidget ***_leftMatrixItem = nullptr;
 GtkWidget ***_rightMatrixItem = nullptr;
 GtkWidget *_leftLabel = nullptr;
 GtkWidget *_rightLabel = nullptr;
+// Under each caption, what the step did.
+GtkWidget *_leftPhrase = nullptr;
+GtkWidget *_rightPhrase = nullptr;
 guint _offset = 0;
 GdkColor _normalColor;
+
+// The explanation line under the grids, the cell the user clicked last (its
+// grid and its row and column in the grid, or none) and the cells of the
+// left grid marked as what the explained cell was made of.
+GtkWidget *_explainLine = nullptr;
+struct {
+  bool chosen;
+  guint grid;
+  guint row;
+  guint column;
+} _chosenCell = {false, 0, 0, 0};
+std::vector<GtkWidget *> _markedCells;
+// Where each cell of the grids sits: its grid and its row and column in it.
+const char *const _gridPlaceKey = "quorlane-grid-place";
 
 guint _max_size() {
   return prop_get_max_matrix_size();
@@ -206,6 +224,58 @@ void _set_caption(GtkWidget *label, gint32 position) {
   g_free(caption);
 }
 
+void _unmark_cells() {
+  for (GtkWidget *cell : _markedCells) {
+    gtk_widget_modify_text(cell, GTK_STATE_NORMAL, nullptr);
+    gtk_widget_modify_font(cell, nullptr);
+  }
+  _markedCells.clear();
+}
+
+// Explains the chosen cell in the pair shown now and marks the cells of the
+// left grid that it was made of; the line is emptied when there is no cell.
+void _explain_chosen_cell() {
+  _unmark_cells();
+  const gint32 index = m_computation_get_selected_index();
+  const guint n =
+      _shownMatrix[_chosenCell.grid] != nullptr ? _shownMatrix[_chosenCell.grid]->size : 0;
+  if (!_chosenCell.chosen || index < 0 || _chosenCell.row < _offset ||
+      _chosenCell.column < _offset || _chosenCell.row >= _offset + n ||
+      _chosenCell.column >= _offset + n) {
+    v_explain_clear(_explainLine);
+    return;
+  }
+  const auto sources = v_explain_show(_explainLine, static_cast<guint>(index) + _chosenCell.grid,
+                                      _chosenCell.row - _offset, _chosenCell.column - _offset);
+  if (_chosenCell.grid != 1)
+    return;
+  GdkColor mark;
+  gdk_color_parse("#1f4fbf", &mark);
+  PangoFontDescription *bold = pango_font_description_new();
+  pango_font_description_set_weight(bold, PANGO_WEIGHT_BOLD);
+  for (const MExplainSource &source : sources) {
+    GtkWidget *cell = _leftMatrixItem[source.row + _offset][source.column + _offset];
+    gtk_widget_modify_text(cell, GTK_STATE_NORMAL, &mark);
+    gtk_widget_modify_font(cell, bold);
+    _markedCells.push_back(cell);
+  }
+  pango_font_description_free(bold);
+}
+
+// A click on a cell chooses it for the explanation line.  The click goes
+// on to the cell as before (focus, selection of its text).
+gboolean _on_cell_pressed(GtkWidget *cell, GdkEventButton *event, gpointer) {
+  if (event->type != GDK_BUTTON_PRESS || event->button != 1)
+    return FALSE;
+  const auto *place =
+      static_cast<const CellPlace *>(g_object_get_data(G_OBJECT(cell), _gridPlaceKey));
+  if (place == nullptr || _shownMatrix[place->grid] == nullptr)
+    return FALSE;
+  _chosenCell = {true, place->grid, place->row, place->column};
+  _explain_chosen_cell();
+  return FALSE;
+}
+
 void _on_semiring_changed(void) {
   gtk_widget_set_sensitive(_changeButton, m_semirings_get_selected() != nullptr);
 }
@@ -221,6 +291,11 @@ void _on_matrix_changed(void) {
   const guint max = _max_size();
   MMatrix *matrix = m_matrices_get_selected();
   _forget_step_texts();
+  _chosenCell.chosen = false;
+  _unmark_cells();
+  v_explain_clear(_explainLine);
+  gtk_label_set_text(GTK_LABEL(_leftPhrase), "");
+  gtk_label_set_text(GTK_LABEL(_rightPhrase), "");
   gtk_widget_set_sensitive(_prevButton, FALSE);
   gtk_widget_set_sensitive(_nextButton, FALSE);
   _update_compute_buttons();
@@ -271,6 +346,12 @@ void _on_computed_matrices_changed(void) {
                _rightMatrixItem, 1);
   _set_caption(_leftLabel, index);
   _set_caption(_rightLabel, index + 1);
+  const guint position = index >= 0 ? static_cast<guint>(index) : 0;
+  gtk_label_set_text(GTK_LABEL(_leftPhrase),
+                     index >= 0 ? v_explain_step_phrase(position).c_str() : "");
+  gtk_label_set_text(GTK_LABEL(_rightPhrase),
+                     index >= 0 ? v_explain_step_phrase(position + 1).c_str() : "");
+  _explain_chosen_cell();
 }
 
 void _on_change_matrix_clicked(GtkButton *, gpointer) {
@@ -344,7 +425,7 @@ GtkWidget *_create_arrow_button(GtkBox *row, GtkArrowType direction, const char 
 
 // A column of the grid row: an M by M table of read-only cells and the
 // caption below it.  Returns the cells, indexed [row][column].
-GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption) {
+GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption, GtkWidget **phrase, guint grid) {
   const guint max = _max_size();
   GtkWidget *column = gtk_vbox_new(FALSE, 12);
   gtk_box_pack_start(row, column, FALSE, FALSE, 12);
@@ -359,6 +440,10 @@ GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption) {
       gtk_entry_set_width_chars(GTK_ENTRY(cell), M_TEXT_CELL_WIDTH);
       gtk_editable_set_editable(GTK_EDITABLE(cell), FALSE);
       g_signal_connect(cell, "query-tooltip", G_CALLBACK(_on_query_cell_tooltip), nullptr);
+      auto *place = g_new(CellPlace, 1);
+      *place = {grid, i, j};
+      g_object_set_data_full(G_OBJECT(cell), _gridPlaceKey, place, g_free);
+      g_signal_connect(cell, "button-press-event", G_CALLBACK(_on_cell_pressed), nullptr);
       gtk_table_attach_defaults(GTK_TABLE(table), cell, j, j + 1, i, i + 1);
       gtk_widget_show(cell);
       cells[i][j] = cell;
@@ -370,6 +455,10 @@ GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption) {
   gtk_misc_set_alignment(GTK_MISC(*caption), 0.5, 0);
   gtk_box_pack_start(GTK_BOX(column), *caption, FALSE, FALSE, 0);
   gtk_widget_show(*caption);
+  *phrase = gtk_label_new("");
+  gtk_misc_set_alignment(GTK_MISC(*phrase), 0.5, 0);
+  gtk_box_pack_start(GTK_BOX(column), *phrase, FALSE, FALSE, 0);
+  gtk_widget_show(*phrase);
   gtk_widget_show(column);
   return cells;
 }
@@ -401,13 +490,13 @@ void _create_matrix_section(GtkBox *box) {
                                      "Press this button to show the previous computation step.");
   g_signal_connect(_prevButton, "clicked", G_CALLBACK(_on_prev_clicked), nullptr);
 
-  _leftMatrixItem = _create_grid(GTK_BOX(row), &_leftLabel);
+  _leftMatrixItem = _create_grid(GTK_BOX(row), &_leftLabel, &_leftPhrase, 0);
 
   GtkWidget *gap = gtk_hbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), gap, FALSE, FALSE, 12);
   gtk_widget_show(gap);
 
-  _rightMatrixItem = _create_grid(GTK_BOX(row), &_rightLabel);
+  _rightMatrixItem = _create_grid(GTK_BOX(row), &_rightLabel, &_rightPhrase, 1);
 
   _nextButton = _create_arrow_button(GTK_BOX(row), GTK_ARROW_RIGHT,
                                      "Press this button to show the next computation step.");
@@ -416,6 +505,10 @@ void _create_matrix_section(GtkBox *box) {
   gtk_widget_show(row);
   gtk_widget_show(centre);
   _take_normal_color(centre);
+
+  _explainLine = v_explain_line_new();
+  gtk_box_pack_start(box, _explainLine, FALSE, FALSE, 6);
+  gtk_widget_show(_explainLine);
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 //   STAR_IS_ONE     the star of every element is 1, so a* = 1 + a . a*
 //                   fails for every a above 1;
 //   NO_STAR         the entry point leaves the star empty;
-//   ADD_CHANGES_LEFT  addition also stores the sum in its left argument.
+//   ADD_CHANGES_LEFT  addition also stores the sum in its left argument;
+//   ADD_SUMS        addition is the ordinary sum, which keeps neither
+//                   operand (its description claims otherwise).
 #include "quorlane-plugin.h"
 
 #include <glib.h>
@@ -42,6 +44,8 @@ MElement add(MElement a, MElement b) {
 #endif
 #ifdef ADD_KEEPS_LEFT
   return make(value_of(a) != 0 ? value_of(a) : value_of(b));
+#elif defined(ADD_SUMS)
+  return make(value_of(a) + value_of(b));
 #else
   return make(std::max(value_of(a), value_of(b)));
 #endif

@@ -120,6 +120,19 @@ TEST_F(Check, EachBrokenPluginIsCaughtWithTheSmallestCounterexample) {
        {"error: over \"boolean\": the last step differs from compute for A = [...]: cell (1, 2) "
         "is \""},
        "failed: "},
+      // The declared update of the second step adds the one off the diagonal
+      // too; the first cell it gets wrong is named, with its matrix.
+      {"lyingupdates.algorithm",
+       {"--semiring", "boolean"},
+       {"error: over \"boolean\": the declared updates do not give step 2, cell (1,2): the "
+        "declared update (1,2) \u2190 (1,2) + 1 gives 1, not 0 for A = [0 0 / 0 0] "
+        "[declared-updates]"},
+       "failed: 1 error, "},
+      {"notselective.semiring",
+       {},
+       {"error: law selective fails: a + b is a or b fails for a = \"1\", b = \"1\": the sum "
+        "is \"2\" [selective]"},
+       "failed: "},
   };
   for (const BrokenCase &c : cases) {
     SCOPED_TRACE(c.file);

@@ -985,3 +985,92 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FileCase> &info) { return info.param.what; });
 
 } // namespace
+
+namespace {
+
+// quorlane-cli explain: the update of a cell with the values it read, the
+// path that gives it, and the step's phrase under its caption.
+TEST_F(Cli, ExplainShowsTheUpdateItsValuesAndThePath) {
+  Outcome r = run({"explain", "kelvor", "frimmel", example("Roads.frimmel.matrix"), "--step", "4",
+                   "--cell", "1,4", "--path"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "4. step\n"
+                   "pivot 3\n"
+                   "(1,4) \u2190 (1,4) + (1,3)\u00b7(3,3)*\u00b7(3,4) = min(22, 9 + 0 + 11) = 20\n"
+                   "1 \u2192 3 \u2192 4: 9 + 11 = 20\n");
+
+  // The last step is the final matrix, by number or by name; every changed
+  // cell of a step without --cell; a cell that did not change says why.
+  Outcome last = run({"explain", "dunmere", "boolean", example("Reachability.boolean.matrix"),
+                      "--step", "6", "--cell", "1,1"});
+  Outcome final = run({"explain", "dunmere", "boolean", example("Reachability.boolean.matrix"),
+                       "--step=final", "--cell=1,1"});
+  EXPECT_EQ(last.out, final.out);
+  EXPECT_EQ(last.out, "Final matrix\nidentity added\n(1,1) \u2190 (1,1) + 1 = 0 or 1 = 1\n");
+  Outcome step =
+      run({"explain", "kelvor", "frimmel", example("Roads.frimmel.matrix"), "--step", "4"});
+  EXPECT_EQ(std::count(step.out.begin(), step.out.end(), '\n'), 2 + 6) << step.out;
+  Outcome same = run({"explain", "kelvor", "frimmel", example("Roads.frimmel.matrix"), "--step",
+                      "4", "--cell", "1,2"});
+  EXPECT_NE(same.out.find("unchanged: the new term 19 is not smaller than 7\n"), std::string::npos)
+      << same.out;
+
+  // Word expressions: every cell is the set of its paths.
+  Outcome words = run({"explain", "kelvor", "lexorin", example("Automaton.lexorin.matrix"),
+                       "--step", "final", "--cell", "1,2", "--path"});
+  EXPECT_EQ(words.status, 0);
+  EXPECT_NE(words.out.find("No single path gives this cell"), std::string::npos) << words.out;
+}
+
+TEST_F(Cli, ExplainAsJsonHasTheDocumentedKeys) {
+  Outcome r = run({"explain", "kelvor", "frimmel", example("Roads.frimmel.matrix"), "--step", "4",
+                   "--cell", "1,4", "--path", "--format", "json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char *key :
+       {"{\"algorithm\": \"kelvor\", \"semiring\": \"frimmel\", \"step\": 4, \"caption\": \"4. "
+        "step\", \"does\": \"pivot 3\",",
+        "{\"row\": 1, \"column\": 4, \"value\": \"20\", \"changed\": true, \"explained\": true, "
+        "\"formula\": \"(1,4) \u2190 (1,4) + (1,3)\u00b7(3,3)*\u00b7(3,4)\", \"values\": \"min(22, "
+        "9 + 0 + 11)\"",
+        "\"sources\": [{\"matrix\": \"previous\", \"row\": 1, \"column\": 4}, {\"matrix\": "
+        "\"previous\", \"row\": 1, \"column\": 3}, {\"matrix\": \"previous\", \"row\": 3, "
+        "\"column\": 3}, {\"matrix\": \"previous\", \"row\": 3, \"column\": 4}]",
+        "\"path\": {\"found\": true, \"nodes\": [1, 3, 4], \"product\": \"9 + 11\", \"text\": \"1 "
+        "\u2192 3 \u2192 4: 9 + 11 = 20\"}"})
+    EXPECT_NE(r.out.find(key), std::string::npos) << key << "\n" << r.out;
+}
+
+struct ExplainError {
+  std::vector<std::string> arguments;
+  int status;
+  const char *message;
+};
+
+TEST_F(Cli, ExplainRefusesWhatItCannotAnswer) {
+  const std::string roads = example("Roads.frimmel.matrix");
+  const ExplainError cases[] = {
+      {{"kelvor", "frimmel", roads}, 2, "--step K is needed"},
+      {{"kelvor", "frimmel", roads, "--step", "0"}, 2, "--step takes a step number from 1"},
+      {{"kelvor", "frimmel", roads, "--step", "7"},
+       2,
+       "there is no step 7; the last is step 6 (Final matrix)"},
+      {{"kelvor", "frimmel", roads, "--step", "2", "--cell", "6,1"},
+       2,
+       "there is no cell (6,1) in a matrix of size 5"},
+      {{"kelvor", "frimmel", roads, "--step", "2", "--cell", "1"}, 2, "--cell takes ROW,COLUMN"},
+      {{"kelvor", "tropical", roads, "--step", "2"}, 3, "unknown semiring 'tropical'"},
+      {{"trisket", "lexorin", example("Automaton.lexorin.matrix"), "--step", "1"},
+       4,
+       "does not accept semiring 'lexorin'"},
+      {{"kelvor", "frimmel", "/nonexistent.matrix", "--step", "1"}, 5, "/nonexistent.matrix"},
+  };
+  for (const ExplainError &c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.begin(), "explain");
+    Outcome r = run(arguments);
+    EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << "\n" << r.err;
+  }
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// What a plug-in's description file declares for explanations, held
+// against what the plug-in does: an algorithm's declared updates must give
+// every cell of every step of its runs, and a semiring declared selective
+// must keep one operand of every sum.
+#include "check.internal.h"
+
+#include "model.explain.h"
+
+namespace check {
+
+namespace {
+
+// A step-wise run that has not ended after this many steps never will.
+constexpr int kMostSteps = 1000;
+// Pairs of the smallest samples on which selectivity is tried.
+constexpr size_t kSelectiveElements = 120;
+
+// The matrices of a step-wise run of the checker's matrix table, the
+// borrowed input first; owns the steps.
+class Run {
+public:
+  Run(MAlgorithm *algorithm, MMatrix *a) {
+    matrices_.push_back(a);
+    algorithm->prepare(a);
+    for (int more = 1; more != 0 && matrices_.size() <= kMostSteps;) {
+      MMatrix *step = matrix_functions()->matrix_new();
+      more = algorithm->compute_next_step(step);
+      matrices_.push_back(step);
+    }
+  }
+  ~Run() {
+    for (size_t k = 1; k < matrices_.size(); k++)
+      matrix_functions()->matrix_free(matrices_[k]);
+  }
+  Run(const Run &) = delete;
+  Run &operator=(const Run &) = delete;
+  const std::vector<MMatrix *> &all() const { return matrices_; }
+
+private:
+  std::vector<MMatrix *> matrices_;
+};
+
+} // namespace
+
+void check_updates_declaration(Report &report, MAlgorithm *algorithm) {
+  std::string problem;
+  auto updates = m_updates_for_algorithm(algorithm, &problem);
+  if (!problem.empty())
+    report.add("error", "declared-updates", "the declared updates cannot be read: " + problem);
+  else if (updates == nullptr)
+    report.add("note", "declared-updates",
+               "the description declares no updates, so its cells have no explanation");
+}
+
+std::string declared_updates_differ(MAlgorithm *algorithm, MMatrix *a) {
+  auto updates = m_updates_for_algorithm(algorithm, nullptr);
+  if (updates == nullptr)
+    return "";
+  Run run(algorithm, a);
+  MExplainer explainer(updates.get(), MNotation(), run.all());
+  for (size_t step = 1; step < run.all().size(); step++) {
+    const uint32_t size = run.all()[step]->size;
+    for (uint32_t i = 0; i < size; i++) {
+      for (uint32_t j = 0; j < size; j++) {
+        MExplanation e = explainer.explain(step, i, j);
+        if (!e.explained)
+          return "the declared updates do not give step " + std::to_string(step) + ", cell " +
+                 e.cell + ": " + e.reason;
+      }
+    }
+  }
+  return "";
+}
+
+void check_declared_selectivity(Report &report, MSemiring *s, const std::string &path,
+                                const Pool &pool) {
+  std::string problem;
+  const std::string info = path + ".info";
+  MNotation notation = m_notation_read(info.c_str(), &problem);
+  if (!problem.empty())
+    report.add("warning", "notation", problem + "; the default notation is used");
+  std::string violation;
+  const size_t count = std::min(pool.size(), kSelectiveElements);
+  for (size_t a = 0; a < count && violation.empty(); a++) {
+    for (size_t b = 0; b < count && violation.empty(); b++) {
+      Elem sum(s, s->add(pool[a], pool[b]));
+      if (s->equals(sum.get(), pool[a]) == 0 && s->equals(sum.get(), pool[b]) == 0)
+        violation = "a + b is a or b fails for a = " + quoted(pool.text(a)) +
+                    ", b = " + quoted(pool.text(b)) + ": the sum is " + quoted(sum.text());
+    }
+  }
+  if (notation.selective && !violation.empty())
+    report.add("error", "selective", "law selective fails: " + violation);
+  else if (!notation.selective && violation.empty())
+    report.add("note", "selective",
+               "addition is selective on every sample; declaring it with <selective/> in the "
+               "description lets paths be shown");
+  report.outcomes.push_back({"selective", std::string(notation.selective ? "" : "not claimed, ") +
+                                              (violation.empty() ? "holds" : "fails")});
+}
+
+} // namespace check

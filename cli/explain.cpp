@@ -1,0 +1,349 @@
+// quorlane-cli explain ALGORITHM SEMIRING FILE --step K [--cell I,J]
+// [--every-cell] [--path] [--format text|json]: the explanation of a cell of
+// a step, or of every changed cell of the step, each evaluated again with
+// the semiring's own operations before it is shown.
+#include "explain.h"
+
+#include "common.h"
+
+#include "import.h"
+#include "model.algorithms.h"
+#include "model.explain.h"
+#include "model.h"
+#include "model.matrix.h"
+#include "model.semirings.h"
+#include "prop.h"
+
+#include <glib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char *_usage =
+    "Usage: quorlane-cli explain ALGORITHM SEMIRING MATRIX_FILE --step K [--cell I,J]\n"
+    "                            [--every-cell] [--path] [--format text|json]\n"
+    "                            [--max-size N]\n"
+    "\n"
+    "Explains how step K of ALGORITHM over SEMIRING made the cells of the matrix:\n"
+    "the cells of the step before that the update read, the semiring's operations\n"
+    "and their values.  Each explanation is evaluated again and shown only when it\n"
+    "gives the cell; otherwise the output says why there is none.\n"
+    "\n"
+    "  --step K        the matrix captioned \"K. step\"; final (or the last number)\n"
+    "                  is the one captioned \"Final matrix\"\n"
+    "  --cell I,J      the cell in row I, column J, counted from 1; without it every\n"
+    "                  cell that changed in the step\n"
+    "  --every-cell    every cell of the step, changed or not\n"
+    "  --path          under each explanation the path that gives the cell, checked\n"
+    "                  by multiplying its edge values (semirings with a selective\n"
+    "                  addition)\n"
+    "  --format F      text (default) or json\n"
+    "  --max-size N    the largest matrix size for this run\n";
+
+struct Options {
+  std::vector<std::string> arguments;
+  std::string step;
+  long row = -1, column = -1;
+  bool every = false;
+  bool path = false;
+  bool json = false;
+  std::string max_size;
+};
+
+int usage_error(const std::string &message) {
+  fprintf(stderr, "quorlane-cli explain: %s\n", message.c_str());
+  fprintf(stderr, "Try 'quorlane-cli explain --help'.\n");
+  return EXIT_USAGE;
+}
+
+// A whole number of at most six digits, or -1.
+long whole_number(const std::string &text) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+    return -1;
+  return strtol(text.c_str(), nullptr, 10);
+}
+
+bool option_value(const std::string &argument, const std::string &name, int &i, int argc,
+                  char **argv, std::string &value, bool &missing) {
+  if (argument == name) {
+    missing = i + 1 >= argc;
+    if (!missing)
+      value = argv[++i];
+    return true;
+  }
+  if (argument.rfind(name + "=", 0) != 0)
+    return false;
+  value = argument.substr(name.size() + 1);
+  return true;
+}
+
+// Returns -1 when parsing succeeded, otherwise the exit status.
+int parse(int argc, char **argv, Options &options) {
+  bool options_end = false;
+  for (int i = 2; i < argc; i++) {
+    std::string argument = argv[i], value;
+    bool missing = false;
+    if (options_end || argument.empty() || argument[0] != '-') {
+      options.arguments.push_back(argument);
+    } else if (argument == "--") {
+      options_end = true;
+    } else if (argument == "--help" || argument == "-h") {
+      fputs(_usage, stdout);
+      return EXIT_OK;
+    } else if (argument == "--path") {
+      options.path = true;
+    } else if (argument == "--every-cell") {
+      options.every = true;
+    } else if (option_value(argument, "--format", i, argc, argv, value, missing)) {
+      if (missing || (value != "text" && value != "json"))
+        return usage_error("--format takes text or json");
+      options.json = value == "json";
+    } else if (option_value(argument, "--step", i, argc, argv, value, missing)) {
+      if (missing || (value != "final" && whole_number(value) < 1))
+        return usage_error("--step takes a step number from 1, or final");
+      options.step = value;
+    } else if (option_value(argument, "--cell", i, argc, argv, value, missing)) {
+      const size_t comma = missing ? std::string::npos : value.find(',');
+      if (comma == std::string::npos)
+        return usage_error("--cell takes ROW,COLUMN, counted from 1");
+      options.row = whole_number(value.substr(0, comma));
+      options.column = whole_number(value.substr(comma + 1));
+      if (options.row < 1 || options.column < 1)
+        return usage_error("--cell takes ROW,COLUMN, counted from 1, not '" + value + "'");
+    } else if (option_value(argument, "--max-size", i, argc, argv, value, missing)) {
+      if (missing || whole_number(value) < 0)
+        return usage_error("--max-size takes a whole number");
+      options.max_size = value;
+    } else {
+      return usage_error("unknown option '" + argument + "'");
+    }
+  }
+  if (options.arguments.size() != 3)
+    return usage_error("'explain' needs ALGORITHM SEMIRING MATRIX_FILE");
+  if (options.step.empty())
+    return usage_error("--step K is needed");
+  return -1;
+}
+
+// The core for one run; the matrices directory is one that cannot exist, so
+// that no matrix of the user's is read or written.
+class Core {
+public:
+  explicit Core(const char *program_path, const std::string &max_size) {
+    prop_set_override("matrices_directory", "/nonexistent/quorlane-cli");
+    if (!max_size.empty())
+      prop_set_override("max_matrix_size", max_size.c_str());
+    m_initialize(program_path);
+    prop_initialize();
+  }
+  ~Core() {
+    m_clean_up();
+    prop_clean_up();
+  }
+  Core(const Core &) = delete;
+  Core &operator=(const Core &) = delete;
+};
+
+// The matrices of a step-wise run, the initial matrix first; owns them.
+//
+// To be replaced by the core's computation entry that returns all steps:
+// this small runner calls the plug-in as the computation does.
+class Steps {
+public:
+  Steps(MAlgorithm *algorithm, MMatrix *initial) {
+    matrices_.push_back(initial);
+    algorithm->prepare(initial);
+    for (int more = 1; more != 0;) {
+      MMatrix *step = m_matrix_new();
+      more = algorithm->compute_next_step(step);
+      matrices_.push_back(step);
+    }
+  }
+  ~Steps() {
+    for (MMatrix *m : matrices_)
+      m_matrix_free(m);
+  }
+  Steps(const Steps &) = delete;
+  Steps &operator=(const Steps &) = delete;
+  const std::vector<MMatrix *> &all() const { return matrices_; }
+
+private:
+  std::vector<MMatrix *> matrices_;
+};
+
+// The caption of step k of a run whose last step is last, as the window
+// writes it.  To be replaced with the computation entry's captions.
+std::string caption(size_t k, size_t last) {
+  if (k == last)
+    return _T("Final matrix");
+  return std::to_string(k) + ". " + _T("step");
+}
+
+std::string json_string(const std::string &text) {
+  std::string result = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      result += '\\';
+      result += static_cast<char>(c);
+    } else if (c == '\n') {
+      result += "\\n";
+    } else if (c < 0x20) {
+      char escaped[8];
+      snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      result += escaped;
+    } else {
+      result += static_cast<char>(c);
+    }
+  }
+  return result + "\"";
+}
+
+const char *matrix_key(MSourceMatrix matrix) {
+  return matrix == MSourceMatrix::Previous  ? "previous"
+         : matrix == MSourceMatrix::Initial ? "initial"
+                                            : "identity";
+}
+
+std::string cell_json(const MExplanation &e, const MPathWitness *w, uint32_t row, uint32_t column) {
+  std::string text =
+      "{\"row\": " + std::to_string(row + 1) + ", \"column\": " + std::to_string(column + 1) +
+      ", \"value\": " + json_string(e.value) + ", \"changed\": " + (e.changed ? "true" : "false") +
+      ", \"explained\": " + (e.explained ? "true" : "false");
+  if (e.explained)
+    text += ", \"formula\": " + json_string(e.formula) + ", \"values\": " + json_string(e.values);
+  if (!e.reason.empty())
+    text += ", \"reason\": " + json_string(e.reason);
+  text += ", \"sources\": [";
+  for (size_t k = 0; k < e.sources.size(); k++)
+    text += std::string(k > 0 ? ", " : "") + "{\"matrix\": \"" + matrix_key(e.sources[k].matrix) +
+            "\", \"row\": " + std::to_string(e.sources[k].row + 1) +
+            ", \"column\": " + std::to_string(e.sources[k].column + 1) + "}";
+  text += "], \"text\": " + json_string(e.text());
+  if (w != nullptr) {
+    text += ", \"path\": {\"found\": " + std::string(w->found ? "true" : "false");
+    if (w->found) {
+      text += ", \"nodes\": [";
+      for (size_t k = 0; k < w->nodes.size(); k++)
+        text += (k > 0 ? ", " : "") + std::to_string(w->nodes[k] + 1);
+      text += "], \"product\": " + json_string(w->product);
+    }
+    text += ", \"text\": " + json_string(w->text()) + "}";
+  }
+  return text + "}";
+}
+
+// Finds and selects the algorithm and the semiring; 0 or the exit status.
+int select_plugins(const std::string &algorithm_id, const std::string &semiring_id) {
+  const int algorithm = find_algorithm(algorithm_id);
+  if (algorithm < 0)
+    return EXIT_UNKNOWN;
+  if (!semiring_is_known(semiring_id))
+    return EXIT_UNKNOWN;
+  m_algorithms_select(static_cast<gint32>(algorithm));
+  for (guint i = 0; i < m_semirings_length(); i++) {
+    if (semiring_id == m_semirings_get(i)->id) {
+      m_semirings_select(static_cast<gint32>(i));
+      return 0;
+    }
+  }
+  fprintf(stderr, "quorlane-cli: algorithm '%s' does not accept semiring '%s'\n",
+          algorithm_id.c_str(), semiring_id.c_str());
+  return EXIT_NOT_ACCEPTED;
+}
+
+MMatrix *load(const std::string &path) {
+  GError *error = nullptr;
+  MMatrix *matrix = m_matrix_load_checked(path.c_str(), nullptr, &error);
+  if (matrix == nullptr) {
+    fprintf(stderr, "quorlane-cli: %s\n", error->message);
+    g_error_free(error);
+  }
+  return matrix;
+}
+
+int explain(const Options &options) {
+  int status = select_plugins(options.arguments[0], options.arguments[1]);
+  if (status != 0)
+    return status;
+  MMatrix *initial = load(options.arguments[2]);
+  if (initial == nullptr)
+    return EXIT_BAD_MATRIX;
+  MAlgorithm *algorithm = m_algorithms_get_selected();
+  Steps steps(algorithm, initial);
+  const size_t last = steps.all().size() - 1;
+  const size_t step =
+      options.step == "final" ? last : static_cast<size_t>(whole_number(options.step));
+  if (step > last) {
+    fprintf(stderr, "quorlane-cli explain: there is no step %zu; the last is step %zu (%s)\n", step,
+            last, caption(last, last).c_str());
+    return EXIT_USAGE;
+  }
+  const uint32_t size = steps.all()[step]->size;
+  if (options.row > size || options.column > size) {
+    fprintf(stderr, "quorlane-cli explain: there is no cell (%ld,%ld) in a matrix of size %u\n",
+            options.row, options.column, size);
+    return EXIT_USAGE;
+  }
+  std::string problem;
+  auto updates = m_updates_for_algorithm(algorithm, &problem);
+  if (!problem.empty())
+    fprintf(stderr, "quorlane-cli: warning: the declared updates of '%s' cannot be read: %s\n",
+            algorithm->id, problem.c_str());
+  MExplainer explainer(updates.get(), m_notation_for_semiring(initial->semiring), steps.all());
+
+  std::vector<std::pair<uint32_t, uint32_t>> cells;
+  for (uint32_t i = 0; i < size; i++)
+    for (uint32_t j = 0; j < size; j++)
+      if (options.row > 0 ? i + 1 == options.row && j + 1 == options.column : true)
+        cells.push_back({i, j});
+  const std::string phrase = explainer.step_phrase(step);
+  std::string json;
+  bool any = false;
+  if (!options.json) {
+    printf("%s\n", caption(step, last).c_str());
+    if (!phrase.empty())
+      printf("%s\n", phrase.c_str());
+  }
+  for (auto [i, j] : cells) {
+    MExplanation e = explainer.explain(step, i, j);
+    if (!e.changed && options.row < 0 && !options.every)
+      continue;
+    any = true;
+    MPathWitness w;
+    if (options.path)
+      w = explainer.path(step, i, j);
+    if (options.json) {
+      json += std::string(json.empty() ? "" : ",\n  ") +
+              cell_json(e, options.path ? &w : nullptr, i, j);
+    } else {
+      printf("%s\n", e.text().c_str());
+      if (options.path)
+        printf("%s\n", w.text().c_str());
+    }
+  }
+  if (options.json) {
+    printf("{\"algorithm\": %s, \"semiring\": %s, \"step\": %zu, \"caption\": %s, \"does\": %s,\n"
+           " \"cells\": [%s%s]}\n",
+           json_string(algorithm->id).c_str(), json_string(initial->semiring->id).c_str(), step,
+           json_string(caption(step, last)).c_str(), json_string(phrase).c_str(),
+           json.empty() ? "" : "\n  ", json.c_str());
+  } else if (!any) {
+    printf("no cell changed in this step\n");
+  }
+  return fflush(stdout) == 0 ? EXIT_OK : EXIT_FAILED;
+}
+
+} // namespace
+
+int explain_main(int argc, char **argv) {
+  Options options;
+  int status = parse(argc, argv, options);
+  if (status >= 0)
+    return status;
+  Core core(argv[0], options.max_size);
+  return explain(options);
+}

@@ -1,0 +1,129 @@
+// Explanations of the cells of a computation: for every cell of every step
+// the update that produced it, evaluated again with the semiring's own
+// operations, and for semirings whose addition is selective the path that
+// gives the cell.
+//
+// The program learns an algorithm's update from an optional element
+// <updates> of the algorithm's description file: one <step> per kind of
+// step, each with the rules that make its cells in a small formula language
+// (see docs/writing-plugins.md).  The plug-in interface is not involved; a
+// plug-in without the element loads and runs as before and its cells have
+// no explanation.  The notation of a semiring's operations and whether its
+// addition is selective come from the elements <notation> and <selective> of
+// the semiring's description file.
+//
+// An explanation is shown only when evaluating it again on the step before
+// (and the initial matrix and the identity) gives a value that the
+// semiring's equals finds equal to the cell shown: no wrong explanation is
+// ever given, only "no explanation" and why.
+#pragma once
+
+#include "quorlane-plugin.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The declared updates of one algorithm, parsed.  Opaque.
+struct MUpdates;
+
+// Reads the element <updates> of the description file at info_path.
+// Returns: (transfer full) (nullable): the updates; none when the file
+// declares none (problem stays empty) or when the declaration cannot be
+// read (problem then says why, naming the step and the rule).
+std::unique_ptr<MUpdates, void (*)(MUpdates *)> m_updates_read(const char *info_path,
+                                                               std::string *problem);
+
+// The same for a loaded algorithm: its description file lies beside the
+// plug-in's library.
+std::unique_ptr<MUpdates, void (*)(MUpdates *)> m_updates_for_algorithm(const MAlgorithm *algorithm,
+                                                                        std::string *problem);
+
+// How a semiring's operations are written, and what its description file
+// says of its addition.  add and mult are templates such as "min(a, b)" in
+// which a and b stand alone; the defaults are "a ⊕ b" and "a ⊗ b".
+struct MNotation {
+  std::string add = "a \u2295 b";
+  std::string mult = "a \u2297 b";
+  // a + b is always a or b (declared with <selective/>).
+  bool selective = false;
+  // The word for the operand a selective addition keeps ("smaller"), or
+  // empty.
+  std::string prefers;
+};
+
+// Reads <notation> and <selective> of the description file at info_path;
+// what is missing or unusable keeps its default, and problem (nullable)
+// then says why.  This function can't fail.
+MNotation m_notation_read(const char *info_path, std::string *problem);
+// The same for a loaded semiring.
+MNotation m_notation_for_semiring(const MSemiring *semiring);
+
+// Which matrix a cell of a formula is read from.
+enum class MSourceMatrix { Previous, Initial, Identity };
+
+// One cell an explanation reads, counted from 0.
+struct MExplainSource {
+  MSourceMatrix matrix;
+  uint32_t row;
+  uint32_t column;
+};
+
+// The explanation of one cell.  Rows and columns in the texts count from 1.
+struct MExplanation {
+  bool explained = false; // formula and values evaluate again to the cell
+  bool changed = false;   // the cell differs from the step before
+  std::string cell;       // "(1,4)"
+  std::string formula;    // "(1,4) ← (1,4) + (1,3)·(3,3)*·(3,4)"
+  std::string values;     // "min(22, 9 + 0 + 11)"
+  std::string value;      // the cell as the semiring writes it: "20"
+  std::string reason;     // why there is no explanation, or why unchanged
+  std::vector<MExplainSource> sources;
+
+  // The lines to show, the last one ending with the value:
+  //   (1,4) ← (1,4) + (1,3)·(3,3)*·(3,4) = min(22, 9 + 0 + 11) = 20
+  // preceded by "unchanged: ..." for a cell that did not change; without
+  // an explanation "no explanation: ..." and then "(1,4) = 20".
+  std::string text() const;
+};
+
+// The path that gives a cell, checked by multiplying its edge values.
+struct MPathWitness {
+  bool found = false;
+  std::vector<uint32_t> nodes; // counted from 0; one node for the empty path
+  std::string product;         // the edge values in the mult notation
+  std::string value;           // the cell, as the semiring writes it
+  std::string note;            // without a path: why, as a sentence
+
+  // "1 → 3 → 4: 9 + 11 = 20", "1 → 3: 9", "2: the empty path, 0" or the
+  // note.
+  std::string text() const;
+};
+
+// Explains the cells of one computation.  steps[0] is the initial matrix
+// and steps[k] the matrix captioned as step k; all belong to one semiring
+// and one size.  The matrices are borrowed and must outlive the explainer.
+class MExplainer {
+public:
+  // updates may be none: every cell then has no explanation.
+  MExplainer(const MUpdates *updates, const MNotation &notation,
+             const std::vector<MMatrix *> &steps);
+  ~MExplainer();
+  MExplainer(const MExplainer &) = delete;
+  MExplainer &operator=(const MExplainer &) = delete;
+
+  // What step (counted from 1) did, in a few words: "pivot 3", "identity
+  // added", "P ← P·A"; empty when the algorithm declares no updates or no
+  // rule covers the step.
+  std::string step_phrase(size_t step) const;
+  // The explanation of cell (row, column) of step (counted from 1).
+  MExplanation explain(size_t step, uint32_t row, uint32_t column) const;
+  // The path that gives the cell, found by following the explanations back
+  // to the initial matrix.  Semirings not declared selective get a note.
+  MPathWitness path(size_t step, uint32_t row, uint32_t column) const;
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

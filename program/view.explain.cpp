@@ -1,0 +1,78 @@
+#include "view.explain.h"
+
+#include "model.algorithms.h"
+#include "model.computation.h"
+#include "model.text.h"
+#include "prop.h"
+#include "view.utils.h"
+
+#include <string>
+
+GtkWidget *v_explain_line_new(void) {
+  GtkWidget *line = gtk_label_new("");
+  gtk_label_set_selectable(GTK_LABEL(line), TRUE);
+  gtk_label_set_line_wrap(GTK_LABEL(line), TRUE);
+  gtk_misc_set_alignment(GTK_MISC(line), 0.5, 0);
+  v_set_tooltip(line, _T("Click a cell of a grid to see how its step made it."));
+  return line;
+}
+
+std::string v_explain_step_phrase(guint position) {
+  if (position == 0 || position >= m_computation_length() ||
+      m_computation_get_last() != M_COMPUTATION_ALL_STEPS)
+    return "";
+  std::vector<MMatrix *> steps;
+  for (guint k = 0; k <= position; k++)
+    steps.push_back(m_computation_get(k));
+  auto updates = m_updates_for_algorithm(m_algorithms_get_selected(), nullptr);
+  MExplainer explainer(updates.get(), MNotation(), steps);
+  return explainer.step_phrase(position);
+}
+
+void v_explain_clear(GtkWidget *line) {
+  gtk_label_set_text(GTK_LABEL(line), "");
+}
+
+std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guint row,
+                                           guint column) {
+  MMatrix *matrix = m_computation_get(position);
+  if (matrix == nullptr || row >= matrix->size || column >= matrix->size) {
+    v_explain_clear(line);
+    return {};
+  }
+  const std::string cell = "(" + std::to_string(row + 1) + "," + std::to_string(column + 1) + ")";
+  if (position == 0) {
+    char *text = matrix->semiring->to_string(matrix->rows[row][column]);
+    char *cut = m_text_cut(text, M_TEXT_TOOLTIP_CHARACTERS);
+    gtk_label_set_text(GTK_LABEL(line),
+                       (cell + " = " + cut + ": " + _T("a cell of the initial matrix")).c_str());
+    g_free(cut);
+    g_free(text);
+    return {};
+  }
+  if (m_computation_get_last() != M_COMPUTATION_ALL_STEPS) {
+    gtk_label_set_text(GTK_LABEL(line), _T("Compute all steps to see how each cell was made."));
+    return {};
+  }
+  std::vector<MMatrix *> steps;
+  for (guint k = 0; k <= position; k++)
+    steps.push_back(m_computation_get(k));
+  auto updates = m_updates_for_algorithm(m_algorithms_get_selected(), nullptr);
+  MExplainer explainer(updates.get(), m_notation_for_semiring(matrix->semiring), steps);
+  MExplanation e = explainer.explain(position, row, column);
+  std::string text = e.text();
+  if (e.explained) {
+    MPathWitness w = explainer.path(position, row, column);
+    text += "\n" + w.text();
+  }
+  // Texts of some semirings run to megabytes; the line shows a readable part.
+  char *cut = m_text_cut(text.c_str(), M_TEXT_TOOLTIP_CHARACTERS);
+  gtk_label_set_text(GTK_LABEL(line), cut);
+  g_free(cut);
+  std::vector<MExplainSource> sources;
+  if (e.explained)
+    for (const MExplainSource &s : e.sources)
+      if (s.matrix == MSourceMatrix::Previous)
+        sources.push_back(s);
+  return sources;
+}

@@ -1,0 +1,299 @@
+// Explanations of the six algorithms' steps: on a table of small matrices per
+// semiring every cell of every step is explained by its declared update,
+// evaluated again to the cell, and over the semirings declared selective
+// every cell that is not the zero has a path whose edge values multiply to
+// it.  A declaration that lies, one that cannot be read and a plug-in that
+// declares nothing are told apart.
+#include "harness.h"
+#include "model.explain.h"
+
+#include <gtest/gtest.h>
+
+#include <glib/gstdio.h>
+#include <gmodule.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using harness::Matrix;
+
+// Small matrices of each semiring: sizes 0 to 4, zeros, ones, cycles.
+const std::map<std::string, std::vector<std::string>> kMatrices = {
+    {"boolean",
+     {"", "0", "0 1 0 / 0 0 1 / 1 0 0", "1 0 / 1 1", "0 1 1 0 / 0 0 0 1 / 0 1 0 0 / 1 0 0 0"}},
+    {"frimmel",
+     {"7", "0 7 9 / 7 0 -oo / 9 2 0", "-oo 3 / 1 -oo",
+      "-oo 4 -oo -oo / -oo -oo 1 7 / 2 -oo -oo 1 / -oo -oo -oo -oo"}},
+    {"capacity",
+     {"0", "0 5 2 / 0 0 7/2 / 3 0 0", "oo 1 / 2 0", "0 4 0 1 / 0 0 2 0 / 0 0 0 9 / 5 0 0 0"}},
+    {"probability", {"1/2", "0 1/2 1/4 / 0 0 1 / 1/3 0 0", "1 1/2 / 1/2 1"}},
+    {"invert", {"1/2", "0 1/2 / 1/3 0", "1/4 0 1/2 / 0 0 1 / 1/5 0 0"}},
+    {"lexorin", {"a", "O a b / O b a / a O O", "a b / E O"}},
+};
+
+struct StepRun {
+  Matrix initial;
+  std::vector<Matrix> outputs;
+  std::vector<MMatrix *> steps;
+};
+
+StepRun run(MAlgorithm *algorithm, const std::string &text) {
+  StepRun r{harness::parse(text), {}, {}};
+  r.outputs = harness::run_steps(algorithm, r.initial.get());
+  r.steps.push_back(r.initial.get());
+  for (const Matrix &m : r.outputs)
+    r.steps.push_back(m.get());
+  return r;
+}
+
+std::string info_of(MSemiring *s) {
+  return std::string(g_module_name(s->module)) + ".info";
+}
+
+TEST(Explain, EveryCellOfEveryStepEvaluatesAgainAndEveryPathMultipliesToItsCell) {
+  for (const std::string &name : harness::algorithm_names()) {
+    MAlgorithm *algorithm = harness::algorithm(name);
+    ASSERT_NE(algorithm, nullptr) << name;
+    std::string problem;
+    auto updates = m_updates_for_algorithm(algorithm, &problem);
+    ASSERT_NE(updates, nullptr) << name << ": " << problem;
+    for (const auto &[id, matrices] : kMatrices) {
+      MSemiring *s = harness::semiring(id);
+      ASSERT_NE(s, nullptr) << id;
+      harness::select_semiring(s);
+      const MNotation notation = m_notation_read(info_of(s).c_str(), nullptr);
+      for (const std::string &text : matrices) {
+        SCOPED_TRACE(name + " over " + id + " on [" + text + "]");
+        StepRun r = run(algorithm, text);
+        MExplainer explainer(updates.get(), notation, r.steps);
+        for (size_t step = 1; step < r.steps.size(); step++) {
+          const uint32_t n = r.steps[step]->size;
+          if (n > 0) {
+            EXPECT_FALSE(explainer.step_phrase(step).empty()) << "step " << step;
+          }
+          for (uint32_t i = 0; i < n; i++) {
+            for (uint32_t j = 0; j < n; j++) {
+              MExplanation e = explainer.explain(step, i, j);
+              EXPECT_TRUE(e.explained) << "step " << step << ": " << e.text();
+              MPathWitness w = explainer.path(step, i, j);
+              if (!notation.selective) {
+                EXPECT_NE(w.note.find("No single path"), std::string::npos) << w.text();
+                continue;
+              }
+              MElement zero = s->zero();
+              const bool is_zero = s->equals(r.steps[step]->rows[i][j], zero) != 0;
+              s->release(zero);
+              EXPECT_TRUE(w.found || is_zero)
+                  << "step " << step << " " << e.cell << ": " << w.text();
+              if (w.found) {
+                EXPECT_EQ(w.nodes.front(), i);
+                EXPECT_EQ(w.nodes.back(), j);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The phrases of the steps, and the text of a changed and an unchanged cell.
+TEST(Explain, StepPhrasesAndTheTextsOfChangedAndUnchangedCells) {
+  MSemiring *s = harness::semiring("frimmel");
+  harness::select_semiring(s);
+  const MNotation notation = m_notation_read(info_of(s).c_str(), nullptr);
+  struct PhraseCase {
+    const char *algorithm;
+    const char *matrix;
+    std::vector<std::string> phrases;
+  };
+  const PhraseCase cases[] = {
+      {"kelvor", "0 1 / 2 0", {"identity added", "pivot 1", "pivot 2"}},
+      {"dunmere", "0 1 / 2 0", {"pivot 1", "pivot 2", "identity added"}},
+      {"pelvast", "0 1 / 2 0", {"pivot 1", "pivot 2"}},
+      {"iteration", "0 1 2 / 2 0 1 / 1 1 0", {"P \u2190 I\u00b7A", "P \u2190 P\u00b7A"}},
+      {"iteration", "5", {"P \u2190 I"}},
+      {"skimwell",
+       "0 1 2 3 / 2 0 1 1 / 1 1 0 1 / 1 1 1 0",
+       {"P \u2190 P\u00b7P", "P \u2190 P\u00b7P"}},
+      {"skimwell", "0 1 / 2 0", {"no change"}},
+  };
+  for (const PhraseCase &c : cases) {
+    SCOPED_TRACE(std::string(c.algorithm) + " on " + c.matrix);
+    MAlgorithm *algorithm = harness::algorithm(c.algorithm);
+    auto updates = m_updates_for_algorithm(algorithm, nullptr);
+    StepRun r = run(algorithm, c.matrix);
+    MExplainer explainer(updates.get(), notation, r.steps);
+    std::vector<std::string> phrases;
+    for (size_t step = 1; step < r.steps.size(); step++)
+      phrases.push_back(explainer.step_phrase(step));
+    EXPECT_EQ(phrases, c.phrases);
+  }
+
+  MAlgorithm *kelvor = harness::algorithm("kelvor");
+  auto updates = m_updates_for_algorithm(kelvor, nullptr);
+  StepRun r = run(kelvor, "0 3 9 / -oo 0 4 / -oo -oo 0");
+  MExplainer explainer(updates.get(), notation, r.steps);
+  // Pivot 2 (step 3) shortens 1 -> 3 from 9 to 7.
+  MExplanation changed = explainer.explain(3, 0, 2);
+  EXPECT_EQ(changed.text(),
+            "(1,3) \u2190 (1,3) + (1,2)\u00b7(2,2)*\u00b7(2,3) = min(9, 3 + 0 + 4) = 7");
+  ASSERT_EQ(changed.sources.size(), 4u);
+  EXPECT_EQ(explainer.path(3, 0, 2).text(), "1 \u2192 2 \u2192 3: 3 + 4 = 7");
+  EXPECT_EQ(explainer.path(0, 0, 2).text(), "1 \u2192 3: 9");
+  EXPECT_EQ(explainer.path(3, 1, 1).text(), "2: the empty path, 0");
+  EXPECT_EQ(explainer.path(3, 2, 0).text(),
+            "No path leads from 3 to 1: the cell is -oo, the zero.");
+  struct Unchanged {
+    size_t step;
+    uint32_t row, column;
+    const char *text;
+  };
+  const Unchanged unchanged[] = {
+      {1, 0, 1, "unchanged: this step takes the cell over as it was\n(1,2) \u2190 (1,2) = 3"},
+      {2, 0, 2,
+       "unchanged: the new term 9 is not smaller than 9\n(1,3) \u2190 (1,3) + "
+       "(1,1)\u00b7(1,1)*\u00b7(1,3) = min(9, 0 + 0 + 9) = 9"},
+      {2, 2, 1,
+       "unchanged: the new term is -oo, the zero, which adds nothing\n(3,2) \u2190 (3,2) + "
+       "(3,1)\u00b7(1,1)*\u00b7(1,2) = min(-oo, -oo + 0 + 3) = -oo"},
+  };
+  for (const Unchanged &u : unchanged) {
+    MExplanation e = explainer.explain(u.step, u.row, u.column);
+    EXPECT_TRUE(e.explained && !e.changed);
+    EXPECT_EQ(e.text(), u.text);
+  }
+}
+
+// Writes an algorithm description with the given updates element.
+std::string write_info(const std::string &directory, const std::string &updates) {
+  std::string path = directory + "/fixture.algorithm.info";
+  std::string text = "<?xml version=\"1.0\"?>\n<algorithm name=\"F\"><description>d</description>"
+                     "<code>c</code>" +
+                     updates + "</algorithm>\n";
+  g_file_set_contents(path.c_str(), text.c_str(), -1, nullptr);
+  return path;
+}
+
+TEST(Explain, ADeclarationThatLiesIsNeverShownAndOneThatCannotBeReadSaysWhere) {
+  char *directory = g_dir_make_tmp("explain-XXXXXX", nullptr);
+  ASSERT_NE(directory, nullptr);
+  MSemiring *s = harness::semiring("lexorin");
+  harness::select_semiring(s);
+  MAlgorithm *iteration = harness::algorithm("iteration");
+  StepRun r = run(iteration, "a b c / b a c / c b a");
+
+  // The plug-in folds newest first; the same sum in the other order is
+  // another word expression, so the explanation is refused with the value
+  // it would have given.
+  std::string problem;
+  auto reversed = m_updates_read(
+      write_info(directory, "<updates><step when=\"t = 1\">cell(i,j) := fold(k, zero, id(i,k) * "
+                            "init(k,j) + acc)</step><step>cell(i,j) := fold(k, zero, acc + "
+                            "prev(i,k) * init(k,j))</step></updates>")
+          .c_str(),
+      &problem);
+  ASSERT_NE(reversed, nullptr) << problem;
+  MExplainer lying(reversed.get(), MNotation(), r.steps);
+  EXPECT_TRUE(lying.explain(1, 0, 1).explained);
+  MExplanation e = lying.explain(2, 0, 1);
+  EXPECT_FALSE(e.explained);
+  EXPECT_EQ(
+      e.text().rfind("no explanation: the declared update (1,2) \u2190 0 + (1,1)\u00b7A(1,2) + "
+                     "(1,2)\u00b7A(2,2) + (1,3)\u00b7A(3,2) gives ab+ba+cb, not cb+ba+ab",
+                     0),
+      0u)
+      << e.text();
+  EXPECT_NE(e.text().find("\n(1,2) = cb+ba+ab"), std::string::npos) << e.text();
+
+  MExplainer none(nullptr, MNotation(), r.steps);
+  EXPECT_EQ(none.explain(1, 0, 0).text(),
+            "no explanation: no explanation for this algorithm\n(1,1) = a");
+  EXPECT_EQ(none.step_phrase(1), "");
+
+  struct BadCase {
+    std::string updates;
+    const char *problem;
+  };
+  const BadCase bad[] = {
+      {"<updates/>", "the element 'updates' holds no element 'step'"},
+      {"<updates><step>cell(i,j) := prev(i,q)</step></updates>",
+       "step 1 of 'updates': rule 1: unknown name 'q' in an index"},
+      {"<updates><step>cell(i,j) := prev(i,p)</step></updates>",
+       "step 1 of 'updates': rule 1: unknown name 'p' in an index"},
+      {"<updates><step>cell(i,j) := fold(k, zero, prev(i,k))</step></updates>",
+       "step 1 of 'updates': rule 1: the step of a fold must use 'acc' exactly once"},
+      {"<updates><step>cell(i,j) := prev(i,j) + acc</step></updates>",
+       "step 1 of 'updates': rule 1: 'acc' is used outside a fold"},
+      {"<updates><step when=\"t = 1\">cell(i,j) := prev(i,j)</step><step when=\"t\">cell(i,j) := "
+       "one</step></updates>",
+       "step 2 of 'updates': its condition 't': expected a comparison, not 'the end'"},
+      {"<updates><step>cell(i,j) := " + std::string(5000, '(') + "one" + std::string(5000, ')') +
+           "</step></updates>",
+       "step 1 of 'updates': rule 1: the formula nests more than 100 levels deep"},
+      {"<updates><step>cell(i,j) := prev(" + std::string(5000, '(') + "i" + std::string(5000, ')') +
+           ",j)</step></updates>",
+       "step 1 of 'updates': rule 1: an index nests more than 100 levels deep"},
+      {"<updates><step>cell(i,j) := prev(i,j) $ one</step></updates>",
+       "step 1 of 'updates': unexpected character '$'"},
+  };
+  for (const BadCase &c : bad) {
+    problem.clear();
+    auto updates = m_updates_read(write_info(directory, c.updates).c_str(), &problem);
+    EXPECT_EQ(updates, nullptr) << c.updates;
+    EXPECT_EQ(problem, c.problem) << c.updates;
+  }
+  // A description without the element declares nothing and is no problem.
+  problem.clear();
+  EXPECT_EQ(m_updates_read(write_info(directory, "").c_str(), &problem), nullptr);
+  EXPECT_EQ(problem, "");
+
+  // Folds nested six deep would make 3^6 terms per cell, and deeper ones
+  // explode: beyond a bound the cell is not explained, and says why.
+  std::string nested = "acc * init(i,j)";
+  for (int level = 0; level < 12; level++)
+    nested = "fold(k" + std::to_string(level) + ", one, " + nested + ") + acc";
+  auto exploding =
+      m_updates_read(write_info(directory, "<updates><step>cell(i,j) := fold(k, zero, " + nested +
+                                               ")</step></updates>")
+                         .c_str(),
+                     &problem);
+  ASSERT_NE(exploding, nullptr) << problem;
+  MExplainer too_large(exploding.get(), MNotation(), r.steps);
+  EXPECT_EQ(too_large.explain(1, 0, 0).reason,
+            "the update makes more than 200000 terms, too many to show");
+
+  // A rule that reads outside the matrix explains nothing, and says so.
+  auto outside = m_updates_read(
+      write_info(directory, "<updates><step>cell(i,j) := prev(i + 1,j)</step></updates>").c_str(),
+      &problem);
+  MExplainer reading_outside(outside.get(), MNotation(), r.steps);
+  EXPECT_EQ(reading_outside.explain(1, 2, 0).reason,
+            "the rule reads cell (4,1), which lies outside the matrix");
+  std::string info = directory + std::string("/fixture.algorithm.info");
+  g_unlink(info.c_str());
+  g_rmdir(directory);
+  g_free(directory);
+}
+
+// Without a notation the operations are written with the common symbols; a
+// sum inside a bare product and a value that reads like a sum are grouped.
+TEST(Explain, NotationsGroupWhatWouldOtherwiseReadWrong) {
+  MSemiring *s = harness::semiring("lexorin");
+  harness::select_semiring(s);
+  MAlgorithm *trisket = harness::algorithm("trisket");
+  auto updates = m_updates_for_algorithm(trisket, nullptr);
+  StepRun r = run(trisket, "a+b c / d E");
+  MExplainer plain(updates.get(), MNotation(), r.steps);
+  EXPECT_EQ(plain.explain(1, 0, 1).text(),
+            "(1,2) \u2190 (1,2) + (1,1)\u00b7(1,2) = c \u2295 a+b \u2297 c = c+(a+b)c");
+  MNotation words = m_notation_read(info_of(s).c_str(), nullptr);
+  MExplainer written(updates.get(), words, r.steps);
+  EXPECT_EQ(written.explain(1, 0, 1).text(),
+            "(1,2) \u2190 (1,2) + (1,1)\u00b7(1,2) = c + (a+b) \u00b7 c = c+(a+b)c");
+}
+
+} // namespace

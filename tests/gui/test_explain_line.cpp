@@ -1,0 +1,140 @@
+// The explanation line of the computation panel, driven by real clicks: a
+// click on a cell of the right grid explains it, marks the cells of the left
+// grid it was made of, and follows paging; under each caption a line says
+// what the step did.  With QUORLANE_SCREENSHOT_DIR
+// set, the window with the explanation is saved there (window-explain.png).
+#include "gui_support.h"
+#include "gui_support_matrix.h"
+#include "model.computation.h"
+#include "model.matrices.h"
+#include "support.h"
+#include "view.h"
+#include "view.main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using guisupport::children;
+using guisupport::find_all;
+using testsupport::Program;
+
+namespace {
+
+using Grid = std::vector<std::vector<GtkWidget *>>;
+
+// The selectable label of the panel: the explanation line.
+GtkWidget *explanation_line(GtkWidget *area) {
+  for (GtkWidget *label : find_all(area, GTK_TYPE_LABEL))
+    if (gtk_label_get_selectable(GTK_LABEL(label)))
+      return label;
+  return nullptr;
+}
+
+void save_screenshot(GtkWidget *window) {
+  const char *dir = g_getenv("QUORLANE_SCREENSHOT_DIR");
+  if (dir == nullptr)
+    return;
+  GdkPixbuf *shot =
+      gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
+                                   window->allocation.width, window->allocation.height);
+  ASSERT_NE(shot, nullptr);
+  const std::string path = std::string(dir) + "/window-explain.png";
+  EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
+  g_object_unref(shot);
+}
+
+// The line under a grid's caption: what the step did.
+std::string phrase(GtkWidget *table) {
+  return gtk_label_get_text(GTK_LABEL(children(gtk_widget_get_parent(table)).at(2)));
+}
+
+bool marked(GtkWidget *cell) {
+  GtkRcStyle *style = gtk_widget_get_modifier_style(cell);
+  return (style->color_flags[GTK_STATE_NORMAL] & GTK_RC_TEXT) != 0;
+}
+
+// The cells of a grid (offset 2 for a 5 x 5 matrix in a 10 x 10 grid) that
+// are marked, as (row, column) counted from 1.
+std::vector<std::pair<int, int>> marks(const Grid &grid) {
+  std::vector<std::pair<int, int>> found;
+  for (size_t i = 0; i < grid.size(); i++)
+    for (size_t j = 0; j < grid[i].size(); j++)
+      if (marked(grid[i][j]))
+        found.push_back({static_cast<int>(i) - 1, static_cast<int>(j) - 1});
+  return found;
+}
+
+TEST(ExplainLine, AClickedCellIsExplainedItsSourcesMarkedAndPagingFollows) {
+  Program program(10, {"frimmel"}, {"kelvor"});
+  program.dir.write(
+      "matrices/Roads.frimmel.matrix",
+      testsupport::read_file(std::string(QUORLANE_SOURCE_DIR) + "/examples/Roads.frimmel.matrix"));
+  program.dir.write("matrices/Zed.frimmel.matrix", testsupport::matrix_text({{"0"}}));
+  int argc = 1;
+  char name[] = "quorlane";
+  char *argv[] = {name, nullptr};
+  v_initialize(argc, argv);
+  ASSERT_TRUE(program.select_algorithm("kelvor"));
+  ASSERT_TRUE(program.select_semiring("frimmel"));
+  gint32 roads = -1, zed = -1;
+  for (guint i = 0; i < m_matrices_length(); i++)
+    (std::string(m_matrices_get(i)->name) == "Roads" ? roads : zed) = static_cast<gint32>(i);
+  m_matrices_select(roads);
+  GtkWidget *outer = children(GTK_WIDGET(v_get_main_window())).at(0);
+  GtkWidget *area = children(outer).back();
+  GtkWidget *line = explanation_line(area);
+  ASSERT_NE(line, nullptr);
+  auto tables = find_all(area, GTK_TYPE_TABLE);
+  ASSERT_EQ(tables.size(), 2u);
+  const Grid left = guisupport::grid_cells(tables[0]), right = guisupport::grid_cells(tables[1]);
+  guisupport::settle();
+
+  // Before any computation a cell of the initial matrix is only named.
+  guisupport::click(left[2][5]);
+  guisupport::settle();
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(line)), "(1,4) = -oo: a cell of the initial matrix");
+
+  gtk_button_clicked(GTK_BUTTON(guisupport::find_button(area, "Compute all steps")));
+  guisupport::settle();
+  EXPECT_EQ(phrase(tables[0]), "");
+  EXPECT_EQ(phrase(tables[1]), "identity added");
+  for (int k = 0; k < 3; k++)
+    m_computation_select_next();
+  guisupport::settle();
+  ASSERT_EQ(m_computation_get_selected_index(), 3);
+  EXPECT_EQ(phrase(tables[0]), "pivot 2");
+  EXPECT_EQ(phrase(tables[1]), "pivot 3");
+
+  guisupport::click(right[2][5]);
+  guisupport::settle();
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(line)),
+               "(1,4) \u2190 (1,4) + (1,3)\u00b7(3,3)*\u00b7(3,4) = min(22, 9 + 0 + 11) = 20\n"
+               "1 \u2192 3 \u2192 4: 9 + 11 = 20");
+  EXPECT_EQ(marks(left), (std::vector<std::pair<int, int>>{{1, 3}, {1, 4}, {3, 3}, {3, 4}}));
+  EXPECT_TRUE(marks(right).empty());
+  save_screenshot(GTK_WIDGET(v_get_main_window()));
+
+  // The next pair: the same cell of the right grid, now the fourth pivot.
+  m_computation_select_next();
+  guisupport::settle();
+  const std::string text = gtk_label_get_text(GTK_LABEL(line));
+  EXPECT_EQ(
+      text.rfind("unchanged: the new term 20 is not smaller than 20\n"
+                 "(1,4) \u2190 (1,4) + (1,4)\u00b7(4,4)*\u00b7(4,4) = min(20, 20 + 0 + 0) = 20",
+                 0),
+      0u)
+      << text;
+  EXPECT_EQ(marks(left), (std::vector<std::pair<int, int>>{{1, 4}, {4, 4}}));
+
+  // Another matrix forgets the chosen cell.
+  m_matrices_select(zed);
+  guisupport::settle();
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(line)), "");
+  EXPECT_TRUE(marks(left).empty());
+  EXPECT_EQ(phrase(tables[1]), "");
+  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
+}
+
+} // namespace
