@@ -2,6 +2,7 @@
 // in the order the window pages through them, to standard output.
 #pragma once
 
+#include "model.text.h"
 #include "quorlane-plugin.h"
 
 #include <glib.h>
@@ -21,9 +22,10 @@ struct Shown {
   MMatrix *previous;
 
   guint32 size() const { return matrix->size; }
-  // The cell's text as the semiring writes it, to be released with g_free.
+  // The cell's text as the semiring writes it (marked when it gives none),
+  // to be released with g_free.
   char *new_text(guint32 i, guint32 j) const {
-    return matrix->semiring->to_string(matrix->rows[i][j]);
+    return m_text_of_element(matrix->semiring, matrix->rows[i][j], nullptr);
   }
   std::string text(guint32 i, guint32 j) const {
     char *text = new_text(i, j);
