@@ -83,8 +83,8 @@ bool has_suffix(const std::string &text, const std::string &suffix) {
 }
 
 // The checks of one plug-in file, made in the child process: loading
-// through the program's loader (every reason for a refusal), the
-// description's unknown names, then the laws or the runs.
+// through the program's loader (every reason for a refusal), then the laws
+// or the runs.
 Report check_loaded(const Report &blank, const std::string &file, const char *program,
                     const Options &options) {
   Report report = blank;
@@ -107,8 +107,6 @@ Report check_loaded(const Report &blank, const std::string &file, const char *pr
   }
   for (const std::string &fault : take_faults())
     report.add("error", "no-text", fault);
-  for (const std::string &name : m_plugins_unknown_info_names(file.c_str(), report.kind.c_str()))
-    report.add("warning", "description", name);
   report.refused = !problems.empty();
   for (const std::string &problem : problems)
     report.add("error", "load", problem);
@@ -129,8 +127,13 @@ Report check_file(const std::string &path, const char *program, const Options &o
   char *absolute = g_canonicalize_filename(path.c_str(), nullptr);
   const std::string file = absolute;
   g_free(absolute);
-  return run_isolated(
+  Report report = run_isolated(
       blank, [&] { return check_loaded(blank, file, program, options); }, options.call_seconds);
+  // Read here, not in the child, so that they are reported however the
+  // child ended: reading the description runs no plug-in code.
+  for (const std::string &name : m_plugins_unknown_info_names(file.c_str(), report.kind.c_str()))
+    report.add("warning", "description", name);
+  return report;
 }
 
 // A text of a report as a terminal shows it.

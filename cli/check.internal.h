@@ -34,6 +34,11 @@ struct Diagnostic {
   std::string message;
 };
 
+// Where each finding goes as soon as it is made, besides its report; set
+// in the process that runs the checks, so that what was found before a
+// plug-in ended that process is not lost (check.isolate.cpp).
+inline void (*diagnosticSink)(const Diagnostic &diagnostic) = nullptr;
+
 struct Report {
   std::string file;
   std::string kind;
@@ -46,6 +51,8 @@ struct Report {
 
   void add(const char *severity, const std::string &check, const std::string &message) {
     diagnostics.push_back({severity, check, message});
+    if (diagnosticSink != nullptr)
+      diagnosticSink(diagnostics.back());
   }
   int count(const char *severity) const {
     return static_cast<int>(

@@ -259,8 +259,12 @@ void _put(std::string &out, const std::string &text) {
   out += std::to_string(text.size()) + ":" + text;
 }
 
+// The stream from child to parent is a sequence of records: "diagnostic"
+// with severity, check and message, sent as each finding is made, and one
+// "report" with the whole report at the end, which supersedes them.
 std::string _serialise(const Report &report) {
   std::string out;
+  _put(out, "report");
   _put(out, report.file);
   _put(out, report.kind);
   _put(out, report.id);
@@ -276,7 +280,6 @@ std::string _serialise(const Report &report) {
     _put(out, name);
     _put(out, outcome);
   }
-  _put(out, "end");
   return out;
 }
 
@@ -308,9 +311,8 @@ private:
   size_t at_ = 0;
 };
 
-bool _deserialise(const std::string &text, Report &report) {
-  Reader in(text);
-  std::string refused, end;
+bool _read_report(Reader &in, Report &report) {
+  std::string refused;
   size_t count = 0;
   if (!in.take(report.file) || !in.take(report.kind) || !in.take(report.id) || !in.take(refused) ||
       !in.count(count))
@@ -332,7 +334,23 @@ bool _deserialise(const std::string &text, Report &report) {
       return false;
     report.outcomes.push_back(outcome);
   }
-  return in.take(end) && end == "end";
+  return true;
+}
+
+// Reads the records of the child into report: the whole report when it
+// came (true), otherwise the findings sent before the child ended.
+bool _deserialise(const std::string &text, Report &report) {
+  Reader in(text);
+  std::string tag;
+  while (in.take(tag)) {
+    if (tag == "report")
+      return _read_report(in, report);
+    Diagnostic d;
+    if (tag != "diagnostic" || !in.take(d.severity) || !in.take(d.check) || !in.take(d.message))
+      return false;
+    report.diagnostics.push_back(d);
+  }
+  return false;
 }
 
 bool _write_all(int descriptor, const std::string &text) {
@@ -348,10 +366,24 @@ bool _write_all(int descriptor, const std::string &text) {
   return true;
 }
 
+// The child's end of the stream to the parent.
+int _channel = -1;
+
+void _send_diagnostic(const Diagnostic &d) {
+  std::string out;
+  _put(out, "diagnostic");
+  _put(out, d.severity);
+  _put(out, d.check);
+  _put(out, d.message);
+  _write_all(_channel, out);
+}
+
 // The child: plain signal handling, no core files, output of the plug-in
-// kept off the report's stream; then the work, whose report goes to the
-// parent.
+// kept off the report's stream; then the work, whose findings go to the
+// parent as they are made and its report at the end.
 [[noreturn]] void _run_child(int descriptor, const std::function<Report()> &work) {
+  _channel = descriptor;
+  diagnosticSink = _send_diagnostic;
   for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
     signal(number, SIG_DFL);
   sigset_t all;
@@ -367,6 +399,7 @@ bool _write_all(int descriptor, const std::string &text) {
   // Leaks of the checked plug-in are found here; the child ends without
   // the parent's exit handlers.
   int status = 0;
+  diagnosticSink = nullptr;
   if (__lsan_do_recoverable_leak_check != nullptr && __lsan_do_recoverable_leak_check() != 0)
     report.add("error", "leak",
                "memory was left unreleased during the check (the leaks are listed above)");
@@ -552,6 +585,9 @@ Report run_isolated(const Report &blank, const std::function<Report()> &work, do
     int status = _wait_for_child(child, channel[0], call_seconds, received, hung);
     Report given = blank;
     bool complete = _deserialise(received, given);
+    // What was found before the child ended stays in the report.
+    if (!complete)
+      report.diagnostics = given.diagnostics;
     if (hung) {
       report.add("error", "hang",
                  _describe("did not return within " + _seconds(call_seconds) + " s"));

@@ -210,6 +210,8 @@ TEST_F(Check, ARefusedPluginFailsBeforeAnyLawIsTried) {
 
 // Plug-ins that crash, abort, hang, end the process or break the rules of
 // the interface: check reports each against the call it was in and goes on.
+// Only the hanging one gets a short time limit: in a sanitizer build, the
+// report of a double free alone may take longer than that.
 struct HostileCase {
   const char *file;
   std::vector<std::string> options;
@@ -221,7 +223,7 @@ struct HostileCase {
 TEST_F(Check, HostilePluginsAreReportedAgainstTheCallTheyWereIn) {
   const HostileCase cases[] = {
       {"addloops.semiring",
-       {"--samples", "2,3"},
+       {"--samples", "2,3", "--time-limit", "0.5"},
        "error: add did not return within 0.5 s on a + b with a = \"0\", b = \"2\", while the "
        "samples were grown [hang]",
        "failed: 1 error, 0 warnings"},
@@ -270,7 +272,7 @@ TEST_F(Check, HostilePluginsAreReportedAgainstTheCallTheyWereIn) {
     SCOPED_TRACE(c.file);
     const std::string path = fixtures + "/" + c.file;
     std::vector<std::string> arguments = c.options;
-    arguments.insert(arguments.end(), {"--time-limit", "0.5", path});
+    arguments.push_back(path);
     Outcome r = run(arguments);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_TRUE(has_line(r.out, path + ": " + c.expected)) << c.expected << "\n" << r.out;
@@ -306,16 +308,24 @@ TEST_F(Check, IncompleteLibraryFilesAreRefusedBeforeLoading) {
   }
 }
 
-// A bad plug-in on the command line costs only its own report: those
-// before and after it are printed in order.
+// A bad plug-in on the command line costs nothing of the reports: those
+// before and after it are printed in order, and its own keeps what was
+// found before it failed.
 TEST_F(Check, ReportsAroundABadPluginAreKept) {
   const std::vector<std::string> files = {
       shipped("boolean.semiring"), fixtures + "/multcrashes.semiring",
       fixtures + "/addexits.semiring", shipped("probability.semiring")};
-  std::vector<std::string> arguments = {"--samples", "2,3"};
+  std::vector<std::string> arguments = {"--samples", "2,3,x"};
   arguments.insert(arguments.end(), files.begin(), files.end());
   Outcome r = run(arguments);
   EXPECT_EQ(r.status, 1) << r.out << r.err;
+  // What was found before the crash stays with the crash.
+  EXPECT_NE(r.out.find(files[1] +
+                       ": warning: the sample \"x\" is not read whole and is left "
+                       "out [samples]\n" +
+                       files[1] + ": error: mult crashed (SIGSEGV)"),
+            std::string::npos)
+      << r.out;
   const char *verdicts[] = {"passed: ", "failed: ", "failed: ", "passed: "};
   size_t at = 0;
   for (size_t i = 0; i < files.size(); i++) {
