@@ -64,16 +64,18 @@ bool _within(guint64 offset, guint64 length, guint64 size) {
 // short (an interrupted copy) would end the process with SIGBUS at the
 // first touch of a missing page; it is refused before it is opened.
 std::string _elf_problem(const char *path) {
+  // A FIFO would block the open below; the loader takes only regular files.
+  GStatBuf status;
+  if (g_stat(path, &status) != 0)
+    return std::string("the library cannot be opened: ") + g_strerror(errno);
+  if (!S_ISREG(status.st_mode))
+    return "the library is not a regular file";
   FILE *file = g_fopen(path, "rb");
   if (file == nullptr)
     return std::string("the library cannot be opened: ") + g_strerror(errno);
-  GStatBuf status;
-  ElfHeader header;
+  ElfHeader header = {};
   std::string problem;
-  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))
-    problem = "the library is not a regular file";
-  else if (fread(&header, sizeof header, 1, file) != 1 ||
-           memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+  if (fread(&header, sizeof header, 1, file) != 1 || memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
     problem = "the file is not a shared library (it has no ELF header)";
   else if (header.e_ident[EI_CLASS] != kElfClass || header.e_ident[EI_DATA] != kElfData)
     problem = "the library is built for another kind of machine";
@@ -81,7 +83,7 @@ std::string _elf_problem(const char *path) {
     problem = "the file is an ELF file but not a shared library";
   const guint64 size = static_cast<guint64>(status.st_size);
   if (problem.empty() &&
-      (header.e_phentsize != sizeof(ElfProgramHeader) ||
+      ((header.e_phnum > 0 && header.e_phentsize != sizeof(ElfProgramHeader)) ||
        !_within(header.e_phoff, guint64{header.e_phnum} * header.e_phentsize, size) ||
        !_within(header.e_shoff, guint64{header.e_shnum} * header.e_shentsize, size)))
     problem = "the library is incomplete: its headers reach beyond its " + std::to_string(size) +
