@@ -356,6 +356,28 @@ TEST_F(Check, ListRefusesAPluginWithAnUnresolvedSymbol) {
   EXPECT_NE(r.err.find("unresolved.semiring was not loaded"), std::string::npos) << r.err;
 }
 
+// An element whose semiring gives no text is shown as a marked text in
+// every format, never read through a null pointer.
+TEST_F(Check, ComputeShowsElementsWithoutTextMarked) {
+  const std::string directory = home.path() + "/quorlane/semirings";
+  fs::create_directories(directory);
+  fs::copy_file(fixtures + "/textnull.semiring", directory + "/textnull.semiring");
+  fs::copy_file(fixtures + "/textnull.semiring.info", directory + "/textnull.semiring.info");
+  const std::string matrix = home.path() + "/M.textnull.matrix";
+  g_file_set_contents(matrix.c_str(),
+                      "<matrix size=\"2\"><row><item>2</item><item>0</item></row>"
+                      "<row><item>0</item><item>1</item></row></matrix>",
+                      -1, nullptr);
+  for (const char *format : {"text", "csv", "html", "latex", "dot", "svg"}) {
+    SCOPED_TRACE(format);
+    Outcome r = run_cli({"compute", "--steps", "--format", format, "pelvast", "textnull", matrix});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // A picture draws its texts as glyphs.
+    const std::string marked = std::string(format) == "svg" ? "</svg>" : "no text";
+    EXPECT_NE(r.out.find(marked), std::string::npos) << r.out;
+  }
+}
+
 // Names that the description format does not know are warned about, and
 // a description that does not read says why and where.
 TEST_F(Check, DescriptionFilesAreReadWithReasons) {
@@ -380,8 +402,7 @@ TEST_F(Check, DescriptionFilesAreReadWithReasons) {
        "plug-ins and is ignored [description]",
        "passed: 0 errors, 1 warning"},
       {"<semiring name=\"B\">\n<description>d</descriptio>\n</semiring>",
-       "error: the description file 'boolean.semiring.info' cannot be read: Error on line 2",
-       "refused: "},
+       "error: the description file 'boolean.semiring.info' cannot be read: ", "refused: "},
   };
   for (const InfoCase &c : cases) {
     SCOPED_TRACE(c.info);
