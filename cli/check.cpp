@@ -159,30 +159,28 @@ void print_text(const Report &r) {
 
 // One entry of the json list; first tells whether one came before it.
 void print_json(const Report &r, bool first) {
-  {
-    printf("%s\n  {\"file\": %s, \"kind\": %s, \"id\": %s, \"verdict\": %s,\n", first ? "" : ",",
-           json_string(r.file).c_str(), json_string(r.kind).c_str(), json_string(r.id).c_str(),
-           json_string(r.refused    ? "refused"
-                       : r.passed() ? "passed"
-                                    : "failed")
-               .c_str());
-    printf("   \"outcomes\": {");
-    for (size_t k = 0; k < r.outcomes.size(); k++)
-      printf("%s%s: %s", k > 0 ? ", " : "", json_string(r.outcomes[k].first).c_str(),
-             json_string(r.outcomes[k].second).c_str());
-    printf("},\n   \"diagnostics\": [");
-    for (size_t k = 0; k < r.diagnostics.size(); k++) {
-      const Diagnostic &d = r.diagnostics[k];
-      printf("%s\n    {\"severity\": %s, \"check\": %s, \"message\": %s}", k > 0 ? "," : "",
-             json_string(d.severity).c_str(), json_string(d.check).c_str(),
-             json_string(d.message).c_str());
-    }
-    printf("]}");
+  printf("%s\n  {\"file\": %s, \"kind\": %s, \"id\": %s, \"verdict\": %s,\n", first ? "" : ",",
+         json_string(r.file).c_str(), json_string(r.kind).c_str(), json_string(r.id).c_str(),
+         json_string(r.refused    ? "refused"
+                     : r.passed() ? "passed"
+                                  : "failed")
+             .c_str());
+  printf("   \"outcomes\": {");
+  for (size_t k = 0; k < r.outcomes.size(); k++)
+    printf("%s%s: %s", k > 0 ? ", " : "", json_string(r.outcomes[k].first).c_str(),
+           json_string(r.outcomes[k].second).c_str());
+  printf("},\n   \"diagnostics\": [");
+  for (size_t k = 0; k < r.diagnostics.size(); k++) {
+    const Diagnostic &d = r.diagnostics[k];
+    printf("%s\n    {\"severity\": %s, \"check\": %s, \"message\": %s}", k > 0 ? "," : "",
+           json_string(d.severity).c_str(), json_string(d.check).c_str(),
+           json_string(d.message).c_str());
   }
+  printf("]}");
 }
 
 int usage_error(const std::string &message) {
-  fprintf(stderr, "quorlane-cli check: %s\n", message.c_str());
+  fprintf(stderr, "quorlane-cli check: %s\n", shown(message).c_str());
   fprintf(stderr, "Try 'quorlane-cli check --help'.\n");
   return kExitUsage;
 }

@@ -416,8 +416,8 @@ TEST_F(Check, DescriptionFilesAreReadWithReasons) {
   }
 }
 
-// Control characters in what a report quotes (here a file name) are
-// written out, never sent to the terminal.
+// Control characters in what a report or a usage error quotes (here a file
+// name) are written out, never sent to the terminal.
 TEST_F(Check, ControlCharactersInReportsAreEscaped) {
   const std::string path = home.path() + "/esc\x1b[31m.semiring";
   g_file_set_contents(path.c_str(), "", 0, nullptr);
@@ -425,6 +425,11 @@ TEST_F(Check, ControlCharactersInReportsAreEscaped) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("esc\\x1b[31m.semiring: refused: "), std::string::npos) << r.out;
+  // The same in a usage error.
+  r = run({"esc\x1b[31m.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("'esc\\x1b[31m.txt' is neither"), std::string::npos) << r.err;
 }
 
 TEST_F(Check, MatrixFilesThatDoNotReadAreUsageErrors) {
