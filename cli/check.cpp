@@ -91,14 +91,22 @@ Report check_loaded(const Report &blank, const std::string &file, const char *pr
   MPluginProblems problems;
   note_context("while the plug-in was loaded");
   if (report.kind == "semiring") {
-    MSemiring *s = m_plugins_load_semiring(file.c_str(), &problems);
+    MSemiring *s = nullptr;
+    {
+      NotedLoading loading;
+      s = m_plugins_load_semiring(file.c_str(), &problems);
+    }
     if (s != nullptr) {
       guard_semiring(s);
       check_semiring_laws(report, s, file, options);
     }
     m_plugins_free_semiring(s);
   } else {
-    MAlgorithm *a = m_plugins_load_algorithm(file.c_str(), matrix_functions(), &problems);
+    MAlgorithm *a = nullptr;
+    {
+      NotedLoading loading;
+      a = m_plugins_load_algorithm(file.c_str(), matrix_functions(), &problems);
+    }
     if (a != nullptr) {
       guard_algorithm(a);
       check_algorithm_runs(report, a, program, options);

@@ -51,6 +51,7 @@ enum Operation : int32_t {
   kCompute,
   kPrepare,
   kNextStep,
+  kLoad,
 };
 
 struct OperationName {
@@ -72,6 +73,7 @@ constexpr OperationName kOperations[] = {
     {"compute", ""},
     {"prepare", ""},
     {"compute_next_step", ""},
+    {"loading the library", ""},
 };
 
 constexpr size_t kOperandsMost = 3;
@@ -423,11 +425,11 @@ std::string _describe(const std::string &outcome) {
   const int32_t outer = _notes->outer.load();
   const int32_t inner = _notes->inner.load();
   const uint32_t depth = _notes->depth.load();
-  if (depth == 0 || outer < 0 || outer > kNextStep)
-    return std::string("the check's process ") + outcome + " outside any plug-in call" +
+  if (depth == 0 || outer < 0 || outer > kLoad)
+    return std::string("the check's process ") + outcome +
            (_notes->context[0] != '\0' ? std::string(", ") + _notes->context : "");
   std::string text = std::string(kOperations[outer].name) + " " + outcome;
-  if (depth >= 2 && inner >= 0 && inner <= kNextStep)
+  if (depth >= 2 && inner >= 0 && inner <= kLoad)
     text += std::string(" in its call of ") + kOperations[inner].name;
   std::string shape = kOperations[outer].shape;
   if (!shape.empty() && _notes->operandCount > 0) {
@@ -508,6 +510,15 @@ int _wait_for_child(pid_t child, int descriptor, double call_seconds, std::strin
 }
 
 } // namespace
+
+NotedLoading::NotedLoading() {
+  if (_notes != nullptr)
+    call_ = new Call(kLoad);
+}
+
+NotedLoading::~NotedLoading() {
+  delete static_cast<Call *>(call_);
+}
 
 void guard_semiring(MSemiring *semiring) {
   if (_notes == nullptr || _slotsUsed >= kSlots)

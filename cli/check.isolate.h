@@ -37,6 +37,19 @@ Report run_isolated(const Report &blank, const std::function<Report()> &work, do
 void guard_semiring(MSemiring *semiring);
 void guard_algorithm(MAlgorithm *algorithm);
 
+// In the child: notes the loading of the plug-in under test (its library's
+// constructors and its entry point) as one call for as long as it lives.
+class NotedLoading {
+public:
+  NotedLoading();
+  NotedLoading(const NotedLoading &) = delete;
+  NotedLoading &operator=(const NotedLoading &) = delete;
+  ~NotedLoading();
+
+private:
+  void *call_ = nullptr;
+};
+
 // Names what the checker is trying, for the report of a call that does not
 // come back: context is a phrase such as "while the laws were tried", and
 // operands the elements under test with their letters and texts

@@ -19,7 +19,8 @@
 //   TEXT_NULL         to_string gives no text;
 //   COPY_SHARES       copy returns its argument, so that releasing both
 //                     frees one element twice;
-//   UNRESOLVED        addition calls a function that no library defines.
+//   UNRESOLVED        addition calls a function that no library defines;
+//   ENTRY_ABORTS      the entry point aborts.
 #include "quorlane-plugin.h"
 
 #include <glib.h>
@@ -132,6 +133,9 @@ void release(MElement a) {
 } // namespace
 
 extern "C" M_PLUGIN_EXPORT void semiring_initialize(MSemiring *record) {
+#ifdef ENTRY_ABORTS
+  abort();
+#endif
   record->zero = zero;
   record->one = one;
 #ifndef NO_STAR

@@ -263,6 +263,10 @@ TEST_F(Check, HostilePluginsAreReportedAgainstTheCallTheyWereIn) {
        "error: over \"boolean\": compute gave its matrix the size 1000, beyond the 8 rows it "
        "has, for A = [] [result-size]",
        "failed: 1 error, 0 warnings"},
+      {"entryaborts.semiring",
+       {},
+       "error: loading the library aborted (SIGABRT), while the plug-in was loaded [crash]",
+       "failed: 1 error, 0 warnings"},
       {"unresolved.semiring",
        {},
        "error: the library cannot be opened: ...undefined symbol: quorlane_fixture_missing [load]",
