@@ -5,6 +5,13 @@
 // child writes them without system calls (a plug-in call costs a few
 // stores), and the parent reads the counters while the child runs and the
 // rest only once the child is gone, so nothing needs a lock.
+//
+// A crash must read the same in a sanitizer build: the child puts the
+// default handlers back for the signals of a crash (the sanitizers catch
+// them to print a report and exit), so that the kernel's signal reaches the
+// parent; a fault the sanitizer finds itself (a double free) ends the child
+// with SIGABRT, as the C library's own check would.  The leak check that
+// such a build makes at exit runs in the child at the end of its work.
 #include "check.isolate.h"
 
 #include "model.text.h"
