@@ -18,6 +18,8 @@ namespace check {
 
 struct Options {
   bool json = false;
+  // The time a plug-in call may take before it counts as hung.
+  double call_seconds = 5.0;
   std::vector<std::string> samples;
   std::vector<std::string> matrices;
   std::vector<std::string> semirings;
@@ -32,6 +34,11 @@ struct Diagnostic {
   std::string message;
 };
 
+// Where each finding goes as soon as it is made, besides its report; set
+// in the process that runs the checks, so that what was found before a
+// plug-in ended that process is not lost (check.isolate.cpp).
+inline void (*diagnosticSink)(const Diagnostic &diagnostic) = nullptr;
+
 struct Report {
   std::string file;
   std::string kind;
@@ -44,6 +51,8 @@ struct Report {
 
   void add(const char *severity, const std::string &check, const std::string &message) {
     diagnostics.push_back({severity, check, message});
+    if (diagnosticSink != nullptr)
+      diagnosticSink(diagnostics.back());
   }
   int count(const char *severity) const {
     return static_cast<int>(
@@ -56,8 +65,20 @@ struct Report {
 // A text in double quotes, with quotes, backslashes and line breaks escaped.
 std::string quoted(const std::string &text);
 
-// The text of an element, freed at once.
+// The text of an element, freed at once; a marked text when the semiring
+// gives none.
 std::string text_of(MSemiring *s, MElement e);
+
+// An element under test with its letter and text, named in the report of a
+// plug-in call that does not come back (check.isolate.h).
+struct Operand {
+  char letter;
+  MElement element;
+  std::string text;
+};
+
+// Notes that the sample pool is being grown from operands.
+void note_context_of_growth(const std::vector<Operand> &operands);
 
 // One element, released once when it goes out of scope.
 class Elem {
@@ -130,7 +151,9 @@ private:
   // Offers the star of element i, or the sum and the product of elements i
   // and j.
   void combine(size_t i, size_t j, size_t longest, bool pair) {
+    note_growth(elements_[i], elements_[j], i, j, pair);
     MElement x = s_->copy(elements_[i]), y = s_->copy(elements_[j]);
+    note_growth(x, y, i, j, pair);
     if (!pair) {
       offer(s_->star(x), longest);
     } else {
@@ -139,6 +162,15 @@ private:
     }
     s_->release(x);
     s_->release(y);
+  }
+
+  // Names the elements that combine works on, for the report of a call
+  // that does not come back.
+  void note_growth(MElement x, MElement y, size_t i, size_t j, bool pair) const {
+    if (pair)
+      note_context_of_growth({{'a', x, texts_[i]}, {'b', y, texts_[j]}});
+    else
+      note_context_of_growth({{'a', x, texts_[i]}});
   }
 
   // Shortest texts first, so that the first counterexample is a small one.

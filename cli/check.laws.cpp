@@ -4,6 +4,7 @@
 // of its arguments' texts.
 #include "check.internal.h"
 
+#include "check.isolate.h"
 #include "model.xml.h"
 
 #include <map>
@@ -61,6 +62,9 @@ struct Violation {
   std::vector<std::pair<char, std::string>> arguments;
   std::string left;
   std::string right;
+  // The whole finding in words, for a fault that is no failed comparison;
+  // the arguments follow it.
+  std::string sentence;
 
   size_t weight() const {
     size_t sum = 0;
@@ -69,11 +73,14 @@ struct Violation {
     return sum;
   }
   std::string describe() const {
-    std::string text = formula + " fails for ";
+    std::string named;
     for (size_t i = 0; i < arguments.size(); i++)
-      text += (i > 0 ? ", " : "") + std::string(1, arguments[i].first) + " = " +
-              quoted(arguments[i].second);
-    text += ": " + quoted(left) + " against " + quoted(right);
+      named += (i > 0 ? ", " : "") + std::string(1, arguments[i].first) + " = " +
+               quoted(arguments[i].second);
+    if (!sentence.empty())
+      return sentence + " (" + named + ")";
+    std::string text =
+        formula + " fails for " + named + ": " + quoted(left) + " against " + quoted(right);
     // Elements may print alike and still differ for equals.
     return left == right ? text + " (the same text, but equals tells them apart)" : text;
   }
@@ -116,8 +123,8 @@ private:
   MElement at(size_t i) const { return pool_[i]; }
 
   void record(const char *name, const char *formula, std::initializer_list<size_t> indices,
-              const std::string &left, const std::string &right) {
-    Violation v{formula, {}, left, right};
+              const std::string &left, const std::string &right, const std::string &sentence = "") {
+    Violation v{formula, {}, left, right, sentence};
     char argument = 'a';
     for (size_t i : indices)
       v.arguments.push_back({argument++, pool_.text(i)});
@@ -135,16 +142,31 @@ private:
 
   // Records a violation when an argument's text changed under an operation.
   void unchanged(const char *operation, std::initializer_list<size_t> indices) {
+    char letter = 'a';
     for (size_t i : indices) {
       std::string now = text_of(s_, at(i));
       if (now != pool_.text(i)) {
         std::string formula = std::string(operation) + " keeps its arguments as they were";
-        record("arguments-unchanged", formula.c_str(), indices, now, pool_.text(i));
+        std::string sentence = std::string(operation) + " changes its argument " + letter + ": " +
+                               quoted(pool_.text(i)) + " became " + quoted(now);
+        record("arguments-unchanged", formula.c_str(), indices, now, pool_.text(i), sentence);
       }
+      letter++;
     }
   }
 
+  // Names the samples under test, for the report of a call that does not
+  // come back.
+  void note(std::initializer_list<size_t> indices) {
+    const char letters[] = {'a', 'b', 'c'};
+    std::vector<Operand> operands;
+    for (size_t i : indices)
+      operands.push_back({letters[operands.size()], at(i), pool_.text(i)});
+    note_context("while the laws were tried", operands);
+  }
+
   void single(size_t a) {
+    note({a});
     Elem zero = op(s_->zero()), one = op(s_->one());
     MElement x = at(a);
     Elem same = op(s_->copy(x));
@@ -186,6 +208,7 @@ private:
   }
 
   void pair(size_t a, size_t b) {
+    note({a, b});
     MElement x = at(a), y = at(b);
     if (a < b) {
       expect("add-commutative", "a + b = b + a", {a, b}, op(s_->add(x, y)), op(s_->add(y, x)));
@@ -207,6 +230,7 @@ private:
   }
 
   void triple(size_t a, size_t b, size_t c) {
+    note({a, b, c});
     MElement x = at(a), y = at(b), z = at(c);
     Elem xy = op(s_->add(x, y)), yz = op(s_->add(y, z));
     expect("add-associative", "(a + b) + c = a + (b + c)", {a, b, c}, op(s_->add(xy.get(), z)),

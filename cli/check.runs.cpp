@@ -3,6 +3,7 @@
 // own, and the results held against the closure equations.
 #include "check.internal.h"
 
+#include "check.isolate.h"
 #include "model.h"
 #include "model.plugins.h"
 
@@ -174,14 +175,29 @@ bool run_steps(MAlgorithm *algorithm, MMatrix *a, Matrix *last, int *steps) {
   }
 }
 
+// Whether the size an algorithm gave its matrix fits the matrix's rows;
+// the failure names what gave it.  A larger size would make every reader of
+// the matrix read beyond its rows.
+bool size_fits(MMatrix *m, const char *what, const std::string &shown, SemiringRun &run) {
+  if (m->size <= kMatrixStorage)
+    return true;
+  run.fail("result-size", std::string(what) + " gave its matrix the size " +
+                              std::to_string(m->size) + ", beyond the " +
+                              std::to_string(kMatrixStorage) + " rows it has, " + shown);
+  return false;
+}
+
 void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, SemiringRun &run) {
   const std::string shown = "for A = " + matrix_text(a);
   const std::string before = matrix_text(a);
+  note_context("over " + quoted(a->semiring->id) + " " + shown);
   Matrix result;
   algorithm->compute(result.get(), a);
+  if (!size_fits(result.get(), "compute", shown, run) || !size_fits(a, "compute", shown, run))
+    return;
   if (matrix_text(a) != before)
     run.fail("input-unchanged",
-             "compute changed its input " + shown + ": it became " + matrix_text(a));
+             "compute changes its argument " + shown + ": it became " + matrix_text(a));
   Matrix last;
   int steps = 0;
   if (!run_steps(algorithm, a, &last, &steps)) {
@@ -189,10 +205,13 @@ void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, Semirin
                              std::to_string(kMostSteps) + " steps");
     return;
   }
+  if (!size_fits(last.get(), "compute_next_step", shown, run) ||
+      !size_fits(a, "the step-wise run", shown, run))
+    return;
   run.steps[a->size].insert(steps);
   if (matrix_text(a) != before)
     run.fail("input-unchanged",
-             "the step-wise run changed its input " + shown + ": it became " + matrix_text(a));
+             "the step-wise run changes its argument " + shown + ": it became " + matrix_text(a));
   std::string differs = difference(last.get(), result.get());
   if (!differs.empty())
     run.fail("last-step", "the last step differs from compute " + shown + ": " + differs);
@@ -206,7 +225,8 @@ void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, Semirin
     if (algorithm->compute_next_step(first.get()) != 0) {
       Matrix again;
       int count = 0;
-      if (run_steps(algorithm, a, &again, &count)) {
+      if (run_steps(algorithm, a, &again, &count) &&
+          size_fits(again.get(), "compute_next_step", shown, run)) {
         differs = difference(again.get(), result.get());
         if (!differs.empty() || count != steps)
           run.fail("second-prepare", "a second prepare during a run does not start afresh " +
@@ -281,9 +301,13 @@ std::vector<MSemiring *> load_semirings(const char *program, Report &report,
   MEventList *files = m_plugins_find(directory, "semirings", ".semiring");
   g_free(directory);
   std::vector<MSemiring *> all;
-  for (guint i = 0; i < m_list_length(files); i++)
-    if (MSemiring *s = m_plugins_load_semiring(static_cast<char *>(m_list_get(files, i)), nullptr))
+  for (guint i = 0; i < m_list_length(files); i++) {
+    if (MSemiring *s =
+            m_plugins_load_semiring(static_cast<char *>(m_list_get(files, i)), nullptr)) {
+      guard_semiring(s);
       all.push_back(s);
+    }
+  }
   m_free_file_list(files);
   std::sort(all.begin(), all.end(),
             [](MSemiring *a, MSemiring *b) { return strcmp(a->id, b->id) < 0; });

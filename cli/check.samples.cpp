@@ -2,8 +2,10 @@
 // from them.
 #include "check.internal.h"
 
+#include "check.isolate.h"
 #include "model.matrix.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "model.xml.h"
 
 #include <cstring>
@@ -60,8 +62,8 @@ std::string quoted(const std::string &text) {
 }
 
 std::string text_of(MSemiring *s, MElement e) {
-  char *text = s->to_string(e);
-  std::string result = text != nullptr ? text : "";
+  char *text = m_text_of_element(s, e, nullptr);
+  std::string result = text;
   g_free(text);
   return result;
 }
@@ -72,6 +74,7 @@ std::string text_of(MSemiring *s, MElement e) {
 // go to rejected when it is given.
 void fill_pool(Pool &pool, MSemiring *s, const Options &options,
                std::vector<std::string> *rejected) {
+  note_context("while zero and one were made");
   pool.offer(s->zero(), 0);
   pool.offer(s->one(), 0);
   std::vector<std::string> texts = options.samples;
@@ -84,6 +87,7 @@ void fill_pool(Pool &pool, MSemiring *s, const Options &options,
       matrix_cells(path, &texts);
   }
   for (const std::string &text : texts) {
+    note_context("while the sample " + quoted(text) + " was read");
     MElement e = nullptr;
     if (read_whole(s, text, &e))
       pool.offer(e, 0);

@@ -64,7 +64,10 @@ std::vector<std::pair<std::string, std::string>> semiring_names() {
 } // namespace
 
 int usage_error(const Usage &usage, const std::string &message) {
-  fprintf(stderr, "%s: %s\n", usage.prefix, message.c_str());
+  // The message may quote what the user typed or a file holds.
+  char *shown = m_text_escape_controls(message.c_str());
+  fprintf(stderr, "%s: %s\n", usage.prefix, shown);
+  g_free(shown);
   fprintf(stderr, "Try '%s'.\n", usage.help);
   return EXIT_USAGE;
 }

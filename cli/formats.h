@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model.matrix.h"
+#include "model.text.h"
 #include "quorlane-plugin.h"
 
 #include <glib.h>
@@ -22,9 +23,10 @@ struct Shown {
   MMatrix *previous;
 
   guint32 size() const { return matrix->size; }
-  // The cell's text as the semiring writes it, to be released with g_free.
+  // The cell's text as the semiring writes it (marked when it gives none),
+  // to be released with g_free.
   char *new_text(guint32 i, guint32 j) const {
-    return matrix->semiring->to_string(matrix->rows[i][j]);
+    return m_text_of_element(matrix->semiring, matrix->rows[i][j], nullptr);
   }
   std::string text(guint32 i, guint32 j) const {
     char *text = new_text(i, j);

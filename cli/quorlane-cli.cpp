@@ -14,6 +14,7 @@
 #include "model.matrices.h"
 #include "model.matrix.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "prop.h"
 
 #include <glib.h>
@@ -185,12 +186,21 @@ private:
   std::string scratch_;
 };
 
+// A plug-in's text as a listing shows it: names come from files, and a
+// control character in one must not reach the terminal.
+std::string shown(const char *text) {
+  char *escaped = m_text_escape_controls(text);
+  std::string result = escaped;
+  g_free(escaped);
+  return result;
+}
+
 std::string accepted_list(MAlgorithm *algorithm) {
   if (algorithm->accepts == nullptr || algorithm->accepts[0] == nullptr)
     return "all";
   std::string list;
   for (char **id = algorithm->accepts; *id != nullptr; id++)
-    list += (list.empty() ? "" : ", ") + std::string(*id);
+    list += (list.empty() ? "" : ", ") + shown(*id);
   return list;
 }
 
@@ -204,13 +214,13 @@ int list_plugins() {
   size_t widths[2] = {0, 0};
   for (guint i = 0; i < m_algorithms_length(); i++) {
     MAlgorithm *a = m_algorithms_get(i);
-    rows.push_back({a->id, a->name, accepted_list(a)});
+    rows.push_back({shown(a->id), shown(a->name), accepted_list(a)});
   }
   std::sort(rows.begin(), rows.end());
   std::vector<std::vector<std::string>> semirings;
   for (guint i = 0; i < m_semirings_all_length(); i++) {
     MSemiring *s = m_semirings_all_get(i);
-    semirings.push_back({s->id, s->name});
+    semirings.push_back({shown(s->id), shown(s->name)});
   }
   std::sort(semirings.begin(), semirings.end());
   for (const auto *table : {&rows, &semirings})

@@ -33,7 +33,7 @@ MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
       MElement element = matrix->rows[i][j];
       if (semiring->equals(element, zero) != 0)
         continue;
-      char *text = semiring->to_string(element);
+      char *text = m_text_of_element(semiring, element, nullptr);
       MGraphEdge edge;
       edge.from = i;
       edge.to = j;

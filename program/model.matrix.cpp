@@ -2,6 +2,7 @@
 
 #include "model.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "model.xml.h"
 #include "prop.h"
 
@@ -48,9 +49,9 @@ bool _reads_back(const char *text) {
   return false;
 }
 
-// Writes the whole matrix text to the sink; false on any write error, or,
-// when check is set, at the first cell whose text would not read back
-// (reported through check).
+// Writes the whole matrix text to the sink; false on any write error, at the
+// first cell whose semiring gives no text, or, when check is set, at the
+// first cell whose text would not read back (both reported through check).
 bool _write_matrix(MMatrix *matrix, Sink &sink, GError **check = nullptr) {
   char *head = g_strdup_printf("\n<matrix size=\"%u\">\n", matrix->size);
   bool ok = sink.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") &&
@@ -60,8 +61,15 @@ bool _write_matrix(MMatrix *matrix, Sink &sink, GError **check = nullptr) {
   for (guint32 i = 0; ok && i < matrix->size; i++) {
     ok = sink.put("<row>\n");
     for (guint32 j = 0; ok && j < matrix->size; j++) {
-      char *text = semiring->to_string(matrix->rows[i][j]);
-      if (check != nullptr && !_reads_back(text)) {
+      gboolean valid = TRUE;
+      char *text = m_text_of_element(semiring, matrix->rows[i][j], &valid);
+      if (!valid) {
+        // The marked text stands in the digest; the file is never written.
+        g_set_error(check, M_MATRIX_ERROR, M_MATRIX_ERROR_WOULD_NOT_READ,
+                    "the semiring gives no text for cell (%u, %u)", i + 1, j + 1);
+        sink.put(text);
+        ok = false;
+      } else if (check != nullptr && !_reads_back(text)) {
         g_set_error(check, M_MATRIX_ERROR, M_MATRIX_ERROR_WOULD_NOT_READ,
                     "the text of cell (%u, %u) would not read back", i + 1, j + 1);
         ok = false;
@@ -344,7 +352,7 @@ bool _read_cells(MMatrix *matrix, MXmlNode *root, const char *path, GPtrArray *n
         note->row = i;
         note->column = j;
         note->text = g_strdup(cell);
-        note->read_as = semiring->to_string(element);
+        note->read_as = m_text_of_element(semiring, element, nullptr);
         g_ptr_array_add(notes, note);
       }
       semiring->release(matrix->rows[i][j]);

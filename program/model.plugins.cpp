@@ -3,23 +3,122 @@
 #include "model.h"
 #include "model.xml.h"
 
+#include <elf.h>
 #include <gmodule.h>
+#include <glib/gstdio.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 
 namespace {
+
+// Every element and attribute that a description file may hold, by plug-in
+// kind ("" for both kinds).  The entry with the element "" lists the
+// attributes of the root element, whose own name is not read.  A name that
+// is not here is reported by m_plugins_unknown_info_names: a misspelt
+// optional element would otherwise turn its feature off without a word.
+// A new element of the format gets its row here.
+struct InfoName {
+  const char *kind;
+  const char *element;
+  const char *attributes[4];
+};
+
+constexpr InfoName _infoNames[] = {
+    {"", "", {"name"}},
+    {"", "description", {}},
+    {"algorithm", "accepts", {"semiring"}},
+    {"algorithm", "code", {}},
+    {"semiring", "unclaimed-laws", {}},
+    {"algorithm", "updates", {}},
+    {"semiring", "notation", {"add", "mult"}},
+    {"semiring", "selective", {"prefers"}},
+};
 
 void _add(MPluginProblems *problems, std::string text) {
   if (problems != nullptr)
     problems->push_back(std::move(text));
 }
 
+#if GLIB_SIZEOF_VOID_P == 8
+using ElfHeader = Elf64_Ehdr;
+using ElfProgramHeader = Elf64_Phdr;
+constexpr unsigned char kElfClass = ELFCLASS64;
+#else
+using ElfHeader = Elf32_Ehdr;
+using ElfProgramHeader = Elf32_Phdr;
+constexpr unsigned char kElfClass = ELFCLASS32;
+#endif
+#if G_BYTE_ORDER == G_LITTLE_ENDIAN
+constexpr unsigned char kElfData = ELFDATA2LSB;
+#else
+constexpr unsigned char kElfData = ELFDATA2MSB;
+#endif
+
+// Whether bytes [offset, offset + length) lie within a file of size bytes.
+bool _within(guint64 offset, guint64 length, guint64 size) {
+  return offset <= size && length <= size - offset;
+}
+
+// The reason why the file at path is no complete shared library of this
+// machine, or "" when its headers and loaded segments lie within it.  The
+// loader maps the segments of a file without reading them, so a file cut
+// short (an interrupted copy) would end the process with SIGBUS at the
+// first touch of a missing page; it is refused before it is opened.
+std::string _elf_problem(const char *path) {
+  // A FIFO would block the open below; the loader takes only regular files.
+  GStatBuf status;
+  if (g_stat(path, &status) != 0)
+    return std::string("the library cannot be opened: ") + g_strerror(errno);
+  if (!S_ISREG(status.st_mode))
+    return "the library is not a regular file";
+  FILE *file = g_fopen(path, "rb");
+  if (file == nullptr)
+    return std::string("the library cannot be opened: ") + g_strerror(errno);
+  ElfHeader header = {};
+  std::string problem;
+  if (fread(&header, sizeof header, 1, file) != 1 || memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    problem = "the file is not a shared library (it has no ELF header)";
+  else if (header.e_ident[EI_CLASS] != kElfClass || header.e_ident[EI_DATA] != kElfData)
+    problem = "the library is built for another kind of machine";
+  else if (header.e_type != ET_DYN)
+    problem = "the file is an ELF file but not a shared library";
+  const guint64 size = static_cast<guint64>(status.st_size);
+  if (problem.empty() &&
+      ((header.e_phnum > 0 && header.e_phentsize != sizeof(ElfProgramHeader)) ||
+       !_within(header.e_phoff, guint64{header.e_phnum} * header.e_phentsize, size) ||
+       !_within(header.e_shoff, guint64{header.e_shnum} * header.e_shentsize, size)))
+    problem = "the library is incomplete: its headers reach beyond its " + std::to_string(size) +
+              " bytes";
+  for (guint i = 0; problem.empty() && i < header.e_phnum; i++) {
+    ElfProgramHeader segment;
+    if (fseeko(file, static_cast<off_t>(header.e_phoff + guint64{i} * sizeof segment), SEEK_SET) !=
+            0 ||
+        fread(&segment, sizeof segment, 1, file) != 1)
+      problem = "the library's program headers cannot be read";
+    else if (segment.p_type == PT_LOAD && !_within(segment.p_offset, segment.p_filesz, size))
+      problem = "the library is incomplete: a segment reaches beyond its " + std::to_string(size) +
+                " bytes";
+  }
+  fclose(file);
+  return problem;
+}
+
 // Opens the library and finds its entry point.  On failure the module is
-// closed again and the reason recorded; the result is then none.
+// closed again and the reason recorded; the result is then none.  Every
+// symbol is bound at once: with lazy binding, a symbol that the system
+// cannot resolve would end the process at its first call instead of
+// refusing the plug-in here.
 gpointer _open(const char *path, const char *entry_name, GModule **module,
                MPluginProblems *problems) {
-  *module = g_module_open(path, G_MODULE_BIND_LAZY);
+  std::string elf = _elf_problem(path);
+  if (!elf.empty()) {
+    _add(problems, elf);
+    *module = nullptr;
+    return nullptr;
+  }
+  *module = g_module_open(path, static_cast<GModuleFlags>(0));
   if (*module == nullptr) {
     const char *error = g_module_error();
     _add(problems, std::string("the library cannot be opened: ") +
@@ -41,16 +140,18 @@ gpointer _open(const char *path, const char *entry_name, GModule **module,
 // missing or malformed, which problems then tells apart.
 MXmlNode *_parse_info(const char *path, MPluginProblems *problems) {
   char *info_path = g_strconcat(path, ".info", nullptr);
-  MXmlNode *root = m_xml_parse(info_path);
+  GError *error = nullptr;
+  MXmlNode *root = m_xml_parse_checked(info_path, &error);
   if (root == nullptr) {
     char *base = g_path_get_basename(info_path);
     if (!g_file_test(info_path, G_FILE_TEST_EXISTS))
       _add(problems, std::string("the description file '") + base + "' is missing");
     else
-      _add(problems, std::string("the description file '") + base +
-                         "' cannot be read or is not well-formed XML");
+      _add(problems, std::string("the description file '") + base + "' cannot be read: " +
+                         (error != nullptr ? error->message : "unknown reason"));
     g_free(base);
   }
+  g_clear_error(&error);
   g_free(info_path);
   return root;
 }
@@ -147,7 +248,59 @@ bool _has_all_entries(const MAlgorithm *a, MPluginProblems *problems) {
   return _all_filled(names, entries, G_N_ELEMENTS(names), "entry", problems);
 }
 
+// The row of _infoNames for element (root: "") in a plug-in of kind, or
+// none.  Names compare with ASCII case ignored, as the reader finds them.
+const InfoName *_info_name(const char *kind, const char *element) {
+  for (const InfoName &known : _infoNames)
+    if ((*known.kind == '\0' || strcmp(known.kind, kind) == 0) &&
+        g_ascii_strcasecmp(known.element, element) == 0)
+      return &known;
+  return nullptr;
+}
+
+// Adds a sentence for each attribute of element that known does not list.
+void _unknown_attributes(MXmlNode *element, const InfoName &known, const char *where,
+                         std::vector<std::string> &found) {
+  MEventList *attributes = element->attributes;
+  for (guint i = 0; attributes != nullptr && i + 1 < m_list_length(attributes); i += 2) {
+    auto *attribute = static_cast<const char *>(m_list_get(attributes, i));
+    bool listed = false;
+    for (const char *name : known.attributes)
+      listed = listed || (name != nullptr && g_ascii_strcasecmp(name, attribute) == 0);
+    if (!listed)
+      found.push_back(std::string("the attribute '") + attribute + "' of " + where +
+                      " is not part of the description format and is ignored");
+  }
+}
+
 } // namespace
+
+std::vector<std::string> m_plugins_unknown_info_names(const char *path, const char *kind) {
+  std::vector<std::string> found;
+  char *info_path = g_strconcat(path, ".info", nullptr);
+  MXmlNode *root = m_xml_parse(info_path);
+  g_free(info_path);
+  if (root == nullptr)
+    return found;
+  _unknown_attributes(root, *_info_name(kind, ""), "the root element", found);
+  for (guint i = 0; i < m_xml_get_number_of_children(root); i++) {
+    MXmlNode *child = m_xml_get_child(root, i);
+    if (m_xml_get_type(child) != M_XML_ELEMENT)
+      continue;
+    const char *name = m_xml_get_name(child);
+    const InfoName *known = _info_name(kind, name);
+    if (known == nullptr) {
+      found.push_back(std::string("the element '") + name +
+                      "' is not part of the description format for " + kind +
+                      " plug-ins and is ignored");
+      continue;
+    }
+    std::string where = std::string("element '") + name + "'";
+    _unknown_attributes(child, *known, where.c_str(), found);
+  }
+  m_xml_free(root);
+  return found;
+}
 
 MSemiring *m_plugins_load_semiring(const char *path, MPluginProblems *problems) {
   auto *semiring = g_new0(MSemiring, 1);

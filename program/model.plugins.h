@@ -26,6 +26,15 @@ MSemiring *m_plugins_load_semiring(const char *path, MPluginProblems *problems);
 MAlgorithm *m_plugins_load_algorithm(const char *path, MMatrixFunctions *functions,
                                      MPluginProblems *problems);
 
+// The elements and attributes of the description file of the plug-in at
+// path (path with ".info" appended) that the description format does not
+// know for plug-ins of kind ("semiring" or "algorithm"), one sentence each in
+// document order.  The program ignores them; the checker warns about them,
+// since a misspelt optional element silently leaves its feature off.
+// Returns: an empty list also when the file does not read (the loader
+// tells why).
+std::vector<std::string> m_plugins_unknown_info_names(const char *path, const char *kind);
+
 // Free a record with everything it owns and close its library; none is
 // accepted.  These functions can't fail.
 void m_plugins_free_semiring(MSemiring *semiring);

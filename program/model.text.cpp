@@ -4,6 +4,13 @@
 
 #include <cstring>
 
+char *m_text_of_element(MSemiring *semiring, MElement element, gboolean *valid) {
+  char *text = semiring->to_string(element);
+  if (valid != nullptr)
+    *valid = text != nullptr;
+  return text != nullptr ? text : g_strdup(M_TEXT_NO_TEXT);
+}
+
 gboolean m_text_exceeds_cell(const char *text) {
   return text != nullptr && strlen(text) > M_TEXT_CELL_WIDTH;
 }
@@ -69,4 +76,21 @@ char *m_text_cut(const char *text, glong limit) {
 
 char *m_text_head(const char *text, glong limit) {
   return _head(text, limit, nullptr);
+}
+
+char *m_text_escape_controls(const char *text) {
+  GString *escaped = g_string_new(nullptr);
+  for (const char *c = text != nullptr ? text : ""; *c != '\0'; c++) {
+    const auto byte = static_cast<guchar>(*c);
+    const auto next = static_cast<guchar>(c[1]);
+    if (byte < 0x20 || byte == 0x7F) {
+      g_string_append_printf(escaped, "\\x%02x", byte);
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      g_string_append_printf(escaped, "\\u%04x", next);
+      c++;
+    } else {
+      g_string_append_c(escaped, *c);
+    }
+  }
+  return g_string_free(escaped, FALSE);
 }

@@ -4,6 +4,8 @@
 // these rules only decide what a widget is given.
 #pragma once
 
+#include "quorlane-plugin.h"
+
 #include <glib.h>
 
 // The width of a matrix cell in characters.  A text longer than this many
@@ -19,6 +21,19 @@ constexpr glong M_TEXT_TOOLTIP_CHARACTERS = 2000;
 // line quotes.  The line wraps, so a pasted text of thousands of characters
 // would otherwise stretch the dialog far beyond the screen.
 constexpr glong M_TEXT_HINT_CHARACTERS = 60;
+
+// What is shown in place of an element's text when the semiring's to_string
+// gives none.  It holds '<', which no matrix file keeps in a cell, so it is
+// never taken for the text of an element.
+#define M_TEXT_NO_TEXT "<no text>"
+
+// The text of element as semiring writes it.  A semiring whose to_string
+// gives none has made no text; the result is then M_TEXT_NO_TEXT and valid
+// (nullable) receives FALSE, otherwise TRUE.  Every place that shows or
+// writes the text of an element takes it from here, so that a faulty
+// plug-in is shown as such and never read through a null pointer.
+// Returns: (transfer full): the text, to be freed with g_free.
+char *m_text_of_element(MSemiring *semiring, MElement element, gboolean *valid);
 
 // Whether text is longer than a cell shows (more than M_TEXT_CELL_WIDTH
 // bytes).  This function can't fail.
@@ -47,3 +62,10 @@ char *m_text_cut(const char *text, glong limit);
 // would only add noise.  Bytes that are not UTF-8 are replaced.  NULL is
 // taken as "".
 char *m_text_head(const char *text, glong limit);
+
+// Returns: (transfer full): text with every control character written out,
+// so that a text from a file or a plug-in cannot drive the terminal that
+// shows a message: C0 controls and DEL as "\xNN", C1 controls (U+0080 to
+// U+009F) as "\uNNNN".  Everything else is kept byte for byte.  NULL is
+// taken as "".
+char *m_text_escape_controls(const char *text);

@@ -112,7 +112,7 @@ CellTexts _make_cell_texts(MMatrix *matrix) {
   texts.exceeds.reserve(static_cast<gsize>(n) * n);
   for (guint i = 0; i < n; i++) {
     for (guint j = 0; j < n; j++) {
-      char *text = matrix->semiring->to_string(matrix->rows[i][j]);
+      char *text = m_text_of_element(matrix->semiring, matrix->rows[i][j], nullptr);
       char *shown = m_text_for_cell(text);
       texts.shown.emplace_back(shown);
       texts.exceeds.push_back(m_text_exceeds_cell(text));
@@ -165,7 +165,8 @@ gboolean _on_query_cell_tooltip(GtkWidget *cell, gint, gint, gboolean, GtkToolti
     return FALSE;
   if (_lastTooltip.cell != cell) {
     _forget_last_tooltip();
-    char *text = matrix->semiring->to_string(matrix->rows[place->row][place->column]);
+    char *text =
+        m_text_of_element(matrix->semiring, matrix->rows[place->row][place->column], nullptr);
     _lastTooltip = {cell, m_text_for_tooltip(text)};
     g_free(text);
   }

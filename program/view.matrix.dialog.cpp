@@ -107,7 +107,7 @@ void _commit_pending() {
   } else {
     semiring->release(element);
     _show_refusal_hint(semiring, text);
-    char *old = semiring->to_string(matrix->rows[i][j]);
+    char *old = m_text_of_element(semiring, matrix->rows[i][j], nullptr);
     _fill_cell(entry, old);
     g_free(old);
   }
@@ -165,7 +165,7 @@ void _on_active_item_changed(GtkTreeSelection *selection, gpointer) {
     for (guint j = 0; j < _maxSize; j++) {
       GtkWidget *cell = _matrixItem[i * _maxSize + j];
       if (shown) {
-        char *text = matrix->semiring->to_string(matrix->rows[i][j]);
+        char *text = m_text_of_element(matrix->semiring, matrix->rows[i][j], nullptr);
         _fill_cell(cell, text);
         gtk_widget_set_sensitive(cell, TRUE);
         char *tooltip = m_text_exceeds_cell(text) ? m_text_for_tooltip(text) : nullptr;

@@ -5,7 +5,9 @@
 //   PREPARE_KEEPS_RUN  a prepare during a run keeps the old run;
 //   LAST_STEP_OFF      from size 2 on, the last step turns the cell in the
 //                      first row, last column to one if it is zero and to
-//                      zero otherwise, so it differs from compute there.
+//                      zero otherwise, so it differs from compute there;
+//   SIZE_1000          compute gives its result the size 1000, far beyond
+//                      the rows of any matrix.
 #include "quorlane-plugin.h"
 
 namespace {
@@ -32,6 +34,9 @@ void compute(MMatrix *result, MMatrix *a) {
 #else
   matrixFunctions.matrix_copy(result, a);
   add_identity(result);
+#endif
+#ifdef SIZE_1000
+  result->size = 1000;
 #endif
 }
 

@@ -21,7 +21,11 @@ const std::string fixtures = QUORLANE_CHECK_FIXTURES;
 class Check : public testing::Test {
 protected:
   Outcome run(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {testsupport::build_dir() + "/quorlane-cli", "check"});
+    arguments.insert(arguments.begin(), "check");
+    return run_cli(arguments);
+  }
+  Outcome run_cli(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), testsupport::build_dir() + "/quorlane-cli");
     std::vector<char *> argv;
     for (auto &a : arguments)
       argv.push_back(a.data());
@@ -102,12 +106,12 @@ TEST_F(Check, EachBrokenPluginIsCaughtWithTheSmallestCounterexample) {
        "refused: 1 error, 0 warnings"},
       {"addchangesleft.semiring",
        {},
-       {"error: law arguments-unchanged fails: a + b keeps its arguments as they were fails for "
-        "a = \"0\", b = \"1\": \"1\" against \"0\" [arguments-unchanged]"},
+       {"error: law arguments-unchanged fails: a + b changes its argument a: \"0\" became "
+        "\"1\" (a = \"0\", b = \"1\") [arguments-unchanged]"},
        "failed: "},
       {"changesinput.algorithm",
        {"--semiring", "boolean"},
-       {"error: over \"boolean\": compute changed its input for A = ["},
+       {"error: over \"boolean\": compute changes its argument for A = ["},
        "failed: "},
       {"keepsrun.algorithm",
        {"--semiring", "boolean"},
@@ -217,6 +221,257 @@ TEST_F(Check, ARefusedPluginFailsBeforeAnyLawIsTried) {
   EXPECT_EQ(r.out.find("over"), std::string::npos) << r.out;
 }
 
+// Plug-ins that crash, abort, hang, end the process or break the rules of
+// the interface: check reports each against the call it was in and goes on.
+// Only the hanging one gets a short time limit: in a sanitizer build, the
+// report of a double free alone may take longer than that.
+struct HostileCase {
+  const char *file;
+  std::vector<std::string> options;
+  // A line of the text output without the file name in front.
+  const char *expected;
+  const char *summary;
+};
+
+TEST_F(Check, HostilePluginsAreReportedAgainstTheCallTheyWereIn) {
+  const HostileCase cases[] = {
+      {"addloops.semiring",
+       {"--samples", "2,3", "--time-limit", "0.5"},
+       "error: add did not return within 0.5 s on a + b with a = \"0\", b = \"2\", while the "
+       "samples were grown [hang]",
+       "failed: 1 error, 0 warnings"},
+      {"multcrashes.semiring",
+       {"--samples", "2,3"},
+       "error: mult crashed (SIGSEGV) on a . b with a = \"2\", b = \"2\", while the samples "
+       "were grown [crash]",
+       "failed: 1 error, 0 warnings"},
+      {"staraborts.semiring",
+       {"--samples", "2,3"},
+       "error: star aborted (SIGABRT) on a* with a = \"2\", while the samples were grown [crash]",
+       "failed: 1 error, 0 warnings"},
+      {"addexits.semiring",
+       {"--samples", "2,3"},
+       "error: add ended the process (exit status 0) on a + b with a = \"0\", b = \"2\", while "
+       "the samples were grown [exit]",
+       "failed: 1 error, 0 warnings"},
+      {"textnull.semiring",
+       {"--samples", "2,3"},
+       "error: to_string of \"textnull\" gives no text (NULL); the program shows \"<no text>\" "
+       "instead and refuses to write a matrix holding such an element (first seen while the "
+       "sample \"2\" was read) [no-text]",
+       "failed: "},
+      {"copyshares.semiring",
+       {},
+       "error: release aborted (SIGABRT) on release(a) with a = \"0\", while the samples were "
+       "grown; copy had returned its own argument, so one element may have been released twice "
+       "[crash]",
+       "failed: 1 error, 0 warnings"},
+      {"addchangesleft.semiring",
+       {},
+       "error: law arguments-unchanged fails: a + b changes its argument a: \"0\" became \"1\" "
+       "(a = \"0\", b = \"1\") [arguments-unchanged]",
+       "failed: "},
+      {"sizeresult.algorithm",
+       {"--semiring", "boolean"},
+       "error: over \"boolean\": compute gave its matrix the size 1000, beyond the 8 rows it "
+       "has, for A = [] [result-size]",
+       "failed: 1 error, 0 warnings"},
+      {"entryaborts.semiring",
+       {},
+       "error: loading the library aborted (SIGABRT), while the plug-in was loaded [crash]",
+       "failed: 1 error, 0 warnings"},
+      {"unresolved.semiring",
+       {},
+       "error: the library cannot be opened: ...undefined symbol: quorlane_fixture_missing [load]",
+       "refused: 1 error, 0 warnings"},
+  };
+  for (const HostileCase &c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = fixtures + "/" + c.file;
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(path);
+    Outcome r = run(arguments);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(has_line(r.out, path + ": " + c.expected)) << c.expected << "\n" << r.out;
+    EXPECT_NE(r.out.find(path + ": " + c.summary), std::string::npos) << r.out;
+  }
+}
+
+// Files that are no complete shared library are refused before the loader
+// maps them: a copy cut short would end the process inside the loader.
+TEST_F(Check, IncompleteLibraryFilesAreRefusedBeforeLoading) {
+  const std::string original = shipped("boolean.semiring");
+  const auto size = fs::file_size(original);
+  struct FileCase {
+    const char *name;
+    std::uintmax_t keep; // bytes of the shipped library kept
+    const char *expected;
+  };
+  const FileCase cases[] = {
+      {"half.semiring", size / 2, "error: the library is incomplete: "},
+      {"head.semiring", 40, "error: the file is not a shared library (it has no ELF header)"},
+      {"empty.semiring", 0, "error: the file is not a shared library (it has no ELF header)"},
+  };
+  for (const FileCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = home.path() + "/" + c.name;
+    fs::copy_file(original, path);
+    fs::resize_file(path, c.keep);
+    fs::copy_file(original + ".info", path + ".info");
+    Outcome r = run({path});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(path + ": " + c.expected), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(path + ": refused: "), std::string::npos) << r.out;
+  }
+}
+
+// A bad plug-in on the command line costs nothing of the reports: those
+// before and after it are printed in order, and its own keeps what was
+// found before it failed.
+TEST_F(Check, ReportsAroundABadPluginAreKept) {
+  const std::vector<std::string> files = {
+      shipped("boolean.semiring"), fixtures + "/multcrashes.semiring",
+      fixtures + "/addexits.semiring", shipped("probability.semiring")};
+  std::vector<std::string> arguments = {"--samples", "2,3,x"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  Outcome r = run(arguments);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  // What was found before the crash stays with the crash.
+  EXPECT_NE(r.out.find(files[1] +
+                       ": warning: the sample \"x\" is not read whole and is left "
+                       "out [samples]\n" +
+                       files[1] + ": error: mult crashed (SIGSEGV)"),
+            std::string::npos)
+      << r.out;
+  const char *verdicts[] = {"passed: ", "failed: ", "failed: ", "passed: "};
+  size_t at = 0;
+  for (size_t i = 0; i < files.size(); i++) {
+    size_t found = r.out.find(files[i] + ": " + verdicts[i], at);
+    EXPECT_NE(found, std::string::npos) << files[i] << "\n" << r.out;
+    at = found == std::string::npos ? at : found;
+  }
+  // The json list stays whole around the same failures.
+  arguments.insert(arguments.begin(), {"--format", "json"});
+  r = run(arguments);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("{\"plugins\": [", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\"check\": \"exit\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 4), "\n]}\n") << r.out;
+}
+
+// A plug-in with a symbol no library defines is refused with a line on
+// standard error, and the listing goes on without it.
+TEST_F(Check, ListRefusesAPluginWithAnUnresolvedSymbol) {
+  const std::string directory = home.path() + "/quorlane/semirings";
+  fs::create_directories(directory);
+  fs::copy_file(fixtures + "/unresolved.semiring", directory + "/unresolved.semiring");
+  fs::copy_file(fixtures + "/unresolved.semiring.info", directory + "/unresolved.semiring.info");
+  Outcome r = run_cli({"list"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("boolean"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("unresolved"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("unresolved.semiring was not loaded"), std::string::npos) << r.err;
+}
+
+// An element whose semiring gives no text is shown as a marked text in
+// every format, never read through a null pointer.
+TEST_F(Check, ComputeShowsElementsWithoutTextMarked) {
+  const std::string directory = home.path() + "/quorlane/semirings";
+  fs::create_directories(directory);
+  fs::copy_file(fixtures + "/textnull.semiring", directory + "/textnull.semiring");
+  fs::copy_file(fixtures + "/textnull.semiring.info", directory + "/textnull.semiring.info");
+  const std::string matrix = home.path() + "/M.textnull.matrix";
+  g_file_set_contents(matrix.c_str(),
+                      "<matrix size=\"2\"><row><item>2</item><item>0</item></row>"
+                      "<row><item>0</item><item>1</item></row></matrix>",
+                      -1, nullptr);
+  for (const char *format : {"text", "csv", "html", "latex", "dot", "svg"}) {
+    SCOPED_TRACE(format);
+    Outcome r = run_cli({"compute", "--steps", "--format", format, "pelvast", "textnull", matrix});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // A picture draws its texts as glyphs.
+    const std::string marked = std::string(format) == "svg" ? "</svg>" : "no text";
+    EXPECT_NE(r.out.find(marked), std::string::npos) << r.out;
+  }
+}
+
+// Names that the description format does not know are warned about, and
+// a description that does not read says why and where.
+TEST_F(Check, DescriptionFilesAreReadWithReasons) {
+  const std::string library = shipped("boolean.semiring");
+  struct InfoCase {
+    const char *info;
+    const char *expected;
+    const char *summary;
+  };
+  const InfoCase cases[] = {
+      {"<semiring name=\"B\" nmae=\"x\"><description>d</description>"
+       "<unclaimed-law>copy</unclaimed-law></semiring>",
+       "warning: the element 'unclaimed-law' is not part of the description format for semiring "
+       "plug-ins and is ignored [description]",
+       "passed: 0 errors, 2 warnings"},
+      {"<semiring name=\"B\" nmae=\"x\"><description>d</description></semiring>",
+       "warning: the attribute 'nmae' of the root element is not part of the description format "
+       "and is ignored [description]",
+       "passed: 0 errors, 1 warning"},
+      {"<semiring name=\"B\"><code>c</code><DESCRIPTION>d</DESCRIPTION></semiring>",
+       "warning: the element 'code' is not part of the description format for semiring "
+       "plug-ins and is ignored [description]",
+       "passed: 0 errors, 1 warning"},
+      {"<semiring name=\"B\">\n<description>d</descriptio>\n</semiring>",
+       "error: the description file 'boolean.semiring.info' cannot be read: ", "refused: "},
+  };
+  for (const InfoCase &c : cases) {
+    SCOPED_TRACE(c.info);
+    TempDir place;
+    const std::string path = place.path() + "/boolean.semiring";
+    fs::copy_file(library, path);
+    g_file_set_contents((path + ".info").c_str(), c.info, -1, nullptr);
+    Outcome r = run({path});
+    EXPECT_NE(r.out.find(path + ": " + c.expected), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(path + ": " + c.summary), std::string::npos) << r.out;
+  }
+}
+
+// Control characters in what a report or a usage error quotes (here a file
+// name) are written out, never sent to the terminal.
+TEST_F(Check, ControlCharactersInReportsAreEscaped) {
+  const std::string path = home.path() + "/esc\x1b[31m.semiring";
+  g_file_set_contents(path.c_str(), "", 0, nullptr);
+  Outcome r = run({path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("esc\\x1b[31m.semiring: refused: "), std::string::npos) << r.out;
+  // The same in a usage error.
+  r = run({"esc\x1b[31m.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("'esc\\x1b[31m.txt' is neither"), std::string::npos) << r.err;
+}
+
+TEST_F(Check, MatrixFilesThatDoNotReadAreUsageErrors) {
+  struct MatrixCase {
+    const char *content;
+    const char *expected;
+  };
+  const MatrixCase cases[] = {
+      {"<matrix size=\"2\"><row><item>1</item>", "does not read as a matrix: "},
+      {"\x7f"
+       "ELF\x02\x01",
+       "does not read as a matrix: "},
+      {"<settings/>", "does not read as a matrix: its root element is 'settings'"},
+  };
+  for (const MatrixCase &c : cases) {
+    SCOPED_TRACE(c.content);
+    const std::string path = home.path() + "/bad.matrix";
+    g_file_set_contents(path.c_str(), c.content, -1, nullptr);
+    Outcome r = run({"--matrix", path, shipped("boolean.semiring")});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
 TEST_F(Check, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {},
@@ -224,6 +479,8 @@ TEST_F(Check, UsageErrors) {
       {"--format", "xml", shipped("boolean.semiring")},
       {"--matrix", "/nonexistent.matrix", shipped("boolean.semiring")},
       {"--samples"},
+      {"--time-limit", "0", shipped("boolean.semiring")},
+      {"--time-limit", "soon", shipped("boolean.semiring")},
   };
   for (const auto &arguments : cases) {
     Outcome r = run(arguments);

@@ -1,6 +1,7 @@
 // Matrices: creation, copies, and the matrix file read and written.
 #include "model.matrix.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "prop.h"
 #include "support.h"
 
@@ -462,6 +463,42 @@ TEST_F(MatrixFile, WhatTheReaderWouldRefuseIsNotWrittenOverAGoodFile) {
   EXPECT_EQ(testsupport::list_dir(scratch.path()), (std::vector<std::string>{"G.boolean.matrix"}));
   m_matrix_free(m);
   prop_set_max_matrix_size(4);
+}
+
+// A semiring whose to_string gives no text: the cell shows a marked text,
+// and the matrix is not written, neither over a good file nor anew.
+char *_no_text(MElement) {
+  return nullptr;
+}
+
+TEST_F(MatrixFile, CellWithoutTextIsNeverWritten) {
+  MMatrix *m = m_matrix_new();
+  m->size = 1;
+  MSemiring *real = m->semiring;
+  MSemiring silent = *real;
+  silent.to_string = _no_text;
+  m->semiring = &silent;
+  gboolean valid = TRUE;
+  char *shown = m_text_of_element(&silent, m->rows[0][0], &valid);
+  EXPECT_STREQ(shown, M_TEXT_NO_TEXT);
+  EXPECT_FALSE(valid);
+  g_free(shown);
+  std::string path = scratch.write("G.boolean.matrix", matrix_text({{"1"}}));
+  const std::string fresh = scratch.path() + "/N.boolean.matrix";
+  for (const std::string &target : {path, fresh}) {
+    SCOPED_TRACE(target);
+    GError *error = nullptr;
+    EXPECT_FALSE(m_matrix_store_checked(m, target.c_str(), 0, &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_NE(std::string(error->message).find("the semiring gives no text for cell (1, 1)"),
+              std::string::npos)
+        << error->message;
+    g_error_free(error);
+  }
+  EXPECT_EQ(testsupport::read_file(path), matrix_text({{"1"}}));
+  EXPECT_EQ(testsupport::list_dir(scratch.path()), (std::vector<std::string>{"G.boolean.matrix"}));
+  m->semiring = real;
+  m_matrix_free(m);
 }
 
 // Runs action as an ordinary user, since root may write any file: in a

@@ -354,9 +354,6 @@ TEST_F(Loader, TellsEveryReasonForARefusal) {
        {"the description file has no attribute 'name' on its root element",
         "element 'accepts' number 2 in the description file has no attribute 'semiring'",
         "the description file has no element 'code' that starts with text"}},
-      {algorithm_problems("malformed"),
-       {"the description file 'malformed.algorithm.info' cannot be read or is not well-formed "
-        "XML"}},
       {algorithm_problems("elementfirst"),
        {"the description file has no element 'description' that starts with text"}},
       {algorithm_problems("noinfo"), {"the description file 'noinfo.algorithm.info' is missing"}},
@@ -368,11 +365,19 @@ TEST_F(Loader, TellsEveryReasonForARefusal) {
   };
   for (const Case &c : cases)
     EXPECT_EQ(c.problems, c.expected);
-  // The loader's own message comes with a library that does not open.
+  // A description that does not read says why, with GLib's words for the
+  // place (in the user's language).
+  MPluginProblems malformed_problems = algorithm_problems("malformed");
+  ASSERT_EQ(malformed_problems.size(), 1u);
+  const std::string &reason = malformed_problems[0];
+  const std::string head = "the description file 'malformed.algorithm.info' cannot be read: ";
+  EXPECT_EQ(reason.rfind(head, 0), 0u) << reason;
+  EXPECT_NE(reason.find("2", head.size()), std::string::npos) << reason;
+  // A file that is no shared library is refused before the system loader
+  // sees it.
   MPluginProblems text = algorithm_problems("text");
   ASSERT_EQ(text.size(), 1u);
-  EXPECT_EQ(text[0].rfind("the library cannot be opened: ", 0), 0u) << text[0];
-  EXPECT_NE(text[0].find("text.algorithm"), std::string::npos) << text[0];
+  EXPECT_EQ(text[0], "the file is not a shared library (it has no ELF header)");
 }
 
 TEST_F(Loader, ARefusedPluginIsNamedOnStandardError) {

@@ -97,4 +97,25 @@ TEST(Text, TooltipsOfInvalidTextsAreValid) {
   }
 }
 
+// A text from a file or a plug-in reaches the terminal with its control
+// characters written out; everything else stays byte for byte.
+TEST(Text, ControlCharactersAreWrittenOut) {
+  struct Case {
+    const char *text, *escaped;
+  };
+  const Case cases[] = {
+      {"plain \xc3\xa4 text", "plain \xc3\xa4 text"},
+      {"\x1b[31mred", "\\x1b[31mred"},
+      {"line\nbreak\ttab\x7f", "line\\x0abreak\\x09tab\\x7f"},
+      {"c1 \xc2\x9b control", "c1 \\u009b control"},
+      {"\xc2\xa0 no-break space", "\xc2\xa0 no-break space"},
+      {"cut \xc2", "cut \xc2"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(take(m_text_escape_controls(c.text)), c.escaped);
+  }
+  EXPECT_EQ(take(m_text_escape_controls(nullptr)), "");
+}
+
 } // namespace
