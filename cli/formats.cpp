@@ -140,10 +140,11 @@ void print_text(const std::vector<Shown> &all) {
         if (changed && colour) {
           line.text("\033[1;31m");
           line.text(text, size);
-          line.text("*\033[0m");
+          line.text(TEXT_CHANGE_MARK);
+          line.text("\033[0m");
         } else {
           line.text(text, size);
-          line.text(changed ? "*" : " ");
+          line.text(changed ? TEXT_CHANGE_MARK : " ");
         }
         cell.text.reset();
       }

@@ -48,7 +48,14 @@ size_t display_width(const char *text, size_t size);
 // default highlight colour.
 std::string css_colour(const char *colour);
 
-// Plain columns; changed cells carry a "*" (in colour on a terminal).
+// The mark after a changed cell in the text format.  No shipped semiring
+// writes it in a cell text or reads it as part of one, so a changed cell
+// never looks like another element (a "*" would turn the word expression b*
+// into b**).
+constexpr const char *TEXT_CHANGE_MARK = "!";
+
+// Plain columns; changed cells carry TEXT_CHANGE_MARK (in colour on a
+// terminal).
 void print_text(const std::vector<Shown> &all);
 // One line per cell: matrix, row, column, value, changed.
 void print_csv(const std::vector<Shown> &all);

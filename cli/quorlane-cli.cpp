@@ -11,6 +11,7 @@
 #include "model.h"
 #include "model.matrices.h"
 #include "model.matrix.h"
+#include "model.plugin_texts.h"
 #include "model.semirings.h"
 #include "prop.h"
 
@@ -193,6 +194,7 @@ public:
       prop_set_override("max_matrix_size", options.max_size.c_str());
     m_initialize(program_path);
     prop_initialize();
+    m_plugin_texts_use_language(prop_get_language());
   }
   ~Session() {
     m_clean_up();
