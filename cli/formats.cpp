@@ -216,10 +216,10 @@ GraphColour highlight_colour() {
   return graph_parse_colour(prop_get_matrix_highlight_color(), default_highlight_colour());
 }
 
-std::vector<MGraph> graphs_of(const std::vector<Shown> &all) {
+std::vector<MGraph> graphs_of(const std::vector<Shown> &all, const MGraphFilter &filter) {
   std::vector<MGraph> graphs;
   for (const Shown &m : all)
-    graphs.push_back(m_graph_from_matrix(m.matrix, m.previous, m.caption));
+    graphs.push_back(m_graph_from_matrix(m.matrix, m.previous, m.caption, filter));
   return graphs;
 }
 
@@ -256,7 +256,7 @@ void print_html_table(const Shown &m) {
 
 } // namespace
 
-bool print_html(const std::vector<Shown> &all, const Handout &handout) {
+bool print_html(const std::vector<Shown> &all, const Handout &handout, const MGraphFilter &filter) {
   const std::string algorithm = handout.algorithm->name != nullptr ? handout.algorithm->name : "";
   const std::string semiring = handout.semiring->name != nullptr ? handout.semiring->name : "";
   // The handout's own words follow the language file, like the step captions.
@@ -309,7 +309,7 @@ bool print_html(const std::vector<Shown> &all, const Handout &handout) {
     else
       print_html_table(m);
     const std::string svg =
-        graph_svg({m_graph_from_matrix(m.matrix, m.previous, m.caption)}, highlight);
+        graph_svg({m_graph_from_matrix(m.matrix, m.previous, m.caption, filter)}, highlight);
     drawn = drawn && !svg.empty();
     printf("%s", inline_svg(svg, "m" + std::to_string(k + 1) + "-").c_str());
     printf("</div>\n</section>\n");
@@ -394,9 +394,9 @@ std::string dot_quoted(const std::string &text) {
 
 } // namespace
 
-void print_dot(const std::vector<Shown> &all) {
+void print_dot(const std::vector<Shown> &all, const MGraphFilter &filter) {
   const std::string colour = css_colour(prop_get_matrix_highlight_color());
-  for (const MGraph &graph : graphs_of(all)) {
+  for (const MGraph &graph : graphs_of(all, filter)) {
     printf("digraph %s {\n", dot_quoted(graph.caption).c_str());
     printf("  label=%s;\n  labelloc=b;\n  node [shape=circle];\n",
            dot_quoted(graph.caption).c_str());
@@ -412,8 +412,8 @@ void print_dot(const std::vector<Shown> &all) {
   }
 }
 
-bool print_svg(const std::vector<Shown> &all) {
-  const std::string svg = graph_svg(graphs_of(all), highlight_colour());
+bool print_svg(const std::vector<Shown> &all, const MGraphFilter &filter) {
+  const std::string svg = graph_svg(graphs_of(all, filter), highlight_colour());
   release_drawing_caches();
   printf("%s", svg.c_str());
   return !svg.empty();

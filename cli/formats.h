@@ -2,6 +2,7 @@
 // in the order the window pages through them, to standard output.
 #pragma once
 
+#include "model.graph.h"
 #include "quorlane-plugin.h"
 
 #include <glib.h>
@@ -68,15 +69,17 @@ struct Handout {
 
 // A printable handout: the algorithm's, semiring's and matrix's names, the
 // algorithm's pseudo-code and a legend, then per matrix its caption, its
-// table with rows and columns numbered from 1 and its graph beside it.
-// False when a drawing could not be made (it is then left out).
-bool print_html(const std::vector<Shown> &all, const Handout &handout);
+// table with rows and columns numbered from 1 and its graph beside it,
+// drawn with the edges filter keeps.  False when a drawing could not be made
+// (it is then left out).
+bool print_html(const std::vector<Shown> &all, const Handout &handout,
+                const MGraphFilter &filter = M_GRAPH_READABLE);
 // A tabular per matrix; changed cells in bold.
 void print_latex(const std::vector<Shown> &all);
-// One Graphviz digraph per matrix: an edge for every non-zero cell,
-// labelled with its text, changed edges in the highlight colour, the caption
-// as the graph's label.
-void print_dot(const std::vector<Shown> &all);
-// One SVG document with a drawing of every matrix's graph; false (and
-// nothing printed) when cairo cannot make it.
-bool print_svg(const std::vector<Shown> &all);
+// One Graphviz digraph per matrix: an edge for every non-zero cell that
+// filter keeps, labelled with its text, changed edges in the highlight
+// colour, the caption as the graph's label.
+void print_dot(const std::vector<Shown> &all, const MGraphFilter &filter = M_GRAPH_READABLE);
+// One SVG document with a drawing of every matrix's graph (the edges filter
+// keeps); false (and nothing printed) when cairo cannot make it.
+bool print_svg(const std::vector<Shown> &all, const MGraphFilter &filter = M_GRAPH_READABLE);

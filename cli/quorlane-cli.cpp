@@ -40,7 +40,8 @@ enum ExitStatus {
 constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
     "       quorlane-cli compute [--steps] [--format text|csv|html|latex|dot|svg] [--max-size N]\n"
-    "                            [--strict] ALGORITHM SEMIRING MATRIX_FILE\n"
+    "                            [--strict] [--loops] [--changed-only]\n"
+    "                            ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
     "                           [--max-size N] INPUT OUTPUT.matrix\n"
     "       quorlane-cli check [OPTIONS] PLUGIN_FILE...  (see 'quorlane-cli check --help')\n"
@@ -59,6 +60,10 @@ constexpr const char *_usage =
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "  --strict        a cell whose text the semiring does not read whole is an error,\n"
     "                  not a warning\n"
+    "  --loops         graphs (html, dot, svg) also draw the loops that hold the\n"
+    "                  semiring's one, which are left out by default\n"
+    "  --changed-only  graphs draw only the initial matrix's edges and the edges\n"
+    "                  that changed in the step\n"
     "\n"
     "Exit status: 0 success, 2 usage, 3 unknown algorithm or semiring, 4 semiring not\n"
     "accepted by the algorithm, 5 unreadable or invalid matrix file (with --strict also\n"
@@ -71,6 +76,8 @@ struct Options {
   std::string command;
   bool steps = false;
   bool strict = false;
+  bool loops = false;
+  bool changed_only = false;
   Format format = Format::Text;
   std::string max_size;
   std::vector<std::string> arguments;
@@ -124,6 +131,14 @@ int parse(int argc, char **argv, Options &options) {
     }
     if (!options_end && argument == "--strict") {
       options.strict = true;
+      continue;
+    }
+    if (!options_end && argument == "--loops") {
+      options.loops = true;
+      continue;
+    }
+    if (!options_end && argument == "--changed-only") {
+      options.changed_only = true;
       continue;
     }
     std::string value;
@@ -423,6 +438,11 @@ int compute(const Options &options) {
   m_matrices_select(static_cast<gint32>(m_matrices_length() - 1));
   m_computation_execute(options.steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT);
 
+  // Which edges the pictures draw.
+  MGraphFilter filter = M_GRAPH_READABLE;
+  filter.oneLoops = options.loops;
+  if (options.changed_only)
+    filter.initial = m_computation_get_selected();
   std::vector<Shown> all = collect(options.steps);
   bool drawn = true; // whether the pictures of html and svg could be made
   switch (options.format) {
@@ -433,17 +453,19 @@ int compute(const Options &options) {
     print_csv(all);
     break;
   case Format::Html:
-    drawn = print_html(all, {m_algorithms_get(algorithm), m_semirings_get(semiring),
-                             selected->name != nullptr ? selected->name : ""});
+    drawn = print_html(all,
+                       {m_algorithms_get(algorithm), m_semirings_get(semiring),
+                        selected->name != nullptr ? selected->name : ""},
+                       filter);
     break;
   case Format::Latex:
     print_latex(all);
     break;
   case Format::Dot:
-    print_dot(all);
+    print_dot(all, filter);
     break;
   case Format::Svg:
-    drawn = print_svg(all);
+    drawn = print_svg(all, filter);
     break;
   }
   if (!drawn)
