@@ -37,10 +37,12 @@ MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
       MElement element = matrix->rows[i][j];
       if (semiring->equals(element, zero) != 0)
         continue;
-      if (i == j && !filter.oneLoops && semiring->equals(element, one) != 0)
-        continue;
       const bool changed = previous != nullptr && i < previous->size && j < previous->size &&
                            semiring->equals(element, previous->rows[i][j]) == 0;
+      // A loop that has just become the one is news of the step (a cycle
+      // found, the identity added) and stays.
+      if (i == j && !filter.oneLoops && !changed && semiring->equals(element, one) != 0)
+        continue;
       // The initial matrix's cells are read with their own semiring, which is
       // the same one for every step of a run.
       const bool initialEdge = initial != nullptr && i < initial->size && j < initial->size &&

@@ -44,8 +44,9 @@ struct MGraphLayout {
 // tend towards complete graphs, stay readable.  The default leaves nothing
 // out; the window and the drawings start from M_GRAPH_READABLE.
 struct MGraphFilter {
-  // Loops whose cell holds the semiring's one: a closure puts the one on
-  // every diagonal cell, where it says only "a node reaches itself".
+  // Loops whose cell holds the semiring's one and did not change from the
+  // previous matrix: a closure puts the one on every diagonal cell, where it
+  // says only "a node reaches itself".
   bool oneLoops = true;
   // When set, only the edges of this matrix's non-zero cells and the edges
   // that changed from the previous matrix are kept: what a step added or
@@ -54,7 +55,7 @@ struct MGraphFilter {
 };
 
 // The filter the window and the drawings start with: loops that hold the
-// one are left out, every other edge is kept.
+// one and did not change are left out, every other edge is kept.
 constexpr MGraphFilter M_GRAPH_READABLE = {false, nullptr};
 
 // The graph of matrix (which must not be none) under caption.  With a

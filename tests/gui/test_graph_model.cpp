@@ -129,7 +129,8 @@ TEST_P(GraphFilters, KeepTheEdgesAsked) {
 INSTANTIATE_TEST_SUITE_P(
     Readable, GraphFilters,
     ::testing::Values(
-        // Loops that hold the one are left out, the loop of 2 stays.
+        // The loop of the one at node 1 is left out; the loop of 2 stays,
+        // and so does node 3's, which has just become the one.
         FilterCase{"Default",
                    false,
                    false,
@@ -137,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 2, "5", false},
                     {1, 1, "2", false},
                     {1, 2, "1", false},
-                    {2, 0, "3", true}}},
+                    {2, 0, "3", true},
+                    {2, 2, "0", true}}},
         FilterCase{"WithLoops",
                    true,
                    false,
@@ -152,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"ChangedOnly",
                    false,
                    true,
-                   {{0, 1, "4", false}, {1, 1, "2", false}, {2, 0, "3", true}}},
+                   {{0, 1, "4", false}, {1, 1, "2", false}, {2, 0, "3", true}, {2, 2, "0", true}}},
         FilterCase{"ChangedOnlyWithLoops",
                    true,
                    true,

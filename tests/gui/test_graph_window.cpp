@@ -59,19 +59,21 @@ Edges edges_of(const MGraph &graph) {
   return edges;
 }
 
-// The same set read straight from the cells: non-zero cells of matrix but
-// the loops that hold the one, which the window leaves out unless asked,
-// changed where they differ from previous.
+// The same set read straight from the cells: non-zero cells of matrix,
+// changed where they differ from previous, but the unchanged loops that
+// hold the one, which the window leaves out unless asked.
 Edges expected_edges(const MMatrix *matrix, const MMatrix *previous) {
   Edges edges;
   MSemiring *s = matrix->semiring;
   MElement zero = s->zero();
   MElement one = s->one();
   for (guint32 i = 0; i < matrix->size; i++)
-    for (guint32 j = 0; j < matrix->size; j++)
-      if (!s->equals(matrix->rows[i][j], zero) && (i != j || !s->equals(matrix->rows[i][j], one)))
-        edges.insert(
-            {i, j, previous != nullptr && !s->equals(matrix->rows[i][j], previous->rows[i][j])});
+    for (guint32 j = 0; j < matrix->size; j++) {
+      MElement cell = matrix->rows[i][j];
+      const bool changed = previous != nullptr && !s->equals(cell, previous->rows[i][j]);
+      if (!s->equals(cell, zero) && (i != j || changed || !s->equals(cell, one)))
+        edges.insert({i, j, changed});
+    }
   s->release(one);
   s->release(zero);
   return edges;
