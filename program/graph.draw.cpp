@@ -107,10 +107,6 @@ Point _at(const EdgePath &path, double t) {
 // A label's box, centred on its point.
 struct Box {
   double x, y, width, height;
-  bool overlaps(const Box &other) const {
-    return std::abs(x - other.x) * 2 < width + other.width &&
-           std::abs(y - other.y) * 2 < height + other.height;
-  }
   // Whether the box comes within clearance of a circle.
   bool touches(Point centre, double radius, double clearance) const {
     const double nearestX = std::clamp(centre.x, x - width / 2, x + width / 2);
@@ -119,10 +115,18 @@ struct Box {
   }
 };
 
-// Where on its edge a label goes: the first of a few places along the
-// curve, from the middle outwards, where it covers no node and no label
-// placed before; failing that, the first where it covers no node; failing
-// that, the middle.  A loop's label stays outside its loop.
+// How much of box other covers, as an area.
+double _overlap(const Box &box, const Box &other) {
+  const double wide = (box.width + other.width) / 2 - std::abs(box.x - other.x);
+  const double high = (box.height + other.height) / 2 - std::abs(box.y - other.y);
+  return wide > 0 && high > 0 ? wide * high : 0;
+}
+
+// Where on its edge a label goes: of a few places along the curve, from
+// the middle outwards, the first where it covers no node and no label
+// placed before; failing that, the place clear of nodes where it covers the
+// least of other labels; failing that, the middle.  A loop's label stays
+// outside its loop.
 Point _label_place(const EdgePath &path, double width, double height,
                    const std::vector<Point> &nodes, double radius, const std::vector<Box> &placed) {
   if (path.outward.x != 0 || path.outward.y != 0) {
@@ -130,26 +134,32 @@ Point _label_place(const EdgePath &path, double width, double height,
         std::abs(path.outward.x) * width / 2 + std::abs(path.outward.y) * height / 2;
     return {path.label.x + path.outward.x * push, path.label.y + path.outward.y * push};
   }
-  static const double places[] = {0.5, 0.42, 0.58, 0.34, 0.66, 0.26, 0.74, 0.2, 0.8};
-  const Point *clearOfNodes = nullptr;
-  Point candidates[G_N_ELEMENTS(places)];
-  for (size_t k = 0; k < G_N_ELEMENTS(places); k++) {
-    candidates[k] = _at(path, places[k]);
-    const Box box = {candidates[k].x, candidates[k].y, width, height};
+  Point best = _at(path, 0.5);
+  double bestCovered = -1;
+  for (int k = 0; k <= 16; k++) {
+    // 0.5, 0.46, 0.54, 0.42, 0.58, ... 0.18, 0.82.
+    const double t = 0.5 + (k % 2 == 0 ? 1 : -1) * 0.04 * ((k + 1) / 2);
+    const Point at = _at(path, t);
+    const Box box = {at.x, at.y, width, height};
     bool onNode = false;
     for (const Point &node : nodes)
       onNode = onNode || box.touches(node, radius, 2);
     if (onNode)
       continue;
-    bool onLabel = false;
+    // Labels keep a gap of about half their height, so that each stays
+    // readable as the label of its own line where lines cross.
+    const Box spaced = {at.x, at.y, width + height / 2, height * 1.5};
+    double covered = 0;
     for (const Box &other : placed)
-      onLabel = onLabel || box.overlaps(other);
-    if (!onLabel)
-      return candidates[k];
-    if (clearOfNodes == nullptr)
-      clearOfNodes = &candidates[k];
+      covered += _overlap(spaced, other);
+    if (covered == 0)
+      return at;
+    if (bestCovered < 0 || covered < bestCovered) {
+      best = at;
+      bestCovered = covered;
+    }
   }
-  return clearOfNodes != nullptr ? *clearOfNodes : candidates[0];
+  return best;
 }
 
 void _stroke_edge(cairo_t *cr, const EdgePath &path) {

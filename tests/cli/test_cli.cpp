@@ -129,7 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "Reachability.boolean.matrix"}},
         GoldenCase{
             "reachability_trisket.svg",
-            {"compute", "--format", "svg", "trisket", "boolean", "Reachability.boolean.matrix"}}),
+            {"compute", "--format", "svg", "trisket", "boolean", "Reachability.boolean.matrix"}},
+        // Every loop of the one back, and only the initial and the changed
+        // edges of each step.
+        GoldenCase{"roads_kelvor_steps_loops.dot",
+                   {"compute", "--steps", "--loops", "--format", "dot", "kelvor", "frimmel",
+                    "Roads.frimmel.matrix"}},
+        GoldenCase{"roads_kelvor_steps_changed_only.dot",
+                   {"compute", "--steps", "--changed-only", "--format", "dot", "kelvor", "frimmel",
+                    "Roads.frimmel.matrix"}}),
     [](const testing::TestParamInfo<GoldenCase> &info) {
       std::string name = info.param.golden;
       for (char &c : name)

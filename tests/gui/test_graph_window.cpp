@@ -226,22 +226,50 @@ bool overlap(const GraphLabelBox &a, const GraphLabelBox &b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// Six towns and their two-way roads: the closure is a complete graph with a
-// distance on every edge and the one (0) on every loop.
-TEST(GraphWindow, AClosureOfSixNodesStaysReadable) {
+// Road maps of six and ten towns with two-way roads: the closure is a
+// complete graph with a distance on every edge and the one (0) on every
+// loop.
+struct RoadMap {
+  const char *name;
+  std::vector<std::vector<std::string>> rows;
+};
+void PrintTo(const RoadMap &map, std::ostream *os) {
+  *os << map.name;
+}
+
+// The road map of size towns: a ring of roads, and a road across from
+// every third town.
+std::vector<std::vector<std::string>> ring_of_towns(size_t size) {
+  std::vector<std::vector<std::string>> rows(size, std::vector<std::string>(size, "-oo"));
+  for (size_t i = 0; i < size; i++) {
+    rows[i][i] = "0";
+    const size_t next = (i + 1) % size, across = (i + size / 2) % size;
+    rows[i][next] = rows[next][i] = std::to_string(2 + (i * 7) % 11);
+    if (i % 3 == 0)
+      rows[i][across] = rows[across][i] = std::to_string(5 + i);
+  }
+  return rows;
+}
+
+class ReadableGraph : public testing::TestWithParam<RoadMap> {};
+
+TEST_P(ReadableGraph, AClosureStaysReadable) {
+  const RoadMap &map = GetParam();
   Program program(10, {"frimmel"}, {"kelvor"});
-  program.dir.write("matrices/Towns.frimmel.matrix",
-                    matrix_text({{"0", "7", "9", "-oo", "-oo", "14"},
-                                 {"7", "0", "10", "15", "-oo", "-oo"},
-                                 {"9", "10", "0", "11", "-oo", "2"},
-                                 {"-oo", "15", "11", "0", "6", "-oo"},
-                                 {"-oo", "-oo", "-oo", "6", "0", "9"},
-                                 {"14", "-oo", "2", "-oo", "9", "0"}}));
+  program.dir.write("matrices/Towns.frimmel.matrix", matrix_text(map.rows));
   start_view();
   ASSERT_TRUE(program.select_algorithm("kelvor"));
   ASSERT_TRUE(program.select_semiring("frimmel"));
   m_matrices_select(0);
   gtk_menu_item_activate(GTK_MENU_ITEM(show_graph_item()));
+  // Ten towns are shown as on a projector of 1280 by 800.
+  if (map.rows.size() > 6) {
+    gtk_window_resize(GTK_WINDOW(v_graph_get_window()), 1240, 700);
+    guisupport::run_in_main_loop([] {
+      while (gtk_events_pending())
+        gtk_main_iteration();
+    });
+  }
   m_computation_execute(M_COMPUTATION_ALL_STEPS);
   while (m_computation_has_next())
     m_computation_select_next();
@@ -260,7 +288,7 @@ TEST(GraphWindow, AClosureOfSixNodesStaysReadable) {
       EXPECT_FALSE(overlap(boxes[a], boxes[b]))
           << ea.from + 1 << "->" << ea.to + 1 << " and " << eb.from + 1 << "->" << eb.to + 1;
     }
-  save_graph_screenshot("graph-six-nodes");
+  save_graph_screenshot(std::string("graph-") + map.name);
 
   // The check boxes bring the loops back and thin the edges out.
   GtkToggleButton *loops = graph_check_box("Show loops that hold the one");
@@ -270,7 +298,7 @@ TEST(GraphWindow, AClosureOfSixNodesStaysReadable) {
   guint32 shown_loops = 0;
   for (const MGraphEdge &edge : v_graph_get_shown(1)->edges)
     shown_loops += edge.from == edge.to;
-  EXPECT_EQ(shown_loops, 6u);
+  EXPECT_EQ(shown_loops, map.rows.size());
   gtk_toggle_button_set_active(loops, FALSE);
   const size_t all_edges = v_graph_get_shown(1)->edges.size();
   gtk_toggle_button_set_active(changed, TRUE);
@@ -282,9 +310,23 @@ TEST(GraphWindow, AClosureOfSixNodesStaysReadable) {
     initial->semiring->release(zero);
   }
   EXPECT_LT(v_graph_get_shown(1)->edges.size(), all_edges);
-  save_graph_screenshot("graph-six-nodes-changed-only");
+  save_graph_screenshot(std::string("graph-") + map.name + "-changed-only");
   close_main_window();
 }
+
+INSTANTIATE_TEST_SUITE_P(RoadMaps, ReadableGraph,
+                         testing::Values(RoadMap{"six-nodes",
+                                                 {{"0", "7", "9", "-oo", "-oo", "14"},
+                                                  {"7", "0", "10", "15", "-oo", "-oo"},
+                                                  {"9", "10", "0", "11", "-oo", "2"},
+                                                  {"-oo", "15", "11", "0", "6", "-oo"},
+                                                  {"-oo", "-oo", "-oo", "6", "0", "9"},
+                                                  {"14", "-oo", "2", "-oo", "9", "0"}}},
+                                         RoadMap{"ten-nodes", ring_of_towns(10)}),
+                         [](const testing::TestParamInfo<RoadMap> &info) {
+                           std::string name = info.param.name;
+                           return name.substr(0, name.find('-'));
+                         });
 
 // Every shipped example, run with all steps and paged to its end: the
 // window shows each pair of steps exactly.
