@@ -311,7 +311,17 @@ bool print_html(const std::vector<Shown> &all, const Handout &handout, const MGr
     const std::string svg =
         graph_svg({m_graph_from_matrix(m.matrix, m.previous, m.caption, filter)}, highlight);
     drawn = drawn && !svg.empty();
-    printf("%s", inline_svg(svg, "m" + std::to_string(k + 1) + "-").c_str());
+    std::string drawing = inline_svg(svg, "m" + std::to_string(k + 1) + "-");
+    // A graph of more nodes is drawn larger, so that its labels keep their
+    // size on paper; at most the width of a page's text.
+    const double scale = graph_natural_scale(m.size());
+    if (scale > 1 && drawing.rfind("<svg ", 0) == 0) {
+      char style[64];
+      g_snprintf(style, sizeof style, "style=\"width: %dpt\" ",
+                 static_cast<int>(std::min(270 * scale, 480.0)));
+      drawing.insert(5, style);
+    }
+    printf("%s", drawing.c_str());
     printf("</div>\n</section>\n");
   }
   printf("</body>\n</html>\n");
