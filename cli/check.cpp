@@ -8,6 +8,7 @@
 #include "check.isolate.h"
 #include "common.h"
 #include "model.h"
+#include "model.plugin_texts.h"
 #include "model.plugins.h"
 #include "model.text.h"
 #include "model.xml.h"
@@ -117,6 +118,12 @@ Report check_loaded(const Report &blank, const std::string &file, const char *pr
     report.add("error", "load", problem);
   if (report.refused)
     report.add("note", "load", "the program does not load this plug-in");
+  // A language the description has some texts in but not all: the window
+  // then mixes that language with the plain texts.
+  MXmlNode *root = m_xml_parse((file + ".info").c_str());
+  for (const std::string &missing : m_plugin_texts_missing(root, report.kind == "algorithm"))
+    report.add("warning", "translation", missing);
+  m_xml_free(root);
   return report;
 }
 

@@ -140,10 +140,11 @@ void print_text(const std::vector<Shown> &all) {
         if (changed && colour) {
           line.text("\033[1;31m");
           line.text(text, size);
-          line.text("*\033[0m");
+          line.text(TEXT_CHANGE_MARK);
+          line.text("\033[0m");
         } else {
           line.text(text, size);
-          line.text(changed ? "*" : " ");
+          line.text(changed ? TEXT_CHANGE_MARK : " ");
         }
         cell.text.reset();
       }
@@ -206,10 +207,10 @@ void release_drawing_caches() {
   FcFini();
 }
 
-std::vector<MGraph> graphs_of(const std::vector<Shown> &all) {
+std::vector<MGraph> graphs_of(const std::vector<Shown> &all, const MGraphFilter &filter) {
   std::vector<MGraph> graphs;
   for (const Shown &m : all)
-    graphs.push_back(m_graph_from_matrix(m.matrix, m.previous, m.caption));
+    graphs.push_back(m_graph_from_matrix(m.matrix, m.previous, m.caption, filter));
   return graphs;
 }
 
@@ -246,7 +247,7 @@ void print_html_table(const Shown &m) {
 
 } // namespace
 
-bool print_html(const std::vector<Shown> &all, const Handout &handout) {
+bool print_html(const std::vector<Shown> &all, const Handout &handout, const MGraphFilter &filter) {
   const std::string algorithm = handout.algorithm->name != nullptr ? handout.algorithm->name : "";
   const std::string semiring = handout.semiring->name != nullptr ? handout.semiring->name : "";
   // The handout's own words follow the language file, like the step captions.
@@ -299,9 +300,19 @@ bool print_html(const std::vector<Shown> &all, const Handout &handout) {
     else
       print_html_table(m);
     const std::string svg =
-        graph_svg({m_graph_from_matrix(m.matrix, m.previous, m.caption)}, highlight);
+        graph_svg({m_graph_from_matrix(m.matrix, m.previous, m.caption, filter)}, highlight);
     drawn = drawn && !svg.empty();
-    printf("%s", inline_svg(svg, "m" + std::to_string(k + 1) + "-").c_str());
+    std::string drawing = inline_svg(svg, "m" + std::to_string(k + 1) + "-");
+    // A graph of more nodes is drawn larger, so that its labels keep their
+    // size on paper; at most the width of a page's text.
+    const double scale = graph_natural_scale(m.size());
+    if (scale > 1 && drawing.rfind("<svg ", 0) == 0) {
+      char style[64];
+      g_snprintf(style, sizeof style, "style=\"width: %dpt\" ",
+                 static_cast<int>(std::min(270 * scale, 480.0)));
+      drawing.insert(5, style);
+    }
+    printf("%s", drawing.c_str());
     printf("</div>\n</section>\n");
   }
   printf("</body>\n</html>\n");
@@ -384,9 +395,9 @@ std::string dot_quoted(const std::string &text) {
 
 } // namespace
 
-void print_dot(const std::vector<Shown> &all) {
+void print_dot(const std::vector<Shown> &all, const MGraphFilter &filter) {
   const std::string colour = css_colour(prop_get_matrix_highlight_color());
-  for (const MGraph &graph : graphs_of(all)) {
+  for (const MGraph &graph : graphs_of(all, filter)) {
     printf("digraph %s {\n", dot_quoted(graph.caption).c_str());
     printf("  label=%s;\n  labelloc=b;\n  node [shape=circle];\n",
            dot_quoted(graph.caption).c_str());
@@ -402,8 +413,8 @@ void print_dot(const std::vector<Shown> &all) {
   }
 }
 
-bool print_svg(const std::vector<Shown> &all) {
-  const std::string svg = graph_svg(graphs_of(all), graph_highlight_colour());
+bool print_svg(const std::vector<Shown> &all, const MGraphFilter &filter) {
+  const std::string svg = graph_svg(graphs_of(all, filter), graph_highlight_colour());
   release_drawing_caches();
   printf("%s", svg.c_str());
   return !svg.empty();

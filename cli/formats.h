@@ -2,6 +2,7 @@
 // in the order the window pages through them, to standard output.
 #pragma once
 
+#include "model.graph.h"
 #include "model.matrix.h"
 #include "model.text.h"
 #include "quorlane-plugin.h"
@@ -50,7 +51,14 @@ size_t display_width(const char *text, size_t size);
 // default highlight colour.
 std::string css_colour(const char *colour);
 
-// Plain columns; changed cells carry a "*" (in colour on a terminal).
+// The mark after a changed cell in the text format.  No shipped semiring
+// writes it in a cell text or reads it as part of one, so a changed cell
+// never looks like another element (a "*" would turn the word expression b*
+// into b**).
+constexpr const char *TEXT_CHANGE_MARK = "!";
+
+// Plain columns; changed cells carry TEXT_CHANGE_MARK (in colour on a
+// terminal).
 void print_text(const std::vector<Shown> &all);
 // One line per cell: matrix, row, column, value, changed.
 void print_csv(const std::vector<Shown> &all);
@@ -63,15 +71,17 @@ struct Handout {
 
 // A printable handout: the algorithm's, semiring's and matrix's names, the
 // algorithm's pseudo-code and a legend, then per matrix its caption, its
-// table with rows and columns numbered from 1 and its graph beside it.
-// False when a drawing could not be made (it is then left out).
-bool print_html(const std::vector<Shown> &all, const Handout &handout);
+// table with rows and columns numbered from 1 and its graph beside it,
+// drawn with the edges filter keeps.  False when a drawing could not be made
+// (it is then left out).
+bool print_html(const std::vector<Shown> &all, const Handout &handout,
+                const MGraphFilter &filter = M_GRAPH_READABLE);
 // A tabular per matrix; changed cells in bold.
 void print_latex(const std::vector<Shown> &all);
-// One Graphviz digraph per matrix: an edge for every non-zero cell,
-// labelled with its text, changed edges in the highlight colour, the caption
-// as the graph's label.
-void print_dot(const std::vector<Shown> &all);
-// One SVG document with a drawing of every matrix's graph; false (and
-// nothing printed) when cairo cannot make it.
-bool print_svg(const std::vector<Shown> &all);
+// One Graphviz digraph per matrix: an edge for every non-zero cell that
+// filter keeps, labelled with its text, changed edges in the highlight
+// colour, the caption as the graph's label.
+void print_dot(const std::vector<Shown> &all, const MGraphFilter &filter = M_GRAPH_READABLE);
+// One SVG document with a drawing of every matrix's graph (the edges filter
+// keeps); false (and nothing printed) when cairo cannot make it.
+bool print_svg(const std::vector<Shown> &all, const MGraphFilter &filter = M_GRAPH_READABLE);

@@ -13,6 +13,7 @@
 #include "model.h"
 #include "model.matrices.h"
 #include "model.matrix.h"
+#include "model.plugin_texts.h"
 #include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
@@ -34,7 +35,8 @@ constexpr const char *_version = "0.1.0";
 constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
     "       quorlane-cli compute [--steps] [--format text|csv|html|latex|dot|svg] [--max-size N]\n"
-    "                            [--strict] ALGORITHM SEMIRING MATRIX_FILE\n"
+    "                            [--strict] [--loops] [--changed-only]\n"
+    "                            ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
     "                           [--max-size N] INPUT OUTPUT.matrix\n"
     "       quorlane-cli check [OPTIONS] PLUGIN_FILE...  (see 'quorlane-cli check --help')\n"
@@ -56,6 +58,10 @@ constexpr const char *_usage =
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "  --strict        a cell whose text the semiring does not read whole is an error,\n"
     "                  not a warning\n"
+    "  --loops         graphs (html, dot, svg) also draw the loops that hold the\n"
+    "                  semiring's one, which are left out by default\n"
+    "  --changed-only  graphs draw only the initial matrix's edges and the edges\n"
+    "                  that changed in the step\n"
     "\n"
     "Exit status: 0 success, 2 usage, 3 unknown algorithm or semiring, 4 semiring not\n"
     "accepted by the algorithm, 5 unreadable or invalid matrix file (with --strict also\n"
@@ -68,6 +74,8 @@ struct Options {
   std::string command;
   bool steps = false;
   bool strict = false;
+  bool loops = false;
+  bool changed_only = false;
   Format format = Format::Text;
   std::string max_size;
   std::vector<std::string> arguments;
@@ -104,9 +112,14 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
     printf("quorlane-cli %s\n", _version);
     return EXIT_OK;
   }
-  if (argument == "--steps" || argument == "--strict") {
-    (argument == "--steps" ? options.steps : options.strict) = true;
-    return -1;
+  for (auto [name, flag] : {std::pair{"--steps", &options.steps},
+                            {"--strict", &options.strict},
+                            {"--loops", &options.loops},
+                            {"--changed-only", &options.changed_only}}) {
+    if (argument == name) {
+      *flag = true;
+      return -1;
+    }
   }
   std::string value;
   OptionMatch found = option_value(argc, argv, i, "--format", value);
@@ -162,6 +175,7 @@ public:
       prop_set_override("max_matrix_size", options.max_size.c_str());
     m_initialize(program_path);
     prop_initialize();
+    m_plugin_texts_use_language(prop_get_language());
   }
   ~Session() {
     m_clean_up();
@@ -380,6 +394,11 @@ int compute(const Options &options) {
   m_matrices_select(static_cast<gint32>(m_matrices_length() - 1));
   m_computation_execute(options.steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT);
 
+  // Which edges the pictures draw.
+  MGraphFilter filter = M_GRAPH_READABLE;
+  filter.oneLoops = options.loops;
+  if (options.changed_only)
+    filter.initial = m_computation_get_selected();
   std::vector<Shown> all = collect(options.steps);
   bool drawn = true; // whether the pictures of html and svg could be made
   switch (options.format) {
@@ -390,17 +409,19 @@ int compute(const Options &options) {
     print_csv(all);
     break;
   case Format::Html:
-    drawn = print_html(all, {m_algorithms_get(algorithm), m_semirings_get(semiring),
-                             selected->name != nullptr ? selected->name : ""});
+    drawn = print_html(all,
+                       {m_algorithms_get(algorithm), m_semirings_get(semiring),
+                        selected->name != nullptr ? selected->name : ""},
+                       filter);
     break;
   case Format::Latex:
     print_latex(all);
     break;
   case Format::Dot:
-    print_dot(all);
+    print_dot(all, filter);
     break;
   case Format::Svg:
-    drawn = print_svg(all);
+    drawn = print_svg(all, filter);
     break;
   }
   if (!drawn)

@@ -78,6 +78,18 @@ add_custom_target(compressed_docs ALL DEPENDS ${_compressed})
 install(FILES ${_generated}/quorlane.1.gz ${_generated}/quorlane-cli.1.gz DESTINATION share/man/man1)
 install(FILES ${_generated}/changelog.gz ${CMAKE_SOURCE_DIR}/data/copyright
         DESTINATION share/doc/quorlane)
+# The lessons with the example matrices, and the plug-in guide with the
+# example plug-ins its links point to (examples/ beside it, as in docs/).
+install(FILES ${CMAKE_SOURCE_DIR}/examples/README.md DESTINATION share/doc/quorlane
+        RENAME lessons.md)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/writing-plugins.md DESTINATION share/doc/quorlane)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/examples/CMakeLists.txt
+              ${CMAKE_SOURCE_DIR}/docs/examples/counting.c
+              ${CMAKE_SOURCE_DIR}/docs/examples/counting.semiring.info
+              ${CMAKE_SOURCE_DIR}/docs/examples/fixpoint.c
+              ${CMAKE_SOURCE_DIR}/docs/examples/fixpoint.algorithm.info
+              ${CMAKE_SOURCE_DIR}/docs/examples/Walks.counting.matrix
+        DESTINATION share/doc/quorlane/examples)
 
 # The Debian package: quorlane_VERSION_ARCH.deb, installed under /usr, its
 # library dependencies found by dpkg-shlibdeps from the installed binaries
@@ -103,4 +115,9 @@ for teaching graph algorithms, automata and linear algebra over\n\
 semirings. Semirings and algorithms are plug-ins, and quorlane-cli\n\
 computes and exports the same runs on the command line.")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "closures of matrices over semirings, step by step")
+# MIT, as LICENSE says; the package carries it in its copyright file.  The
+# home page is a placeholder until the project has a public one.
+set(CPACK_PACKAGE_VENDOR "The Quorlane developers")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorlane.org")
 include(CPack)

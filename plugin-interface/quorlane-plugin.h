@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * The boundary between the Quorlane program and its plug-ins.
  *

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -14,6 +16,8 @@ constexpr double _captionHeight = 30;
 constexpr double _labelFontSize = 11;
 constexpr double _nodeFontSize = 12;
 constexpr double _captionFontSize = 14;
+// The most that nodes, labels and lines grow in a large drawing.
+constexpr double _largestScale = 2.5;
 // How far an edge bows to its right, as a share of its length; an edge and
 // its reverse thereby take different ways.
 constexpr double _bend = 0.15;
@@ -60,7 +64,7 @@ struct EdgePath {
   Point outward = {0, 0};
 };
 
-EdgePath _edge_path(Point from, Point to, Point centre, double radius) {
+EdgePath _edge_path(Point from, Point to, Point centre, double radius, double bend) {
   EdgePath path;
   if (from.x == to.x && from.y == to.y) {
     // A loop on the outer side of the node, away from the drawing's centre.
@@ -82,7 +86,7 @@ EdgePath _edge_path(Point from, Point to, Point centre, double radius) {
   // A quadratic bow to the right of the direction of travel, written as a
   // cubic, cut back to the rims of the two nodes.
   const Point middle = {(from.x + to.x) / 2, (from.y + to.y) / 2};
-  const Point bow = {middle.x - (to.y - from.y) * _bend, middle.y + (to.x - from.x) * _bend};
+  const Point bow = {middle.x - (to.y - from.y) * bend, middle.y + (to.x - from.x) * bend};
   path.start = _along(from, bow, radius);
   path.end = _along(to, bow, radius);
   path.control1 = {path.start.x + 2.0 / 3 * (bow.x - path.start.x),
@@ -94,6 +98,72 @@ EdgePath _edge_path(Point from, Point to, Point centre, double radius) {
   return path;
 }
 
+// The point at t (0 to 1) of the edge's curve.
+Point _at(const EdgePath &path, double t) {
+  const double u = 1 - t;
+  const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+  return {a * path.start.x + b * path.control1.x + c * path.control2.x + d * path.end.x,
+          a * path.start.y + b * path.control1.y + c * path.control2.y + d * path.end.y};
+}
+
+// A label's box, centred on its point.
+struct Box {
+  double x, y, width, height;
+  // Whether the box comes within clearance of a circle.
+  bool touches(Point centre, double radius, double clearance) const {
+    const double nearestX = std::clamp(centre.x, x - width / 2, x + width / 2);
+    const double nearestY = std::clamp(centre.y, y - height / 2, y + height / 2);
+    return std::hypot(centre.x - nearestX, centre.y - nearestY) < radius + clearance;
+  }
+};
+
+// How much of box other covers, as an area.
+double _overlap(const Box &box, const Box &other) {
+  const double wide = (box.width + other.width) / 2 - std::abs(box.x - other.x);
+  const double high = (box.height + other.height) / 2 - std::abs(box.y - other.y);
+  return wide > 0 && high > 0 ? wide * high : 0;
+}
+
+// Where on its edge a label goes: of a few places along the curve, from
+// the middle outwards, the first where it covers no node and no label
+// placed before; failing that, the place clear of nodes where it covers the
+// least of other labels; failing that, the middle.  A loop's label stays
+// outside its loop.
+Point _label_place(const EdgePath &path, double width, double height,
+                   const std::vector<Point> &nodes, double radius, const std::vector<Box> &placed) {
+  if (path.outward.x != 0 || path.outward.y != 0) {
+    const double push =
+        std::abs(path.outward.x) * width / 2 + std::abs(path.outward.y) * height / 2;
+    return {path.label.x + path.outward.x * push, path.label.y + path.outward.y * push};
+  }
+  Point best = _at(path, 0.5);
+  double bestCovered = -1;
+  for (int k = 0; k <= 16; k++) {
+    // 0.5, 0.46, 0.54, 0.42, 0.58, ... 0.18, 0.82.
+    const double t = 0.5 + (k % 2 == 0 ? 1 : -1) * 0.04 * ((k + 1) / 2);
+    const Point at = _at(path, t);
+    const Box box = {at.x, at.y, width, height};
+    bool onNode = false;
+    for (const Point &node : nodes)
+      onNode = onNode || box.touches(node, radius, 2);
+    if (onNode)
+      continue;
+    // Labels keep a gap of about half their height, so that each stays
+    // readable as the label of its own line where lines cross.
+    const Box spaced = {at.x, at.y, width + height / 2, height * 1.5};
+    double covered = 0;
+    for (const Box &other : placed)
+      covered += _overlap(spaced, other);
+    if (covered == 0)
+      return at;
+    if (bestCovered < 0 || covered < bestCovered) {
+      best = at;
+      bestCovered = covered;
+    }
+  }
+  return best;
+}
+
 void _stroke_edge(cairo_t *cr, const EdgePath &path) {
   cairo_move_to(cr, path.start.x, path.start.y);
   cairo_curve_to(cr, path.control1.x, path.control1.y, path.control2.x, path.control2.y, path.end.x,
@@ -101,15 +171,33 @@ void _stroke_edge(cairo_t *cr, const EdgePath &path) {
   cairo_stroke(cr);
 }
 
-void _draw_label(cairo_t *cr, const MGraphEdge &edge, const EdgePath &path, GraphColour highlight,
-                 size_t index, std::vector<GraphLabelBox> *boxes) {
-  _set_font(cr, _labelFontSize, false);
+// Where an edge's label is drawn, and its size.
+struct LabelPlace {
+  size_t edge = 0;
+  Point at;
+  double width = 0, height = 0;
+};
+
+// Finds the place of an edge's label where it covers no node (see
+// _label_place) and adds its box to placed.
+LabelPlace _place_label(cairo_t *cr, const MGraphEdge &edge, const EdgePath &path, double scale,
+                        const std::vector<Point> &nodes, double radius, std::vector<Box> &placed,
+                        size_t index) {
+  _set_font(cr, _labelFontSize * scale, false);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, edge.label.c_str(), &extents);
-  const double width = extents.x_advance + 6, height = _labelFontSize + 4;
-  const double push = std::abs(path.outward.x) * width / 2 + std::abs(path.outward.y) * height / 2;
-  const Point at = {path.label.x + path.outward.x * push, path.label.y + path.outward.y * push};
-  cairo_rectangle(cr, at.x - width / 2, at.y - height / 2, width, height);
+  const double width = extents.x_advance + 6 * scale, height = (_labelFontSize + 4) * scale;
+  const Point at = _label_place(path, width, height, nodes, radius, placed);
+  placed.push_back({at.x, at.y, width, height});
+  return {index, at, width, height};
+}
+
+// Draws an edge's label in its box at place.
+void _draw_label(cairo_t *cr, const MGraphEdge &edge, const LabelPlace &place,
+                 GraphColour highlight, double scale) {
+  _set_font(cr, _labelFontSize * scale, false);
+  cairo_rectangle(cr, place.at.x - place.width / 2, place.at.y - place.height / 2, place.width,
+                  place.height);
   if (edge.changed)
     cairo_set_source_rgb(cr, highlight.red, highlight.green, highlight.blue);
   else
@@ -119,9 +207,7 @@ void _draw_label(cairo_t *cr, const MGraphEdge &edge, const EdgePath &path, Grap
   cairo_set_line_width(cr, 0.8);
   cairo_stroke(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  _centred_text(cr, edge.label, at);
-  if (boxes != nullptr)
-    boxes->push_back({at.x - width / 2, at.y - height / 2, width, height, index});
+  _centred_text(cr, edge.label, place.at);
 }
 
 cairo_status_t _append_to_string(void *closure, const unsigned char *data, unsigned int length) {
@@ -148,13 +234,54 @@ GraphColour graph_highlight_colour(void) {
   return graph_highlight_colour_of(prop_get_matrix_highlight_color());
 }
 
+namespace {
+
+// For every edge, the index of its reverse edge when the two are drawn as
+// one line with an arrow head at each end: both ways hold the same text and
+// are changed alike, as on a map of two-way roads.  -1 for an edge drawn on
+// its own.  A closure tends towards a complete graph, so this halves the
+// lines and labels of such maps.
+std::vector<long> _merged_pairs(const MGraph &graph) {
+  std::map<std::pair<guint32, guint32>, size_t> index;
+  for (size_t e = 0; e < graph.edges.size(); e++)
+    index[{graph.edges[e].from, graph.edges[e].to}] = e;
+  std::vector<long> partner(graph.edges.size(), -1);
+  for (size_t e = 0; e < graph.edges.size(); e++) {
+    const MGraphEdge &edge = graph.edges[e];
+    if (edge.from >= edge.to)
+      continue;
+    auto reverse = index.find({edge.to, edge.from});
+    if (reverse == index.end())
+      continue;
+    const MGraphEdge &back = graph.edges[reverse->second];
+    if (back.text == edge.text && back.changed == edge.changed) {
+      partner[e] = static_cast<long>(reverse->second);
+      partner[reverse->second] = static_cast<long>(e);
+    }
+  }
+  return partner;
+}
+
+} // namespace
+
+double graph_natural_scale(guint32 nodes) {
+  return nodes > 6 ? 1 + 0.15 * (nodes - 6) : 1;
+}
+
 void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
                 double width, double height, GraphColour highlight,
                 std::vector<GraphLabelBox> *boxes) {
   cairo_save(cr);
-  const double area = std::max(height - _captionHeight, 1.0);
+  // Nodes, labels and lines grow with the drawing beyond its natural size,
+  // so that a large window or a projector shows them larger, not only
+  // further apart.
+  const double natural = graph_natural_scale(graph.size);
+  const double scale = std::clamp(
+      std::min(width / (GRAPH_DRAWING_WIDTH * natural), height / (GRAPH_DRAWING_HEIGHT * natural)),
+      1.0, _largestScale);
+  const double area = std::max(height - _captionHeight * scale, 1.0);
   // Smaller nodes for many of them; the margin leaves room for loops.
-  const double radius = graph.size > 12 ? 9 : 13;
+  const double radius = (graph.size > 12 ? 9 : 13) * scale;
   const double margin = 4.2 * radius;
   const Point centre = {x + width / 2, y + area / 2};
   std::vector<Point> nodes;
@@ -163,31 +290,39 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
   for (guint32 i = 0; i < placed; i++)
     nodes.push_back({centre.x + (layout.x[i] - 0.5) * span, centre.y + (layout.y[i] - 0.5) * span});
 
+  const std::vector<long> partner = _merged_pairs(graph);
+  // An edge is drawn unless it is the second of a merged pair, or one of
+  // its nodes has no place.
+  auto drawn = [&](size_t e) {
+    const MGraphEdge &edge = graph.edges[e];
+    return edge.from < placed && edge.to < placed && (partner[e] < 0 || edge.from < edge.to);
+  };
   std::vector<EdgePath> paths;
-  for (const MGraphEdge &edge : graph.edges) {
-    if (edge.from >= placed || edge.to >= placed) {
-      paths.push_back({});
-      continue;
-    }
-    paths.push_back(_edge_path(nodes[edge.from], nodes[edge.to], centre, radius));
+  for (size_t e = 0; e < graph.edges.size(); e++) {
+    const MGraphEdge &edge = graph.edges[e];
+    paths.push_back(drawn(e) ? _edge_path(nodes[edge.from], nodes[edge.to], centre, radius,
+                                          partner[e] >= 0 ? 0 : _bend)
+                             : EdgePath{});
   }
   // Changed edges first get a broad stroke in the highlight colour, like a
   // marker pen, so that the line itself stays dark and readable in print.
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (size_t e = 0; e < graph.edges.size(); e++) {
-    if (!graph.edges[e].changed || graph.edges[e].from >= placed || graph.edges[e].to >= placed)
+    if (!graph.edges[e].changed || !drawn(e))
       continue;
     cairo_set_source_rgb(cr, highlight.red, highlight.green, highlight.blue);
-    cairo_set_line_width(cr, 7);
+    cairo_set_line_width(cr, 7 * scale);
     _stroke_edge(cr, paths[e]);
   }
   for (size_t e = 0; e < graph.edges.size(); e++) {
-    if (graph.edges[e].from >= placed || graph.edges[e].to >= placed)
+    if (!drawn(e))
       continue;
     cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-    cairo_set_line_width(cr, graph.edges[e].changed ? 1.8 : 1.2);
+    cairo_set_line_width(cr, (graph.edges[e].changed ? 1.8 : 1.2) * scale);
     _stroke_edge(cr, paths[e]);
-    _arrow_head(cr, paths[e].end, paths[e].control2, 9);
+    _arrow_head(cr, paths[e].end, paths[e].control2, 9 * scale);
+    if (partner[e] >= 0)
+      _arrow_head(cr, paths[e].start, paths[e].control1, 9 * scale);
   }
   for (guint32 i = 0; i < placed; i++) {
     // A fresh path: the arc would otherwise be joined by a line to where the
@@ -197,35 +332,62 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_width(cr, 1.5 * scale);
     cairo_stroke(cr);
-    _set_font(cr, _nodeFontSize, true);
+    _set_font(cr, _nodeFontSize * scale, true);
     _centred_text(cr, std::to_string(i + 1), nodes[i]);
   }
-  for (size_t e = 0; e < graph.edges.size(); e++)
-    if (graph.edges[e].from < placed && graph.edges[e].to < placed)
-      _draw_label(cr, graph.edges[e], paths[e], highlight, e, boxes);
+  // Labels last, each where it covers no node; changed edges are placed
+  // first, so that theirs get the best places.  They are drawn in the order
+  // of the edges, so that a reader of the drawing finds each edge's label in
+  // its turn.  A merged pair's label box stands for both of its edges.
+  std::vector<Box> labels;
+  std::vector<LabelPlace> places;
+  for (int changed = 1; changed >= 0; changed--)
+    for (size_t e = 0; e < graph.edges.size(); e++)
+      if (graph.edges[e].changed == (changed != 0) && drawn(e))
+        places.push_back(
+            _place_label(cr, graph.edges[e], paths[e], scale, nodes, radius, labels, e));
+  std::sort(places.begin(), places.end(),
+            [](const LabelPlace &a, const LabelPlace &b) { return a.edge < b.edge; });
+  for (const LabelPlace &place : places) {
+    _draw_label(cr, graph.edges[place.edge], place, highlight, scale);
+    if (boxes == nullptr)
+      continue;
+    const GraphLabelBox box = {place.at.x - place.width / 2, place.at.y - place.height / 2,
+                               place.width, place.height, place.edge};
+    boxes->push_back(box);
+    if (partner[place.edge] >= 0) {
+      GraphLabelBox reverse = box;
+      reverse.edge = static_cast<size_t>(partner[place.edge]);
+      boxes->push_back(reverse);
+    }
+  }
 
   cairo_set_source_rgb(cr, 0, 0, 0);
-  _set_font(cr, _captionFontSize, false);
-  _centred_text(cr, graph.caption, {x + width / 2, y + height - _captionHeight / 2});
+  _set_font(cr, _captionFontSize * scale, false);
+  _centred_text(cr, graph.caption, {x + width / 2, y + height - _captionHeight * scale / 2});
   cairo_restore(cr);
 }
 
 std::string graph_svg(const std::vector<MGraph> &graphs, GraphColour highlight) {
   const size_t columns = graphs.size() > 1 ? 2 : 1;
   const size_t rows = std::max<size_t>((graphs.size() + 1) / 2, 1);
+  guint32 largest = 0;
+  for (const MGraph &graph : graphs)
+    largest = std::max(largest, graph.size);
+  const double width = GRAPH_DRAWING_WIDTH * graph_natural_scale(largest);
+  const double height = GRAPH_DRAWING_HEIGHT * graph_natural_scale(largest);
   std::string svg;
-  cairo_surface_t *surface = cairo_svg_surface_create_for_stream(
-      _append_to_string, &svg, columns * GRAPH_DRAWING_WIDTH, rows * GRAPH_DRAWING_HEIGHT);
+  cairo_surface_t *surface =
+      cairo_svg_surface_create_for_stream(_append_to_string, &svg, columns * width, rows * height);
   cairo_t *cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   for (size_t k = 0; k < graphs.size(); k++) {
     const MGraph &graph = graphs[k];
-    graph_draw(cr, graph, m_graph_circle_layout(graph.size), (k % 2) * GRAPH_DRAWING_WIDTH,
-               (k / 2) * GRAPH_DRAWING_HEIGHT, GRAPH_DRAWING_WIDTH, GRAPH_DRAWING_HEIGHT,
-               highlight);
+    graph_draw(cr, graph, m_graph_circle_layout(graph.size), (k % 2) * width, (k / 2) * height,
+               width, height, highlight);
   }
   const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);

@@ -43,17 +43,28 @@ struct GraphLabelBox {
 constexpr double GRAPH_DRAWING_WIDTH = 360;
 constexpr double GRAPH_DRAWING_HEIGHT = 380;
 
+// How much larger than GRAPH_DRAWING_WIDTH by GRAPH_DRAWING_HEIGHT a graph
+// of that many nodes is drawn at its natural size: 1 up to six nodes, more
+// beyond, so that the labels of a larger graph find room.  This function
+// can't fail.
+double graph_natural_scale(guint32 nodes);
+
 // Draws graph with its nodes at layout (which holds graph.size positions)
 // into the rectangle x, y, width, height of cr: nodes as numbered circles,
 // each edge as an arrow (a loop for a cell on the diagonal) with its label,
-// changed edges marked in highlight, and the caption centred below.  The
-// label boxes are appended to boxes when it is given.  Leaves cr's state as
-// it found it.
+// changed edges marked in highlight, and the caption centred below.  An
+// edge and its reverse with the same text, changed alike, are one line with
+// an arrow head at each end and one label.  Labels are placed where they
+// cover no node.  Nodes, labels and lines grow with a rectangle larger than
+// the natural size (up to two and a half times).  The label boxes are
+// appended to boxes when it is given, one per edge (a merged pair's box
+// twice, once for each edge).  Leaves cr's state as it found it.
 void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
                 double width, double height, GraphColour highlight,
                 std::vector<GraphLabelBox> *boxes = nullptr);
 
 // A self-contained SVG document of the graphs, two drawings to a row, each
-// GRAPH_DRAWING_WIDTH by GRAPH_DRAWING_HEIGHT, the nodes on a circle.  Empty
+// GRAPH_DRAWING_WIDTH by GRAPH_DRAWING_HEIGHT at the natural scale of the
+// largest graph, the nodes on a circle.  Empty
 // when cairo cannot make the surface.
 std::string graph_svg(const std::vector<MGraph> &graphs, GraphColour highlight);

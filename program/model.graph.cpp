@@ -11,6 +11,9 @@ namespace {
 
 // Rounds of the force-directed layout.
 constexpr int _forceRounds = 200;
+// How near, as a share of the ideal edge length, a node may come to the
+// middle of an edge it is no end of before it is pushed away.
+constexpr double _labelClearance = 0.6;
 
 // A text of the text rules as a string; takes ownership of text.
 std::string _take(char *text) {
@@ -22,16 +25,29 @@ std::string _take(char *text) {
 } // namespace
 
 MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
-                           const std::string &caption) {
+                           const std::string &caption, const MGraphFilter &filter) {
   MGraph graph;
   graph.caption = caption;
   graph.size = matrix->size;
   MSemiring *semiring = matrix->semiring;
   MElement zero = semiring->zero();
+  MElement one = semiring->one();
+  const MMatrix *initial = filter.initial;
   for (guint32 i = 0; i < matrix->size; i++) {
     for (guint32 j = 0; j < matrix->size; j++) {
       MElement element = matrix->rows[i][j];
       if (semiring->equals(element, zero) != 0)
+        continue;
+      const bool changed = m_matrix_cell_changed(matrix, previous, i, j) != FALSE;
+      // A loop that has just become the one is news of the step (a cycle
+      // found, the identity added) and stays.
+      if (i == j && !filter.oneLoops && !changed && semiring->equals(element, one) != 0)
+        continue;
+      // The initial matrix's cells are read with their own semiring, which is
+      // the same one for every step of a run.
+      const bool initialEdge = initial != nullptr && i < initial->size && j < initial->size &&
+                               semiring->equals(initial->rows[i][j], zero) == 0;
+      if (initial != nullptr && !changed && !initialEdge)
         continue;
       char *text = m_text_of_element(semiring, element, nullptr);
       MGraphEdge edge;
@@ -40,10 +56,11 @@ MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
       edge.label = _take(m_text_for_cell(text));
       edge.text = _take(m_text_for_tooltip(text));
       g_free(text);
-      edge.changed = m_matrix_cell_changed(matrix, previous, i, j) != FALSE;
+      edge.changed = changed;
       graph.edges.push_back(std::move(edge));
     }
   }
+  semiring->release(one);
   semiring->release(zero);
   return graph;
 }
@@ -90,6 +107,27 @@ MGraphLayout m_graph_force_layout(const MGraph &graph) {
       double pull = d * d / ideal;
       dx[edge.from] -= ex / d * pull, dy[edge.from] -= ey / d * pull;
       dx[edge.to] += ex / d * pull, dy[edge.to] += ey / d * pull;
+    }
+    // A node near the middle of an edge it is no end of would sit under
+    // that edge's label: it is pushed away from the middle, and the edge's
+    // ends are pulled the other way as much.
+    for (const MGraphEdge &edge : graph.edges) {
+      if (edge.from == edge.to)
+        continue;
+      const double mx = (layout.x[edge.from] + layout.x[edge.to]) / 2;
+      const double my = (layout.y[edge.from] + layout.y[edge.to]) / 2;
+      for (guint32 c = 0; c < n; c++) {
+        if (c == edge.from || c == edge.to)
+          continue;
+        double ex = layout.x[c] - mx, ey = layout.y[c] - my;
+        double d = std::max(std::hypot(ex, ey), 1e-4);
+        if (d >= _labelClearance * ideal)
+          continue;
+        double push = ideal * ideal / d;
+        dx[c] += ex / d * push, dy[c] += ey / d * push;
+        dx[edge.from] -= ex / d * push / 2, dy[edge.from] -= ey / d * push / 2;
+        dx[edge.to] -= ex / d * push / 2, dy[edge.to] -= ey / d * push / 2;
+      }
     }
     const double step = 0.1 * (1.0 - static_cast<double>(round) / _forceRounds);
     for (guint32 a = 0; a < n; a++) {

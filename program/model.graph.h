@@ -40,19 +40,39 @@ struct MGraphLayout {
   std::vector<double> y;
 };
 
+// Which edges a picture leaves out, so that the graphs of a closure, which
+// tend towards complete graphs, stay readable.  The default leaves nothing
+// out; the window and the drawings start from M_GRAPH_READABLE.
+struct MGraphFilter {
+  // Loops whose cell holds the semiring's one and did not change from the
+  // previous matrix: a closure puts the one on every diagonal cell, where it
+  // says only "a node reaches itself".
+  bool oneLoops = true;
+  // When set, only the edges of this matrix's non-zero cells and the edges
+  // that changed from the previous matrix are kept: what a step added or
+  // changed stands out against the initial graph.
+  const MMatrix *initial = nullptr;
+};
+
+// The filter the window and the drawings start with: loops that hold the
+// one and did not change are left out, every other edge is kept.
+constexpr MGraphFilter M_GRAPH_READABLE = {false, nullptr};
+
 // The graph of matrix (which must not be none) under caption.  With a
 // previous matrix, every edge whose cell the semiring finds different from
-// the same cell of previous is marked changed.  Cell texts are made one at
-// a time and only their bounded forms are kept (the grid cells' and
-// tooltips' text rules).  This function can't fail.
+// the same cell of previous is marked changed.  Cells that filter leaves out
+// make no edge.  Cell texts are made one at a time and only their bounded
+// forms are kept (the grid cells' and tooltips' text rules).  This function
+// can't fail.
 MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
-                           const std::string &caption);
+                           const std::string &caption, const MGraphFilter &filter = {});
 
 // Size nodes evenly on a circle, node 0 at the top, clockwise.
 MGraphLayout m_graph_circle_layout(guint32 size);
 
 // Size nodes placed by a force-directed rule on the edges of graph
-// (attraction along edges, repulsion between all nodes), started from the
-// circle and run a fixed number of rounds, so equal graphs give equal
-// layouts.
+// (attraction along edges, repulsion between all nodes, and a push of every
+// node away from the middle of each edge it is not an end of, where that
+// edge's label goes), started from the circle and run a fixed number of
+// rounds, so equal graphs give equal layouts.
 MGraphLayout m_graph_force_layout(const MGraph &graph);

@@ -1,6 +1,7 @@
 #include "model.plugins.h"
 
 #include "model.h"
+#include "model.plugin_texts.h"
 #include "model.xml.h"
 
 #include <elf.h>
@@ -27,9 +28,10 @@ struct InfoName {
 
 constexpr InfoName _infoNames[] = {
     {"", "", {"name"}},
-    {"", "description", {}},
+    {"", "name", {"lang"}},
+    {"", "description", {"lang"}},
     {"algorithm", "accepts", {"semiring"}},
-    {"algorithm", "code", {}},
+    {"algorithm", "code", {"lang"}},
     {"semiring", "unclaimed-laws", {}},
     {"algorithm", "updates", {}},
     {"semiring", "notation", {"add", "mult"}},
@@ -156,9 +158,12 @@ MXmlNode *_parse_info(const char *path, MPluginProblems *problems) {
   return root;
 }
 
-// The content of the first child of root with that name, or none.
+// The content of the first child of root with that name that is no
+// language variant, or none.
 const char *_child_content(MXmlNode *root, const char *name) {
   MXmlNode *child = m_xml_get_next_child(root, name, nullptr);
+  while (m_plugin_texts_is_variant(child))
+    child = m_xml_get_next_child(root, name, child);
   return child != nullptr ? m_xml_get_content(child) : nullptr;
 }
 
@@ -316,6 +321,8 @@ MSemiring *m_plugins_load_semiring(const char *path, MPluginProblems *problems) 
   complete = root != nullptr &&
              _read_name_and_description(root, &semiring->name, &semiring->description, problems) &&
              complete;
+  if (complete)
+    m_plugin_texts_read(semiring, root);
   m_xml_free(root);
   if (complete)
     return semiring;
@@ -335,6 +342,8 @@ MAlgorithm *m_plugins_load_algorithm(const char *path, MMatrixFunctions *functio
   algorithm->id = m_extract_name(path);
   MXmlNode *root = _parse_info(path, problems);
   complete = root != nullptr && _read_algorithm_info(algorithm, root, problems) && complete;
+  if (complete)
+    m_plugin_texts_read(algorithm, root);
   m_xml_free(root);
   if (complete)
     return algorithm;
@@ -345,6 +354,7 @@ MAlgorithm *m_plugins_load_algorithm(const char *path, MMatrixFunctions *functio
 void m_plugins_free_semiring(MSemiring *semiring) {
   if (semiring == nullptr)
     return;
+  m_plugin_texts_forget(semiring);
   g_free(semiring->id);
   g_free(semiring->name);
   g_free(semiring->description);
@@ -356,6 +366,7 @@ void m_plugins_free_semiring(MSemiring *semiring) {
 void m_plugins_free_algorithm(MAlgorithm *algorithm) {
   if (algorithm == nullptr)
     return;
+  m_plugin_texts_forget(algorithm);
   g_free(algorithm->id);
   g_free(algorithm->name);
   g_free(algorithm->description);

@@ -226,6 +226,13 @@ void prop_set_max_matrix_size(guint32 size) {
   _maxMatrixSize = {size, false, false};
 }
 
+const char *prop_get_language(void) {
+  if (prop[PROP_LANGUAGE] == nullptr)
+    return nullptr;
+  const char *language = m_xml_get_attribute(prop[PROP_LANGUAGE], "lang");
+  return language != nullptr && *language != '\0' ? language : nullptr;
+}
+
 const char *prop_get_matrices_directory(void) {
   return _matrices_directory;
 }

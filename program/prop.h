@@ -45,6 +45,10 @@ void prop_clean_up(void);
 // override comes first, then the user's settings file, then settings.xml.
 const char *prop_get(int table, const char *key);
 const char *_T(const char *text);
+// The language code that the language file declares with the attribute
+// "lang" on its root element (such as "de"), owned by this module until
+// prop_clean_up; NULL without a language file or without the attribute.
+const char *prop_get_language(void);
 const char *prop_get_matrices_directory(void);
 guint32 prop_get_max_matrix_size(void);
 // Whether "max_matrix_size" holds a text that is no plain unsigned number

@@ -16,6 +16,8 @@ GtkWidget *_window = nullptr;
 GtkWidget *_area = nullptr;
 GtkWidget *_hint = nullptr;
 GtkWidget *_forceButton = nullptr;
+GtkWidget *_loopsButton = nullptr;
+GtkWidget *_changedOnlyButton = nullptr;
 GtkCheckMenuItem *_menuItem = nullptr;
 
 // What the window shows: up to two graphs, the node positions, and where
@@ -52,6 +54,17 @@ void _update_layout(void) {
     _layout = m_graph_circle_layout(size);
 }
 
+// The edges the check boxes keep: loops that hold the one only when asked
+// for, and with "changed only" the initial matrix's edges and the changed
+// ones.
+MGraphFilter _filter(void) {
+  MGraphFilter filter = M_GRAPH_READABLE;
+  filter.oneLoops = gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(_loopsButton));
+  if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(_changedOnlyButton)))
+    filter.initial = m_matrices_get_selected();
+  return filter;
+}
+
 // Rebuilds both graphs from the selected pair of steps, with the captions
 // of the grids, and redraws.
 void _refresh(void) {
@@ -62,10 +75,11 @@ void _refresh(void) {
   MMatrix *right = m_computation_get_2nd_selected();
   _hasGraph[0] = left != nullptr;
   _hasGraph[1] = left != nullptr && right != nullptr;
+  const MGraphFilter filter = _filter();
   if (_hasGraph[0])
-    _graphs[0] = m_graph_from_matrix(left, nullptr, _caption(index));
+    _graphs[0] = m_graph_from_matrix(left, nullptr, _caption(index), filter);
   if (_hasGraph[1])
-    _graphs[1] = m_graph_from_matrix(right, left, _caption(index + 1));
+    _graphs[1] = m_graph_from_matrix(right, left, _caption(index + 1), filter);
   _drawn[0].clear();
   _drawn[1].clear();
   _update_layout();
@@ -130,7 +144,7 @@ void _on_matrix_changed(void) {
   _refresh();
 }
 
-void _on_force_toggled(GtkToggleButton *, gpointer) {
+void _on_option_toggled(GtkToggleButton *, gpointer) {
   _refresh();
 }
 
@@ -158,9 +172,23 @@ void _create_window(void) {
   _forceButton = gtk_check_button_new_with_mnemonic(_T("Arrange the nodes by their edges"));
   v_set_tooltip(_forceButton,
                 _T("Places the nodes by the edges of the initial matrix instead of on a circle."));
-  g_signal_connect(_forceButton, "toggled", G_CALLBACK(_on_force_toggled), nullptr);
-  gtk_box_pack_end(GTK_BOX(box), _forceButton, FALSE, FALSE, 0);
-  gtk_widget_show(_forceButton);
+  g_signal_connect(_forceButton, "toggled", G_CALLBACK(_on_option_toggled), nullptr);
+  _loopsButton = gtk_check_button_new_with_mnemonic(_T("Show loops that hold the one"));
+  v_set_tooltip(_loopsButton, _T("Also draws the loops whose cell holds the semiring's one, "
+                                 "which every closure puts on the diagonal."));
+  g_signal_connect(_loopsButton, "toggled", G_CALLBACK(_on_option_toggled), nullptr);
+  _changedOnlyButton =
+      gtk_check_button_new_with_mnemonic(_T("Only the initial edges and the changed ones"));
+  v_set_tooltip(_changedOnlyButton, _T("Draws only the edges of the initial matrix and the "
+                                       "edges that changed in the step shown."));
+  g_signal_connect(_changedOnlyButton, "toggled", G_CALLBACK(_on_option_toggled), nullptr);
+  GtkWidget *options = gtk_hbox_new(FALSE, 12);
+  for (GtkWidget *button : {_forceButton, _loopsButton, _changedOnlyButton}) {
+    gtk_box_pack_start(GTK_BOX(options), button, FALSE, FALSE, 0);
+    gtk_widget_show(button);
+  }
+  gtk_box_pack_end(GTK_BOX(box), options, FALSE, FALSE, 0);
+  gtk_widget_show(options);
   gtk_widget_show(box);
 
   m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_matrix_changed);

@@ -1,5 +1,6 @@
 #include "view.help.h"
 
+#include "model.plugins.h"
 #include "prop.h"
 #include "view.main.h"
 
@@ -9,11 +10,27 @@ namespace {
 
 GtkWidget *dialog = nullptr;
 
-constexpr const char *_credits =
-    "Computes the closure of a matrix over a semiring and shows every step.\n"
-    "Semirings and algorithms are plug-ins: add your own beside the program.\n"
-    "\n"
-    "Written by the Quorlane team.";
+// The credits: what the program does and where the user's own plug-ins
+// go.  That is the user's plug-in directory, which both a build and the
+// installed program load from; the installed program's own directory is
+// not the user's to write into.
+// Returns: (transfer full): the text, freed with g_free.
+char *_credits(void) {
+  char *semirings = m_plugins_user_directory("semirings");
+  char *algorithms = m_plugins_user_directory("algorithms");
+  char *text =
+      g_strdup_printf("Computes the closure of a matrix over a semiring and shows every step.\n"
+                      "Semirings and algorithms are plug-ins. Put your own into\n"
+                      "  %s\n"
+                      "  %s\n"
+                      "(each library with its description file beside it).\n"
+                      "\n"
+                      "Written by the Quorlane developers. Released under the MIT licence.",
+                      semirings, algorithms);
+  g_free(algorithms);
+  g_free(semirings);
+  return text;
+}
 
 GtkWidget *_add_label(GtkWidget *box) {
   GtkWidget *label = gtk_label_new("");
@@ -37,7 +54,9 @@ void v_show_about_dialog(void) {
                      G_CALLBACK(+[](GtkWidget *, gpointer) { dialog = nullptr; }), nullptr);
     GtkWidget *box = GTK_DIALOG(dialog)->vbox;
     gtk_label_set_markup(GTK_LABEL(_add_label(box)), "<b><big>Quorlane - Tessivane</big></b>");
-    gtk_label_set_text(GTK_LABEL(_add_label(box)), _credits);
+    char *credits = _credits();
+    gtk_label_set_text(GTK_LABEL(_add_label(box)), credits);
+    g_free(credits);
   }
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_hide(dialog);

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* counting: how many walks lead from one node to another.
  *
  * The elements are the natural numbers and oo, "infinitely many".  Addition

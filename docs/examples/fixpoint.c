@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* fixpoint: the closure as the solution of X = 1 + A . X, found by trying.
  * X starts as the identity, the walks of no edge; each round replaces X by
  * 1 + A . X, which adds the walks of one more edge.  The first round that

@@ -172,6 +172,8 @@ TEST_P(Shipped, PassesWithItsDeclaredExceptions) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find(": error:"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(path + ": passed: 0 errors"), std::string::npos) << r.out;
+  // Every shipped description is complete in each language it has.
+  EXPECT_EQ(r.out.find("[translation]"), std::string::npos) << r.out;
   if (GetParam().note != nullptr) {
     EXPECT_NE(r.out.find(path + ": note: " + GetParam().note), std::string::npos) << r.out;
   }
@@ -193,6 +195,60 @@ INSTANTIATE_TEST_SUITE_P(
       std::string name = info.param.file;
       return name.substr(0, name.find('.'));
     });
+
+// A description with texts in a language but not all of them: the window
+// would mix that language with English, so check warns, naming the
+// language and the text; the plug-in still passes.
+TEST_F(Check, ALanguageThatLacksATextIsReported) {
+  struct Case {
+    const char *library;
+    const char *extra; // the variants written into the description
+    std::vector<std::string> missing;
+  };
+  const std::vector<Case> cases = {
+      {"kelvor.algorithm",
+       "<name lang=\"de\">Kelvor</name><description lang=\"de\">Hülle.</description>",
+       {"code"}},
+      {"kelvor.algorithm", "<code lang=\"fr\">pour p</code>", {"name", "description"}},
+      {"boolean.semiring", "<name lang=\"de\">Boolesch</name>", {"description"}},
+      // An empty variant counts as missing.
+      {"boolean.semiring",
+       "<name lang=\"de\">Boolesch</name><description lang=\"de\"/>",
+       {"description"}},
+      {"boolean.semiring",
+       "<name lang=\"de\">Boolesch</name><description lang=\"de\">Wahr.</description>",
+       {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.extra);
+    const std::string copy = home.path() + "/" + c.library;
+    fs::remove(copy);
+    fs::copy_file(shipped(c.library), copy);
+    const bool algorithm = std::string(c.library).find(".algorithm") != std::string::npos;
+    home.write(std::string(c.library) + ".info",
+               std::string("<?xml version=\"1.0\"?><") + (algorithm ? "algorithm" : "semiring") +
+                   " name=\"Plain\"><description>Plain.</description>" +
+                   (algorithm ? "<code>for p</code>" : "") + c.extra + "</" +
+                   (algorithm ? "algorithm" : "semiring") + ">");
+    std::vector<std::string> arguments = example_matrices();
+    arguments.push_back(copy);
+    Outcome r = run(arguments);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const char *language = std::string(c.extra).find("\"fr\"") != std::string::npos ? "fr" : "de";
+    for (const std::string &text : c.missing)
+      EXPECT_NE(r.out.find(copy + ": warning: the description file has texts in language '" +
+                           language + "' but no element '" + text + "' with lang=\"" + language +
+                           "\""),
+                std::string::npos)
+          << text << "\n"
+          << r.out;
+    size_t reported = 0;
+    for (size_t at = r.out.find("[translation]"); at != std::string::npos;
+         at = r.out.find("[translation]", at + 1))
+      reported++;
+    EXPECT_EQ(reported, c.missing.size()) << r.out;
+  }
+}
 
 TEST_F(Check, JsonCarriesTheVerdictAndEachLaw) {
   Outcome r = run({"--format", "json", "--samples", "2,3", fixtures + "/addkeepsleft.semiring"});

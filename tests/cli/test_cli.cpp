@@ -152,7 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
         GoldenCase{
             "roads_kelvor_steps.svg.txt",
             {"compute", "--steps", "--format", "svg", "kelvor", "frimmel", "Roads.frimmel.matrix"},
-            Kept::svgStructure}),
+            Kept::svgStructure},
+        // Every loop of the one back, and only the initial and the changed
+        // edges of each step.
+        GoldenCase{"roads_kelvor_steps_loops.dot",
+                   {"compute", "--steps", "--loops", "--format", "dot", "kelvor", "frimmel",
+                    "Roads.frimmel.matrix"}},
+        GoldenCase{"roads_kelvor_steps_changed_only.dot",
+                   {"compute", "--steps", "--changed-only", "--format", "dot", "kelvor", "frimmel",
+                    "Roads.frimmel.matrix"}}),
     [](const testing::TestParamInfo<GoldenCase> &info) {
       std::string name = info.param.golden;
       for (char &c : name)
@@ -422,12 +430,14 @@ TEST_F(Cli, HtmlHandoutSpeaksTheChosenLanguageThroughout) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string &page = r.out;
   for (const char *part :
-       {"<h1>Kelvor über Shortest distance: Roads</h1>", "<dt>Algorithmus</dt>",
-        "<dt>Halbring</dt>", "<dt>Matrix</dt>", "<h2>Pseudocode</h2>",
+       {"<h1>Kelvor über Kürzeste Entfernung: Roads</h1>", "<dt>Algorithmus</dt>",
+        "<dt>Halbring</dt>", "<dt>Matrix</dt>", "<h2>Pseudocode</h2>", "für p := 1 bis n:",
         "</span> markiert die Zellen", "<h2>Anfangsmatrix</h2>", "<h2>1. Schritt</h2>"})
     EXPECT_NE(page.find(part), std::string::npos) << part;
-  for (const char *english :
-       {" over ", "<dt>Algorithm</dt>", "Pseudo-code", "marks the cells", "Initial matrix"})
+  // The plug-ins' own texts too: the shipped description files carry them
+  // in German.
+  for (const char *english : {" over ", "<dt>Algorithm</dt>", "Pseudo-code", "marks the cells",
+                              "Initial matrix", "Shortest distance", "return A"})
     EXPECT_EQ(page.find(english), std::string::npos) << english;
 }
 

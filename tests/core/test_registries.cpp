@@ -2,6 +2,7 @@
 // algorithm fills the suitable semirings.
 #include "model.algorithms.h"
 #include "model.h"
+#include "model.plugin_texts.h"
 #include "model.plugins.h"
 #include "model.semirings.h"
 #include "prop.h"
@@ -442,6 +443,80 @@ TEST(Discovery, ProgramPathWithoutDirectoryUsesTheWorkingDirectory) {
   EXPECT_EQ(m_algorithms_length(), 1u);
   m_clean_up();
   fs::current_path(previous);
+}
+
+// Texts in the chosen language: a description file's name, description and
+// code variants with a lang attribute replace the plain texts when the
+// language file declares that language; otherwise the plain texts stay.
+struct LanguageCase {
+  const char *name;
+  const char *declared; // the lang attribute of the language file, or none
+  const char *variants; // variants written into the description file
+  // The algorithm's name, description and code as shown.
+  const char *shown_name, *shown_description, *shown_code;
+};
+
+class PluginLanguage : public Registry, public testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(PluginLanguage, ShowsTheVariantOfTheChosenLanguage) {
+  const LanguageCase &c = GetParam();
+  const std::string german = "<name lang=\"de\">Fixiert</name>"
+                             "<description lang=\"de\">Addiert eins.</description>"
+                             "<code lang=\"de\">für d: eins addieren</code>";
+  const std::string info =
+      std::string("<?xml version=\"1.0\"?>\n<algorithm name=\"Fixture\">") +
+      (std::string(c.variants) == "german first" ? german : "") + complete_body +
+      (std::string(c.variants) == "german" ? german : "") +
+      (std::string(c.variants) == "german name" ? "<name lang=\"de\">Fixiert</name>" : "") +
+      "</algorithm>";
+  add_algorithm("fixture", &info);
+  dir.write("settings.xml", "<settings><item key=\"language_file\">lang.xml</item>"
+                            "<item key=\"max_matrix_size\">4</item></settings>");
+  dir.write("lang.xml",
+            std::string("<language") +
+                (c.declared != nullptr ? std::string(" lang=\"") + c.declared + "\"" : "") +
+                "><item key=\"Quit\">Beenden</item></language>");
+  start();
+  m_plugin_texts_use_language(prop_get_language());
+  ASSERT_EQ(m_algorithms_length(), 1u);
+  MAlgorithm *algorithm = m_algorithms_get(0);
+  EXPECT_STREQ(algorithm->name, c.shown_name);
+  EXPECT_STREQ(algorithm->description, c.shown_description);
+  EXPECT_STREQ(algorithm->code, c.shown_code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, PluginLanguage,
+    testing::Values(
+        LanguageCase{"German", "de", "german", "Fixiert", "Addiert eins.", "für d: eins addieren"},
+        LanguageCase{"CodeInOtherCase", "DE", "german", "Fixiert", "Addiert eins.",
+                     "für d: eins addieren"},
+        // The variants stand before the plain texts: the plain ones are
+        // still the plain ones.
+        LanguageCase{"VariantsFirstWithoutLanguage", nullptr, "german first", "Fixture",
+                     "Adds one.", "for d: add one"},
+        LanguageCase{"VariantsFirstInGerman", "de", "german first", "Fixiert", "Addiert eins.",
+                     "für d: eins addieren"},
+        LanguageCase{"LanguageFileWithoutCode", nullptr, "german", "Fixture", "Adds one.",
+                     "for d: add one"},
+        LanguageCase{"OtherLanguage", "fr", "german", "Fixture", "Adds one.", "for d: add one"},
+        LanguageCase{"NoVariants", "de", "", "Fixture", "Adds one.", "for d: add one"},
+        LanguageCase{"OnlyTheName", "de", "german name", "Fixiert", "Adds one.", "for d: add one"}),
+    [](const testing::TestParamInfo<LanguageCase> &info) { return std::string(info.param.name); });
+
+TEST_F(Registry, ASemiringShowsItsNameAndDescriptionInTheChosenLanguage) {
+  const std::string info = "<?xml version=\"1.0\"?>\n<semiring name=\"Boolean\">"
+                           "<description>Truth values.</description>"
+                           "<name lang=\"de\">Boolesch</name>"
+                           "<description lang=\"de\">Wahrheitswerte.</description></semiring>";
+  add_semiring("boolean", &info);
+  dir.write("settings.xml", "<settings><item key=\"language_file\">lang.xml</item></settings>");
+  dir.write("lang.xml", "<language lang=\"de\"/>");
+  start();
+  m_plugin_texts_use_language(prop_get_language());
+  ASSERT_EQ(m_semirings_all_length(), 1u);
+  EXPECT_STREQ(m_semirings_all_get(0)->name, "Boolesch");
+  EXPECT_STREQ(m_semirings_all_get(0)->description, "Wahrheitswerte.");
 }
 
 } // namespace

@@ -80,4 +80,89 @@ TEST(GraphModel, LayoutsPlaceEveryNodeInTheUnitSquare) {
   }
 }
 
+// Which edges the readable pictures keep: the initial matrix I, the step
+// before P and the step B of a shortest-distance run, where 0 is the one
+// and -oo the zero.
+struct FilterCase {
+  const char *name;
+  bool oneLoops;
+  bool changedOnly;
+  // (from, to, label, changed) of every edge of B against P, in order.
+  std::vector<std::tuple<guint32, guint32, std::string, bool>> edges;
+};
+
+class GraphFilters : public ::testing::TestWithParam<FilterCase> {};
+
+MMatrix *matrix_named(const std::string &name) {
+  for (guint k = 0; k < m_matrices_length(); k++)
+    if (name == m_matrices_get(k)->name)
+      return m_matrices_get(k);
+  return nullptr;
+}
+
+TEST_P(GraphFilters, KeepTheEdgesAsked) {
+  const FilterCase &c = GetParam();
+  Program program(10, {"frimmel"}, {"kelvor"});
+  // I: the one on node 1's loop, 2 on node 2's, an edge 1->2.  P: 1->2
+  // shorter, 1->3 and 2->3 found.  B: 3->1 found and the one on node 3's
+  // loop; the rest as in P.
+  program.dir.write("matrices/I.frimmel.matrix",
+                    matrix_text({{"0", "5", "-oo"}, {"-oo", "2", "-oo"}, {"-oo", "-oo", "-oo"}}));
+  program.dir.write("matrices/P.frimmel.matrix",
+                    matrix_text({{"0", "4", "5"}, {"-oo", "2", "1"}, {"-oo", "-oo", "-oo"}}));
+  program.dir.write("matrices/B.frimmel.matrix",
+                    matrix_text({{"0", "4", "5"}, {"-oo", "2", "1"}, {"3", "-oo", "0"}}));
+  ASSERT_TRUE(program.select_algorithm("kelvor"));
+  ASSERT_TRUE(program.select_semiring("frimmel"));
+  MMatrix *initial = matrix_named("I"), *previous = matrix_named("P"), *step = matrix_named("B");
+  ASSERT_TRUE(initial != nullptr && previous != nullptr && step != nullptr);
+
+  MGraphFilter filter = M_GRAPH_READABLE;
+  filter.oneLoops = c.oneLoops;
+  filter.initial = c.changedOnly ? initial : nullptr;
+  std::vector<std::tuple<guint32, guint32, std::string, bool>> edges;
+  for (const MGraphEdge &e : m_graph_from_matrix(step, previous, "", filter).edges)
+    edges.push_back({e.from, e.to, e.label, e.changed});
+  EXPECT_EQ(edges, c.edges);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readable, GraphFilters,
+    ::testing::Values(
+        // The loop of the one at node 1 is left out; the loop of 2 stays,
+        // and so does node 3's, which has just become the one.
+        FilterCase{"Default",
+                   false,
+                   false,
+                   {{0, 1, "4", false},
+                    {0, 2, "5", false},
+                    {1, 1, "2", false},
+                    {1, 2, "1", false},
+                    {2, 0, "3", true},
+                    {2, 2, "0", true}}},
+        FilterCase{"WithLoops",
+                   true,
+                   false,
+                   {{0, 0, "0", false},
+                    {0, 1, "4", false},
+                    {0, 2, "5", false},
+                    {1, 1, "2", false},
+                    {1, 2, "1", false},
+                    {2, 0, "3", true},
+                    {2, 2, "0", true}}},
+        // 1->3 and 2->3 are neither edges of I nor changed in this step.
+        FilterCase{"ChangedOnly",
+                   false,
+                   true,
+                   {{0, 1, "4", false}, {1, 1, "2", false}, {2, 0, "3", true}, {2, 2, "0", true}}},
+        FilterCase{"ChangedOnlyWithLoops",
+                   true,
+                   true,
+                   {{0, 0, "0", false},
+                    {0, 1, "4", false},
+                    {1, 1, "2", false},
+                    {2, 0, "3", true},
+                    {2, 2, "0", true}}}),
+    [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
+
 } // namespace

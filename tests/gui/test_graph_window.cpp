@@ -81,6 +81,14 @@ void open_graph_window() {
   guisupport::settle();
 }
 
+// The check box of the graph window with that label.
+GtkToggleButton *graph_check_box(const char *label) {
+  for (GtkWidget *button : guisupport::find_all(v_graph_get_window(), GTK_TYPE_CHECK_BUTTON))
+    if (std::string(gtk_button_get_label(GTK_BUTTON(button))) == label)
+      return GTK_TOGGLE_BUTTON(button);
+  return nullptr;
+}
+
 // Lets the window draw; every edge shown has its label drawn.
 void let_window_draw() {
   guisupport::run_in_main_loop([] { gdk_window_process_all_updates(); });
@@ -180,7 +188,10 @@ TEST(GraphWindow, HintWhenThereIsNothingToDraw) {
   m_matrices_select(0);
   EXPECT_FALSE(v_graph_is_hint_shown());
   let_window_draw();
-  // Self-loops are edges like any other.
+  // Loops that hold the one (here 1) are left out, unless asked for; then
+  // they are edges like any other.
+  EXPECT_EQ(edges_of(*v_graph_get_shown(0)), (Edges{{0, 1, false}}));
+  gtk_toggle_button_set_active(graph_check_box("Show loops that hold the one"), TRUE);
   EXPECT_EQ(edges_of(*v_graph_get_shown(0)), (Edges{{0, 0, false}, {0, 1, false}, {1, 1, false}}));
 
   m_matrices_select(-1);
@@ -218,6 +229,130 @@ TEST(GraphWindow, ClosingTheWindowClearsTheCheckItem) {
   close_main_window();
 }
 
+// Saves the graph window as NAME.png in QUORLANE_SCREENSHOT_DIR, when set.
+void save_graph_screenshot(const std::string &name) {
+  const char *dir = g_getenv("QUORLANE_SCREENSHOT_DIR");
+  if (dir == nullptr)
+    return;
+  guisupport::run_in_main_loop([] { gdk_window_process_all_updates(); });
+  GtkWidget *window = v_graph_get_window();
+  GdkPixbuf *shot =
+      gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
+                                   window->allocation.width, window->allocation.height);
+  ASSERT_NE(shot, nullptr);
+  const std::string path = std::string(dir) + "/" + name + ".png";
+  EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
+  g_object_unref(shot);
+}
+
+// Whether two label boxes cover each other (a merged pair's two boxes are
+// one box).
+bool overlap(const GraphLabelBox &a, const GraphLabelBox &b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Road maps of six and ten towns with two-way roads: the closure is a
+// complete graph with a distance on every edge and the one (0) on every
+// loop.
+struct RoadMap {
+  const char *name;
+  std::vector<std::vector<std::string>> rows;
+};
+void PrintTo(const RoadMap &map, std::ostream *os) {
+  *os << map.name;
+}
+
+// The road map of size towns: a ring of roads, and a road across from
+// every third town.
+std::vector<std::vector<std::string>> ring_of_towns(size_t size) {
+  std::vector<std::vector<std::string>> rows(size, std::vector<std::string>(size, "-oo"));
+  for (size_t i = 0; i < size; i++) {
+    rows[i][i] = "0";
+    const size_t next = (i + 1) % size, across = (i + size / 2) % size;
+    rows[i][next] = rows[next][i] = std::to_string(2 + (i * 7) % 11);
+    if (i % 3 == 0)
+      rows[i][across] = rows[across][i] = std::to_string(5 + i);
+  }
+  return rows;
+}
+
+class ReadableGraph : public testing::TestWithParam<RoadMap> {};
+
+TEST_P(ReadableGraph, AClosureStaysReadable) {
+  const RoadMap &map = GetParam();
+  Program program(10, {"frimmel"}, {"kelvor"});
+  program.dir.write("matrices/Towns.frimmel.matrix", matrix_text(map.rows));
+  start_view();
+  ASSERT_TRUE(program.select_algorithm("kelvor"));
+  ASSERT_TRUE(program.select_semiring("frimmel"));
+  m_matrices_select(0);
+  gtk_menu_item_activate(GTK_MENU_ITEM(show_graph_item()));
+  // Ten towns are shown as on a projector of 1280 by 800.
+  if (map.rows.size() > 6) {
+    gtk_window_resize(GTK_WINDOW(v_graph_get_window()), 1240, 700);
+    guisupport::run_in_main_loop([] {
+      while (gtk_events_pending())
+        gtk_main_iteration();
+    });
+  }
+  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  while (m_computation_has_next())
+    m_computation_select_next();
+  let_window_draw();
+  // No loop by default: each holds the one.
+  for (const MGraphEdge &edge : v_graph_get_shown(1)->edges)
+    EXPECT_NE(edge.from, edge.to);
+  // No label covers another, unless both stand for one two-way edge.
+  const std::vector<GraphLabelBox> &boxes = v_graph_get_drawn(1);
+  const MGraph &graph = *v_graph_get_shown(1);
+  for (size_t a = 0; a < boxes.size(); a++)
+    for (size_t b = a + 1; b < boxes.size(); b++) {
+      const MGraphEdge &ea = graph.edges[boxes[a].edge], &eb = graph.edges[boxes[b].edge];
+      if (ea.from == eb.to && ea.to == eb.from && ea.text == eb.text)
+        continue;
+      EXPECT_FALSE(overlap(boxes[a], boxes[b]))
+          << ea.from + 1 << "->" << ea.to + 1 << " and " << eb.from + 1 << "->" << eb.to + 1;
+    }
+  save_graph_screenshot(std::string("graph-") + map.name);
+
+  // The check boxes bring the loops back and thin the edges out.
+  GtkToggleButton *loops = graph_check_box("Show loops that hold the one");
+  GtkToggleButton *changed = graph_check_box("Only the initial edges and the changed ones");
+  ASSERT_TRUE(loops != nullptr && changed != nullptr);
+  gtk_toggle_button_set_active(loops, TRUE);
+  guint32 shown_loops = 0;
+  for (const MGraphEdge &edge : v_graph_get_shown(1)->edges)
+    shown_loops += edge.from == edge.to;
+  EXPECT_EQ(shown_loops, map.rows.size());
+  gtk_toggle_button_set_active(loops, FALSE);
+  const size_t all_edges = v_graph_get_shown(1)->edges.size();
+  gtk_toggle_button_set_active(changed, TRUE);
+  for (const MGraphEdge &edge : v_graph_get_shown(1)->edges) {
+    MMatrix *initial = m_matrices_get_selected();
+    MElement zero = initial->semiring->zero();
+    EXPECT_TRUE(edge.changed || !initial->semiring->equals(initial->rows[edge.from][edge.to], zero))
+        << edge.from + 1 << "->" << edge.to + 1;
+    initial->semiring->release(zero);
+  }
+  EXPECT_LT(v_graph_get_shown(1)->edges.size(), all_edges);
+  save_graph_screenshot(std::string("graph-") + map.name + "-changed-only");
+  close_main_window();
+}
+
+INSTANTIATE_TEST_SUITE_P(RoadMaps, ReadableGraph,
+                         testing::Values(RoadMap{"six-nodes",
+                                                 {{"0", "7", "9", "-oo", "-oo", "14"},
+                                                  {"7", "0", "10", "15", "-oo", "-oo"},
+                                                  {"9", "10", "0", "11", "-oo", "2"},
+                                                  {"-oo", "15", "11", "0", "6", "-oo"},
+                                                  {"-oo", "-oo", "-oo", "6", "0", "9"},
+                                                  {"14", "-oo", "2", "-oo", "9", "0"}}},
+                                         RoadMap{"ten-nodes", ring_of_towns(10)}),
+                         [](const testing::TestParamInfo<RoadMap> &info) {
+                           std::string name = info.param.name;
+                           return name.substr(0, name.find('-'));
+                         });
+
 // Every shipped example, run with all steps and paged to its end: the
 // window shows each pair of steps exactly.
 struct ExampleRun {
@@ -251,8 +386,10 @@ TEST_P(GraphWindowExamples, FollowsARunToItsEnd) {
     MMatrix *right = m_computation_get_2nd_selected();
     ASSERT_NE(v_graph_get_shown(0), nullptr);
     ASSERT_NE(v_graph_get_shown(1), nullptr);
-    EXPECT_EQ(edges_of(*v_graph_get_shown(0)), edges_of(m_graph_from_matrix(left, nullptr, "")));
-    EXPECT_EQ(edges_of(*v_graph_get_shown(1)), edges_of(m_graph_from_matrix(right, left, "")));
+    EXPECT_EQ(edges_of(*v_graph_get_shown(0)),
+              edges_of(m_graph_from_matrix(left, nullptr, "", M_GRAPH_READABLE)));
+    EXPECT_EQ(edges_of(*v_graph_get_shown(1)),
+              edges_of(m_graph_from_matrix(right, left, "", M_GRAPH_READABLE)));
     if (!gtk_widget_get_sensitive(buttons.next))
       break;
     guisupport::click(buttons.next);

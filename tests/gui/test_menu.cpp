@@ -6,6 +6,7 @@
 #include "model.computation.h"
 #include "model.h"
 #include "model.matrices.h"
+#include "model.plugins.h"
 #include "prop.h"
 #include "support.h"
 #include "view.h"
@@ -292,6 +293,17 @@ TEST(Menu, AboutDialogIsBuiltOnceAndClosesLikeOk) {
     ASSERT_NE(header, nullptr);
     EXPECT_NE(std::string(gtk_label_get_label(GTK_LABEL(header))).find("<b><big>"),
               std::string::npos);
+    // The credits send the user's own plug-ins to the user's plug-in
+    // directories, which a build and the installed program both load.
+    std::string credits;
+    for (GtkWidget *label : guisupport::find_all(w, GTK_TYPE_LABEL))
+      credits += std::string(gtk_label_get_text(GTK_LABEL(label))) + "\n";
+    for (const char *kind : {"semirings", "algorithms"}) {
+      char *directory = m_plugins_user_directory(kind);
+      EXPECT_NE(credits.find(directory), std::string::npos) << credits;
+      g_free(directory);
+    }
+    EXPECT_EQ(credits.find("beside the program"), std::string::npos) << credits;
     GtkWidget *ok = guisupport::find_button(w, "OK");
     ASSERT_NE(ok, nullptr);
     gtk_button_clicked(GTK_BUTTON(ok));

@@ -46,9 +46,13 @@ package)
     share/icons/hicolor/scalable/apps/quorlane.svg \
     share/icons/hicolor/48x48/apps/quorlane.png \
     share/man/man1/quorlane.1.gz share/man/man1/quorlane-cli.1.gz \
-    share/doc/quorlane/copyright lib/quorlane/lang/de.xml; do
+    share/doc/quorlane/copyright share/doc/quorlane/lessons.md \
+    share/doc/quorlane/writing-plugins.md share/doc/quorlane/examples/counting.c \
+    lib/quorlane/lang/de.xml; do
     [ -f "$tree/$file" ] || fail "the package lacks $file"
   done
+  grep -q "^License: MIT" "$tree/share/doc/quorlane/copyright" ||
+    fail "the package's copyright file does not name the MIT licence"
   ;;
 *)
   fail "unknown mode $mode"
