@@ -10,6 +10,11 @@
 
 namespace {
 
+// The algorithms whose description file holds <needs-one-on-diagonal/>.  The
+// record stays as the plug-in interface defines it; the flag lives here,
+// keyed by the record, and goes when the record is freed.
+std::set<const MAlgorithm *> _needsOneOnDiagonal;
+
 void _add(MPluginProblems *problems, std::string text) {
   if (problems != nullptr)
     problems->push_back(std::move(text));
@@ -111,6 +116,8 @@ bool _read_algorithm_info(MAlgorithm *algorithm, MXmlNode *root, MPluginProblems
   } else {
     algorithm->code = g_strdup(code);
   }
+  if (m_xml_get_next_child(root, "needs-one-on-diagonal", nullptr) != nullptr)
+    _needsOneOnDiagonal.insert(algorithm);
   return complete;
 }
 
@@ -203,6 +210,7 @@ void m_plugins_free_semiring(MSemiring *semiring) {
 void m_plugins_free_algorithm(MAlgorithm *algorithm) {
   if (algorithm == nullptr)
     return;
+  _needsOneOnDiagonal.erase(algorithm);
   g_free(algorithm->id);
   g_free(algorithm->name);
   g_free(algorithm->description);
@@ -211,6 +219,10 @@ void m_plugins_free_algorithm(MAlgorithm *algorithm) {
   if (algorithm->module != nullptr)
     g_module_close(algorithm->module);
   g_free(algorithm);
+}
+
+bool m_plugins_needs_one_on_diagonal(const MAlgorithm *algorithm) {
+  return _needsOneOnDiagonal.count(algorithm) != 0;
 }
 
 bool m_plugins_accepts(const MAlgorithm *algorithm, const char *semiring_id) {

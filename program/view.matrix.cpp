@@ -1,6 +1,8 @@
 #include "view.matrix.h"
 
+#include "model.algorithms.h"
 #include "model.computation.h"
+#include "model.diagonal.h"
 #include "model.matrices.h"
 #include "model.semirings.h"
 #include "model.text.h"
@@ -53,6 +55,9 @@ GtkWidget *_leftLabel = nullptr;
 GtkWidget *_rightLabel = nullptr;
 guint _offset = 0;
 GdkColor _normalColor;
+// One line under the grids, shown after a computation whose algorithm needs
+// the one on the diagonal of a matrix that lacks it.
+GtkWidget *_diagonalNote = nullptr;
 
 guint _max_size() {
   return prop_get_max_matrix_size();
@@ -213,6 +218,7 @@ void _on_matrix_changed(void) {
   const guint max = _max_size();
   MMatrix *matrix = m_matrices_get_selected();
   _forget_step_texts();
+  gtk_widget_hide(_diagonalNote);
   gtk_widget_set_sensitive(_prevButton, FALSE);
   gtk_widget_set_sensitive(_nextButton, FALSE);
   if (matrix != nullptr) {
@@ -411,6 +417,24 @@ void _create_matrix_section(GtkBox *box) {
   gtk_widget_show(row);
   gtk_widget_show(centre);
   _take_normal_color(centre);
+
+  _diagonalNote = gtk_label_new("");
+  gtk_label_set_ellipsize(GTK_LABEL(_diagonalNote), PANGO_ELLIPSIZE_END);
+  gtk_box_pack_start(box, _diagonalNote, FALSE, FALSE, 0);
+}
+
+// Shows the note about the diagonal for the matrix just computed, or hides
+// it; the whole note is its tooltip too, in case the line is cut.
+void _update_diagonal_note(void) {
+  char *note = m_diagonal_note(m_algorithms_get_selected(), m_matrices_get_selected());
+  if (note == nullptr) {
+    gtk_widget_hide(_diagonalNote);
+    return;
+  }
+  gtk_label_set_text(GTK_LABEL(_diagonalNote), note);
+  v_set_tooltip(_diagonalNote, note);
+  gtk_widget_show(_diagonalNote);
+  g_free(note);
 }
 
 } // namespace
@@ -432,4 +456,6 @@ void v_compute(MComputation kind) {
   gtk_widget_set_sensitive(_nextButton, m_computation_has_next());
   gtk_widget_set_sensitive(_prevButton, m_computation_has_previous());
   _on_computed_matrices_changed();
+  if (last != M_COMPUTATION_NONE)
+    _update_diagonal_note();
 }
