@@ -32,6 +32,7 @@ void v_init_main_window(void) {
   gtk_container_set_border_width(GTK_CONTAINER(_mainWindow), 0);
   g_signal_connect(_mainWindow, "destroy", G_CALLBACK(_on_destroy), nullptr);
   v_init_main_panel(GTK_CONTAINER(_mainWindow));
+  v_init_page_keys(GTK_WINDOW(_mainWindow));
   gtk_widget_show(_mainWindow);
 }
 

@@ -10,6 +10,8 @@
 #include "view.matrix.dialog.h"
 #include "view.utils.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -298,6 +300,95 @@ void _on_next_clicked(GtkButton *, gpointer) {
   gtk_widget_set_sensitive(_nextButton, m_computation_has_next());
 }
 
+// The arrow buttons' rules decide where paging may go: a step is taken only
+// while its button is sensitive.
+bool _page(VPage where) {
+  switch (where) {
+  case V_PAGE_NEXT:
+    if (!gtk_widget_is_sensitive(_nextButton))
+      return false;
+    _on_next_clicked(nullptr, nullptr);
+    return true;
+  case V_PAGE_PREVIOUS:
+    if (!gtk_widget_is_sensitive(_prevButton))
+      return false;
+    _on_prev_clicked(nullptr, nullptr);
+    return true;
+  case V_PAGE_FIRST:
+  case V_PAGE_LAST: {
+    bool moved = false;
+    while (_page(where == V_PAGE_FIRST ? V_PAGE_PREVIOUS : V_PAGE_NEXT))
+      moved = true;
+    return moved;
+  }
+  }
+  return false;
+}
+
+// Whether the focus is in a text the user can type into; the read-only
+// cells of the grids are not.
+bool _focus_is_editable(GtkWindow *window) {
+  GtkWidget *focus = gtk_window_get_focus(window);
+  if (focus == nullptr)
+    return false;
+  if (GTK_IS_EDITABLE(focus))
+    return gtk_editable_get_editable(GTK_EDITABLE(focus)) != FALSE;
+  if (GTK_IS_TEXT_VIEW(focus))
+    return gtk_text_view_get_editable(GTK_TEXT_VIEW(focus)) != FALSE;
+  return false;
+}
+
+// The presenter's keys, seen by the window before its focus widget: Page
+// Down and Page Up always page; Right, Left, space, Home and End page too
+// unless the focus is in an editable text.  Keys with Control, Alt or a
+// logo key held are left to the accelerators and the widgets.
+gboolean _on_window_key_press(GtkWidget *window, GdkEventKey *event, gpointer) {
+  const guint held = event->state & gtk_accelerator_get_default_mod_mask() & ~GDK_SHIFT_MASK;
+  if (held != 0)
+    return FALSE;
+  VPage where;
+  bool always = false;
+  switch (event->keyval) {
+  case GDK_Page_Down:
+  case GDK_KP_Page_Down:
+    where = V_PAGE_NEXT;
+    always = true;
+    break;
+  case GDK_Page_Up:
+  case GDK_KP_Page_Up:
+    where = V_PAGE_PREVIOUS;
+    always = true;
+    break;
+  case GDK_Right:
+  case GDK_KP_Right:
+  case GDK_space:
+    where = V_PAGE_NEXT;
+    break;
+  case GDK_Left:
+  case GDK_KP_Left:
+    where = V_PAGE_PREVIOUS;
+    break;
+  case GDK_Home:
+  case GDK_KP_Home:
+    where = V_PAGE_FIRST;
+    break;
+  case GDK_End:
+  case GDK_KP_End:
+    where = V_PAGE_LAST;
+    break;
+  default:
+    return FALSE;
+  }
+  if (!always && _focus_is_editable(GTK_WINDOW(window)))
+    return FALSE;
+  // Only a computation of all steps has pages; without one the keys keep
+  // their ordinary meaning for the focused widget.
+  if (m_computation_get_last() != M_COMPUTATION_ALL_STEPS)
+    return always ? TRUE : FALSE;
+  _page(where);
+  return TRUE;
+}
+
 void _create_title_section(GtkBox *box) {
   GtkWidget *row = gtk_hbox_new(FALSE, 0);
   gtk_box_pack_start(box, row, FALSE, FALSE, 12);
@@ -446,6 +537,14 @@ void v_init_matrix_panel(GtkBox *box) {
   m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_matrix_changed);
   m_computation_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_computed_matrices_changed);
   m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _forget_step_texts);
+}
+
+gboolean v_page(VPage where) {
+  return _page(where) ? TRUE : FALSE;
+}
+
+void v_init_page_keys(GtkWindow *window) {
+  g_signal_connect(window, "key-press-event", G_CALLBACK(_on_window_key_press), nullptr);
 }
 
 void v_compute(MComputation kind) {

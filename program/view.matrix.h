@@ -9,3 +9,15 @@
 void v_init_matrix_panel(GtkBox *box);
 // Computes the result only or all steps and shows the first pair.
 void v_compute(MComputation kind);
+
+// Where paging goes: one step forward or back, or to the first or last pair.
+enum VPage { V_PAGE_NEXT, V_PAGE_PREVIOUS, V_PAGE_FIRST, V_PAGE_LAST };
+
+// Pages as the arrow buttons do, and only where they allow it.  Returns
+// whether the pair shown moved.
+gboolean v_page(VPage where);
+
+// Lets the window page with a presenter's keys before its focus widget sees
+// them: Page Down / Page Up always, Right, Left, space, Home and End unless
+// the focus is in an editable text.  Called once, for the main window.
+void v_init_page_keys(GtkWindow *window);
