@@ -81,3 +81,8 @@ char *m_matrix_fingerprint(MMatrix *matrix);
 
 // Whether a file name is one of the temporary names m_matrix_store makes.
 gboolean m_matrix_is_temporary_name(const char *name);
+
+// Makes destination's cells and size those of source, over the whole
+// maximum size (the cells outside the size too); the name stays.  Both are
+// of one semiring.  This function can't fail.
+void m_matrix_copy_all_cells(MMatrix *destination, const MMatrix *source);
