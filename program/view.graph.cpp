@@ -29,6 +29,8 @@ MGraphLayout _layout;
 bool _layoutStale = true;
 bool _layoutForce = false;
 std::vector<GraphLabelBox> _drawn[2];
+// The zoom of the drawing: labels, nodes and lines grow by it.
+double _scale = 1.0;
 
 std::string _caption(gint32 position) {
   char *text = m_computation_get_caption(position);
@@ -96,9 +98,20 @@ gboolean _on_expose(GtkWidget *widget, GdkEventExpose *, gpointer) {
   const GraphColour highlight = _highlight();
   for (int side = 0; side < 2; side++) {
     _drawn[side].clear();
-    if (_hasGraph[side])
-      graph_draw(cr, _graphs[side], _layout, side * width / 2, 0, width / 2, height, highlight,
-                 &_drawn[side]);
+    if (!_hasGraph[side])
+      continue;
+    // Drawn into a rectangle smaller by the scale, then scaled up: the
+    // picture fills the same space with larger labels and nodes.
+    const double left = side * width / 2;
+    cairo_save(cr);
+    cairo_translate(cr, left, 0);
+    cairo_scale(cr, _scale, _scale);
+    graph_draw(cr, _graphs[side], _layout, 0, 0, width / 2 / _scale, height / _scale, highlight,
+               &_drawn[side]);
+    cairo_restore(cr);
+    for (GraphLabelBox &box : _drawn[side])
+      box = {left + box.x * _scale, box.y * _scale, box.width * _scale, box.height * _scale,
+             box.edge};
   }
   cairo_destroy(cr);
   return TRUE;
@@ -195,6 +208,13 @@ void v_show_graph_window(gboolean show) {
   gtk_widget_show(_window);
   _refresh();
   gtk_window_present(GTK_WINDOW(_window));
+}
+
+void v_graph_set_scale(double scale) {
+  g_return_if_fail(scale > 0);
+  _scale = scale;
+  if (_area != nullptr)
+    gtk_widget_queue_draw(_area);
 }
 
 GtkWidget *v_graph_get_window(void) {

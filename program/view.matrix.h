@@ -21,3 +21,10 @@ gboolean v_page(VPage where);
 // them: Page Down / Page Up always, Right, Left, space, Home and End unless
 // the focus is in an editable text.  Called once, for the main window.
 void v_init_page_keys(GtkWindow *window);
+
+// Scales the texts of the grids and their captions by zoom (1 is the normal
+// size, which looks exactly as without zoom).  Zoomed, only the cells in
+// use take room and the grids sit in a scrolled area that lets the window
+// grow to at most 1280 by 800 (or the screen).
+void v_matrix_set_zoom(double zoom);
+double v_matrix_get_zoom(void);

@@ -9,10 +9,13 @@
 #include "view.h"
 #include "view.main.h"
 #include "view.matrix.h"
+#include "view.zoom.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,166 @@ TEST(DiagonalNote, ShownAfterAComputationOnAMatrixWithoutTheOne) {
   v_compute(M_COMPUTATION_RESULT);
   EXPECT_FALSE(note_shown());
   close_main_window();
+}
+
+// ---- Zoom ----------------------------------------------------------------
+
+// The user's configuration directory of one test; set before anything asks
+// GLib for it, which keeps the first answer.
+struct UserConfig {
+  UserConfig() { g_setenv("XDG_CONFIG_HOME", dir.path().c_str(), TRUE); }
+  std::string settings() const { return dir.file("quorlane/settings.xml"); }
+  testsupport::TempDir dir;
+};
+
+GtkWidget *main_window() {
+  return GTK_WIDGET(v_get_main_window());
+}
+
+GtkRequisition window_size() {
+  GtkRequisition size;
+  gtk_widget_size_request(main_window(), &size);
+  return size;
+}
+
+bool grids_scrolled() {
+  return !find_all(computation_area(), GTK_TYPE_SCROLLED_WINDOW).empty();
+}
+
+gint cell_font_size() {
+  GtkWidget *cell = left_cells()[4][4];
+  return pango_font_description_get_size(gtk_widget_get_style(cell)->font_desc);
+}
+
+// Saves the window as a PNG when QUORLANE_SCREENSHOTS names a directory.
+void screenshot(const char *name) {
+  const char *directory = g_getenv("QUORLANE_SCREENSHOTS");
+  if (directory == nullptr)
+    return;
+  guisupport::settle(300);
+  GdkWindow *window = main_window()->window;
+  gint width = 0, height = 0;
+  gdk_drawable_get_size(window, &width, &height);
+  GdkPixbuf *picture =
+      gdk_pixbuf_get_from_drawable(nullptr, window, nullptr, 0, 0, 0, 0, width, height);
+  ASSERT_NE(picture, nullptr);
+  const std::string path = std::string(directory) + "/" + name + ".png";
+  EXPECT_TRUE(gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr)) << path;
+  g_object_unref(picture);
+}
+
+class Zoom : public testing::Test {
+protected:
+  void SetUp() override {
+    program = std::make_unique<Program>(10, std::vector<std::string>{"frimmel"},
+                                        std::vector<std::string>{"kelvor"});
+    std::vector<std::vector<std::string>> rows(6, std::vector<std::string>(6, "-oo"));
+    for (int i = 0; i < 6; i++) {
+      rows[i][i] = "0";
+      rows[i][(i + 1) % 6] = std::to_string(10 + i);
+    }
+    program->dir.write("matrices/Ring.frimmel.matrix", matrix_text(rows));
+  }
+  void start_on_the_matrix() {
+    start_view();
+    ASSERT_TRUE(program->select_algorithm("kelvor"));
+    ASSERT_TRUE(program->select_semiring("frimmel"));
+    select_first_matrix_and_compute_all_steps();
+  }
+  void TearDown() override {
+    if (v_get_main_window() != nullptr)
+      close_main_window();
+  }
+  UserConfig config; // before the program, which reads the settings
+  std::unique_ptr<Program> program;
+};
+
+TEST_F(Zoom, KeysScaleTheGridsWithinAProjectorAndTheZoomIsKept) {
+  start_on_the_matrix();
+  guisupport::settle();
+  const GtkRequisition normal = window_size();
+  const gint normal_font = cell_font_size();
+  EXPECT_FALSE(grids_scrolled());
+  screenshot("zoom-normal");
+
+  struct Step {
+    guint key;
+    double zoom;
+    const char *kept;
+  };
+  const std::vector<Step> steps = {{GDK_equal, 1.25, "1.25"},
+                                   {GDK_plus, 1.5, "1.50"},
+                                   {GDK_KP_Add, 1.75, "1.75"},
+                                   {GDK_minus, 1.5, "1.50"}};
+  for (const Step &step : steps) {
+    guisupport::press_key(main_window(), step.key, GDK_CONTROL_MASK);
+    EXPECT_DOUBLE_EQ(v_zoom_get(), step.zoom) << gdk_keyval_name(step.key);
+    EXPECT_NE(testsupport::read_file(config.settings())
+                  .find(std::string("<item key=\"zoom\">") + step.kept + "</item>"),
+              std::string::npos);
+  }
+  EXPECT_TRUE(grids_scrolled());
+  EXPECT_EQ(cell_font_size(), static_cast<gint>(normal_font * 1.5));
+  screenshot("zoom-1.5");
+  // Only the 6 by 6 cells in use take room; the window fits a projector.
+  for (int k = 0; k < 4; k++)
+    guisupport::press_key(main_window(), GDK_plus, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 3.0);
+  guisupport::settle(200);
+  const GtkRequisition zoomed = window_size();
+  EXPECT_LE(zoomed.width, 1280);
+  EXPECT_LE(zoomed.height, 800);
+  GtkWidget *first = left_cells()[2][2], *last = left_cells()[7][7];
+  EXPECT_TRUE(gtk_widget_get_visible(first));
+  EXPECT_FALSE(gtk_widget_get_visible(left_cells()[1][1]));
+  EXPECT_GT(last->allocation.x - first->allocation.x, 0);
+  screenshot("zoom-largest");
+  // Paging still works while zoomed.
+  guisupport::press_key(main_window(), GDK_Page_Down);
+  EXPECT_EQ(m_computation_get_selected_index(), 1);
+  guisupport::press_key(main_window(), GDK_space);
+  EXPECT_EQ(m_computation_get_selected_index(), 2);
+  guisupport::press_key(main_window(), GDK_plus, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 3.0) << "no step beyond the largest";
+
+  // Normal size looks exactly as before.
+  guisupport::press_key(main_window(), GDK_0, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 1.0);
+  guisupport::settle(200);
+  EXPECT_FALSE(grids_scrolled());
+  EXPECT_EQ(cell_font_size(), normal_font);
+  const GtkRequisition back = window_size();
+  EXPECT_EQ(back.width, normal.width);
+  EXPECT_EQ(back.height, normal.height);
+  EXPECT_NE(testsupport::read_file(config.settings()).find("<item key=\"zoom\">1.00</item>"),
+            std::string::npos);
+}
+
+// The zoom kept in the settings applies at the next start, with the user's
+// other settings left as they were; a value between steps gives the
+// nearest step.
+TEST_F(Zoom, TheKeptZoomAppliesAtTheNextStart) {
+  config.dir.write("quorlane/settings.xml",
+                   "<settings><item key=\"language_file\">lang/de.xml</item>"
+                   "<item key=\"zoom\">2.1</item></settings>");
+  start_on_the_matrix();
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 2.0);
+  EXPECT_TRUE(grids_scrolled());
+  guisupport::press_key(main_window(), GDK_minus, GDK_CONTROL_MASK);
+  const std::string kept = testsupport::read_file(config.settings());
+  EXPECT_NE(kept.find("<item key=\"language_file\">lang/de.xml</item>"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("<item key=\"zoom\">1.75</item>"), std::string::npos) << kept;
+}
+
+// A settings file that cannot be read is never overwritten by the zoom.
+TEST_F(Zoom, AnUnreadableSettingsFileIsLeftAlone) {
+  const std::string broken = "<settings><item key=\"language_file\">";
+  config.dir.write("quorlane/settings.xml", broken);
+  start_on_the_matrix();
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 1.0);
+  guisupport::press_key(main_window(), GDK_plus, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 1.25);
+  EXPECT_EQ(testsupport::read_file(config.settings()), broken);
 }
 
 } // namespace
