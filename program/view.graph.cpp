@@ -189,6 +189,21 @@ void _create_window(void) {
   m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _refresh);
 }
 
+// Gives the window its default size grown by the scale, so that the
+// larger labels and nodes keep their room; at most 1280 by 800 (or the
+// screen) less a window frame.
+void _fit_window_to_scale(void) {
+  if (_window == nullptr)
+    return;
+  GdkScreen *screen = gtk_widget_get_screen(_window);
+  const gint limit_width = MIN(1280, gdk_screen_get_width(screen)) - 8;
+  const gint limit_height = MIN(800, gdk_screen_get_height(screen)) - 40;
+  const double width = 2 * GRAPH_DRAWING_WIDTH * _scale;
+  const double height = (GRAPH_DRAWING_HEIGHT + 40) * _scale;
+  gtk_window_resize(GTK_WINDOW(_window), MIN(static_cast<gint>(width), limit_width),
+                    MIN(static_cast<gint>(height), limit_height));
+}
+
 } // namespace
 
 void v_graph_set_menu_item(GtkCheckMenuItem *item) {
@@ -203,8 +218,11 @@ void v_show_graph_window(gboolean show) {
       gtk_widget_hide(_window);
     return;
   }
-  if (_window == nullptr)
+  if (_window == nullptr) {
     _create_window();
+    if (_scale != 1.0)
+      _fit_window_to_scale();
+  }
   gtk_widget_show(_window);
   _refresh();
   gtk_window_present(GTK_WINDOW(_window));
@@ -212,7 +230,10 @@ void v_show_graph_window(gboolean show) {
 
 void v_graph_set_scale(double scale) {
   g_return_if_fail(scale > 0);
+  if (scale == _scale)
+    return;
   _scale = scale;
+  _fit_window_to_scale();
   if (_area != nullptr)
     gtk_widget_queue_draw(_area);
 }

@@ -7,6 +7,7 @@
 #include "prop.h"
 #include "support.h"
 #include "view.h"
+#include "view.graph.h"
 #include "view.main.h"
 #include "view.matrix.h"
 #include "view.zoom.h"
@@ -312,6 +313,41 @@ TEST_F(Zoom, AnUnreadableSettingsFileIsLeftAlone) {
   guisupport::press_key(main_window(), GDK_plus, GDK_CONTROL_MASK);
   EXPECT_DOUBLE_EQ(v_zoom_get(), 1.25);
   EXPECT_EQ(testsupport::read_file(config.settings()), broken);
+}
+
+// The graph window's labels grow with the zoom, and its tooltips still find
+// them where they are drawn.
+TEST_F(Zoom, TheGraphWindowGrowsItsLabels) {
+  start_on_the_matrix();
+  v_show_graph_window(TRUE);
+  GtkWidget *window = v_graph_get_window();
+  ASSERT_NE(window, nullptr);
+  guisupport::settle(300);
+  ASSERT_FALSE(v_graph_get_drawn(0).empty());
+  const GraphLabelBox normal = v_graph_get_drawn(0).front();
+  for (int k = 0; k < 4; k++) // 2.0
+    v_zoom_in();
+  guisupport::settle(300);
+  ASSERT_FALSE(v_graph_get_drawn(0).empty());
+  const GraphLabelBox zoomed = v_graph_get_drawn(0).front();
+  EXPECT_EQ(zoomed.edge, normal.edge);
+  EXPECT_NEAR(zoomed.height, 2 * normal.height, 0.5);
+  // The label's box lies within the drawing area of the left side.
+  GtkWidget *area = find_all(window, GTK_TYPE_DRAWING_AREA).at(0);
+  EXPECT_GE(zoomed.x, 0);
+  EXPECT_LE(zoomed.x + zoomed.width, area->allocation.width / 2.0 + 1);
+  EXPECT_LE(zoomed.y + zoomed.height, area->allocation.height + 1);
+  if (const char *directory = g_getenv("QUORLANE_SCREENSHOTS")) {
+    gint width = 0, height = 0;
+    gdk_drawable_get_size(window->window, &width, &height);
+    GdkPixbuf *picture =
+        gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0, width, height);
+    ASSERT_NE(picture, nullptr);
+    gdk_pixbuf_save(picture, (std::string(directory) + "/graph-zoom-2.png").c_str(), "png", nullptr,
+                    nullptr);
+    g_object_unref(picture);
+  }
+  v_show_graph_window(FALSE);
 }
 
 } // namespace
