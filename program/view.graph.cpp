@@ -3,6 +3,7 @@
 #include "model.computation.h"
 #include "model.matrices.h"
 #include "prop.h"
+#include "view.matrix.h"
 #include "view.utils.h"
 
 #include <cmath>
@@ -161,6 +162,7 @@ void _create_window(void) {
   gtk_window_set_default_size(GTK_WINDOW(_window), static_cast<gint>(2 * GRAPH_DRAWING_WIDTH),
                               static_cast<gint>(GRAPH_DRAWING_HEIGHT) + 40);
   g_signal_connect(_window, "delete-event", G_CALLBACK(_on_delete), nullptr);
+  v_init_page_keys(GTK_WINDOW(_window));
 
   GtkWidget *box = gtk_vbox_new(FALSE, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 6);

@@ -19,7 +19,8 @@ gboolean v_page(VPage where);
 
 // Lets the window page with a presenter's keys before its focus widget sees
 // them: Page Down / Page Up always, Right, Left, space, Home and End unless
-// the focus is in an editable text.  Called once, for the main window.
+// the focus is in an editable text.  Called once for each window that
+// shows the steps: the main window and the graph window.
 void v_init_page_keys(GtkWindow *window);
 
 // Scales the texts of the grids and their captions by zoom (1 is the normal

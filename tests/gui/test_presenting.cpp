@@ -110,6 +110,8 @@ TEST_F(PageKeys, ControlKeysAreLeftAlone) {
   EXPECT_EQ(m_computation_get_selected_index(), 0);
 }
 
+void screenshot(const char *name);
+
 // The note under the grids after a computation whose algorithm needs the one
 // on the diagonal.
 GtkWidget *diagonal_note() {
@@ -140,6 +142,7 @@ TEST(DiagonalNote, ShownAfterAComputationOnAMatrixWithoutTheOne) {
   ASSERT_TRUE(note_shown());
   EXPECT_NE(std::string(gtk_label_get_text(GTK_LABEL(diagonal_note()))).find("2 / 3"),
             std::string::npos);
+  screenshot("diagonal-note");
   // Another matrix hides it; one whose diagonal holds the one never shows it.
   m_matrices_select(1);
   EXPECT_FALSE(note_shown());
@@ -347,6 +350,11 @@ TEST_F(Zoom, TheGraphWindowGrowsItsLabels) {
                     nullptr);
     g_object_unref(picture);
   }
+  // A presenter showing the graph window pages from there too.
+  guisupport::press_key(window, GDK_Page_Down);
+  EXPECT_EQ(m_computation_get_selected_index(), 1);
+  guisupport::press_key(window, GDK_Left);
+  EXPECT_EQ(m_computation_get_selected_index(), 0);
   v_show_graph_window(FALSE);
 }
 
