@@ -301,6 +301,9 @@ TEST_F(Zoom, TheKeptZoomAppliesAtTheNextStart) {
   start_on_the_matrix();
   EXPECT_DOUBLE_EQ(v_zoom_get(), 2.0);
   EXPECT_TRUE(grids_scrolled());
+  guisupport::settle(200);
+  EXPECT_LE(window_size().width, 1280);
+  EXPECT_LE(window_size().height, 800);
   guisupport::press_key(main_window(), GDK_minus, GDK_CONTROL_MASK);
   const std::string kept = testsupport::read_file(config.settings());
   EXPECT_NE(kept.find("<item key=\"language_file\">lang/de.xml</item>"), std::string::npos) << kept;
