@@ -4,6 +4,7 @@
 #include "model.matrices.h"
 #include "prop.h"
 #include "view.matrix.h"
+#include "view.menu.h"
 #include "view.utils.h"
 
 #include <cmath>
@@ -163,6 +164,7 @@ void _create_window(void) {
                               static_cast<gint>(GRAPH_DRAWING_HEIGHT) + 40);
   g_signal_connect(_window, "delete-event", G_CALLBACK(_on_delete), nullptr);
   v_init_page_keys(GTK_WINDOW(_window));
+  v_menu_add_zoom_keys(GTK_WINDOW(_window));
 
   GtkWidget *box = gtk_vbox_new(FALSE, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 6);

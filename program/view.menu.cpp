@@ -181,6 +181,9 @@ GtkWidget *_create_view_menu(void) {
   return _top_level_item("View", menu);
 }
 
+// The accelerators of the zoom items, held by the main window.
+GtkAccelGroup *_zoomAccelerators = nullptr;
+
 // A zoom item with its accelerator shown, and further keys that do the same
 // (the key pad's, and Control with = for a plus that needs Shift).
 GtkWidget *_append_zoom_item(GtkWidget *menu, GtkAccelGroup *accelerators, const char *label,
@@ -204,6 +207,7 @@ void _append_zoom_items(GtkWidget *menu, GtkWidget *window) {
   GtkAccelGroup *accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(GTK_WINDOW(window), accelerators);
   g_object_unref(accelerators);
+  _zoomAccelerators = accelerators;
   gtk_menu_set_accel_group(GTK_MENU(menu), accelerators);
   _append_separator(menu);
   _append_zoom_item(menu, accelerators, "Zoom in", v_zoom_in, {GDK_plus, GDK_equal, GDK_KP_Add});
@@ -218,6 +222,11 @@ GtkWidget *_create_help_menu(void) {
 }
 
 } // namespace
+
+void v_menu_add_zoom_keys(GtkWindow *window) {
+  if (_zoomAccelerators != nullptr)
+    gtk_window_add_accel_group(window, _zoomAccelerators);
+}
 
 void v_init_menu(GtkBox *box) {
   GtkWidget *bar = gtk_menu_bar_new();

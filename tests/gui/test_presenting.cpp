@@ -353,6 +353,9 @@ TEST_F(Zoom, TheGraphWindowGrowsItsLabels) {
                     nullptr);
     g_object_unref(picture);
   }
+  // The zoom keys work in the graph window too.
+  guisupport::press_key(window, GDK_minus, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 1.75);
   // A presenter showing the graph window pages from there too.
   guisupport::press_key(window, GDK_Page_Down);
   EXPECT_EQ(m_computation_get_selected_index(), 1);
