@@ -10,6 +10,7 @@
 #include "import.h"
 #include "model.algorithms.h"
 #include "model.computation.h"
+#include "model.diagonal.h"
 #include "model.h"
 #include "model.matrices.h"
 #include "model.matrix.h"
@@ -392,6 +393,7 @@ int compute(const Options &options) {
   m_matrix_copy(selected, loaded);
   m_matrix_free(loaded);
   m_matrices_select(static_cast<gint32>(m_matrices_length() - 1));
+  m_diagonal_warn("quorlane-cli", m_algorithms_get(algorithm), selected);
   m_computation_execute(options.steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT);
 
   // Which edges the pictures draw.

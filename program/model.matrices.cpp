@@ -433,3 +433,145 @@ char **m_matrices_take_store_failures(void) {
   g_ptr_array_set_size(_storeFailures, 0);
   return lines;
 }
+
+namespace {
+
+// The file name of matrix: the base name of the file it came from or was
+// written to, or the one a new matrix gets.  none for a matrix without a
+// name and without a file.
+char *_file_base_name(MMatrix *matrix) {
+  auto *record = static_cast<FileRecord *>(g_hash_table_lookup(_files, matrix));
+  if (record != nullptr)
+    return g_path_get_basename(record->path);
+  if (matrix->name == nullptr || matrix->name[0] == '\0')
+    return nullptr;
+  return g_strconcat(matrix->name, ".", matrix->semiring->id, ".matrix", nullptr);
+}
+
+// Whether matrix differs from the file it came from or was last written
+// to; a matrix that has never been on disk counts as changed.
+bool _has_unwritten_changes(MMatrix *matrix) {
+  auto *record = static_cast<FileRecord *>(g_hash_table_lookup(_files, matrix));
+  if (record == nullptr)
+    return true;
+  char *fingerprint = m_matrix_fingerprint(matrix);
+  const bool changed = strcmp(fingerprint, record->fingerprint) != 0;
+  g_free(fingerprint);
+  return changed;
+}
+
+// Reads the file of matrix again when it changed outside and the matrix
+// has nothing unwritten.  Returns whether the matrix was replaced.
+bool _reload_if_changed_outside(MMatrix *matrix) {
+  auto *record = static_cast<FileRecord *>(g_hash_table_lookup(_files, matrix));
+  if (record == nullptr || !g_file_test(record->path, G_FILE_TEST_IS_REGULAR))
+    return false;
+  MMatrix *loaded = m_matrix_load(record->path);
+  if (loaded == nullptr)
+    return false;
+  char *on_disk = m_matrix_fingerprint(loaded);
+  bool replaced = false;
+  if (strcmp(on_disk, record->fingerprint) != 0) {
+    if (!_has_unwritten_changes(matrix)) {
+      m_matrix_copy_all_cells(matrix, loaded);
+      g_free(record->fingerprint);
+      record->fingerprint = g_strdup(on_disk);
+      replaced = true;
+    } else {
+      char *message = g_strdup_printf(
+          "'%s' changed outside; the matrix %s keeps its edits that are not written yet",
+          record->path, matrix->name != nullptr ? matrix->name : "");
+      _report(message);
+      g_free(message);
+    }
+  }
+  g_free(on_disk);
+  m_matrix_free(loaded);
+  return replaced;
+}
+
+// Whether a matrix of the collection came from path or bears the name
+// that a file at path gives.
+bool _is_listed(const char *path, const char *name) {
+  for (guint k = 0; k < m_matrices_length(); k++) {
+    MMatrix *matrix = m_matrices_get(k);
+    auto *record = static_cast<FileRecord *>(g_hash_table_lookup(_files, matrix));
+    if (record != nullptr && strcmp(record->path, path) == 0)
+      return true;
+    if (g_strcmp0(matrix->name, name) == 0)
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+char *m_matrices_example_path(guint index) {
+  MMatrix *matrix = m_matrices_get(index);
+  if (matrix == nullptr || m_get_application_path() == nullptr)
+    return nullptr;
+  char *base = _file_base_name(matrix);
+  if (base == nullptr)
+    return nullptr;
+  char *path = g_build_filename(m_get_application_path(), "examples", base, nullptr);
+  g_free(base);
+  if (g_file_test(path, G_FILE_TEST_IS_REGULAR))
+    return path;
+  g_free(path);
+  return nullptr;
+}
+
+gboolean m_matrices_restore_example(guint index, GError **error) {
+  MMatrix *matrix = m_matrices_get(index);
+  char *path = m_matrices_example_path(index);
+  if (matrix == nullptr || path == nullptr) {
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_MISSING, "no shipped example");
+    g_free(path);
+    return FALSE;
+  }
+  MMatrix *example = m_matrix_load_checked(path, nullptr, error);
+  g_free(path);
+  if (example == nullptr)
+    return FALSE;
+  m_matrix_copy_all_cells(matrix, example);
+  m_matrix_free(example);
+  return TRUE;
+}
+
+gboolean m_matrices_follow_directory(void) {
+  MSemiring *semiring = m_semirings_get_selected();
+  if (!_isSelectingPossible || semiring == nullptr)
+    return FALSE;
+  gboolean changed = FALSE;
+  for (guint k = 0; k < m_matrices_length(); k++) {
+    MMatrix *matrix = m_matrices_get(k);
+    if (_reload_if_changed_outside(matrix)) {
+      changed = TRUE;
+      // The computation starts again from what the file holds now.
+      if (matrix == m_matrices_get_selected())
+        m_matrices_selected_modified();
+    }
+  }
+  char *suffix = m_matrix_file_name("", semiring->id);
+  MEventList *files = m_load_file_list(prop_get_matrices_directory(), suffix);
+  // A file that could not be read is tried again only once it changed, so
+  // that its note is not repeated on every change in the directory.
+  static std::map<std::string, gint64> refused;
+  for (guint k = 0; k < m_list_length(files); k++) {
+    const auto *path = static_cast<const char *>(m_list_get(files, k));
+    char *name = m_matrix_name_of_file(path);
+    struct stat info;
+    const gint64 stamp = stat(path, &info) == 0 ? static_cast<gint64>(info.st_mtime) : -1;
+    auto seen = refused.find(path);
+    if (!_is_listed(path, name) && (seen == refused.end() || seen->second != stamp)) {
+      if (_load_matrix(path))
+        changed = TRUE;
+      else
+        refused[path] = stamp;
+    }
+    g_free(name);
+  }
+  m_free_file_list(files);
+  g_free(suffix);
+  return changed;
+}

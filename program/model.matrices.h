@@ -47,3 +47,23 @@ void m_matrices_store_changed(void);
 // each (name and reason), as a new NULL-terminated array; NULL when every
 // store succeeded.  Free with g_strfreev.
 char **m_matrices_take_store_failures(void);
+
+// The shipped example that matrix index came from: the file of the same
+// name in the program's "examples" directory.
+// Returns: (transfer full) (nullable): its path, or none when the matrix
+// has no such example.
+char *m_matrices_example_path(guint index);
+
+// Makes matrix index what its shipped example holds (cells and size; the
+// name stays).  The matrix is written to its file when the collection
+// stores it, like any edit.  FALSE, with error (nullable) set, when there
+// is no example or it cannot be read; the matrix is then unchanged.
+gboolean m_matrices_restore_example(guint index, GError **error);
+
+// Brings the collection up to date with the matrices directory, after a
+// change made there by another program: a new file of the selected
+// semiring is listed at the end; a file changed outside is read again when
+// its matrix has no changes that are not written yet (a matrix with such
+// changes keeps them, and the file is left for its next store).  A matrix
+// is never dropped.  Returns whether any matrix was added or read again.
+gboolean m_matrices_follow_directory(void);

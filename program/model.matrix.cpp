@@ -569,3 +569,20 @@ gboolean m_matrix_cell_changed(const MMatrix *matrix, const MMatrix *previous, g
   return previous != nullptr && i < previous->size && j < previous->size &&
          matrix->semiring->equals(matrix->rows[i][j], previous->rows[i][j]) == 0;
 }
+
+void m_matrix_copy_all_cells(MMatrix *destination, const MMatrix *source) {
+  g_return_if_fail(destination != nullptr && source != nullptr);
+  if (destination == source)
+    return;
+  const guint32 max = prop_get_max_matrix_size();
+  MSemiring *semiring = source->semiring;
+  for (guint32 i = 0; i < max; i++) {
+    for (guint32 j = 0; j < max; j++) {
+      MElement copy = semiring->copy(source->rows[i][j]);
+      destination->semiring->release(destination->rows[i][j]);
+      destination->rows[i][j] = copy;
+    }
+  }
+  destination->semiring = semiring;
+  destination->size = source->size;
+}

@@ -107,3 +107,8 @@ char *m_matrix_semiring_of_file(const char *path);
 // can't fail.
 gboolean m_matrix_cell_changed(const MMatrix *matrix, const MMatrix *previous, guint32 i,
                                guint32 j);
+
+// Makes destination's cells and size those of source, over the whole
+// maximum size (the cells outside the size too); the name stays.  Both are
+// of one semiring.  This function can't fail.
+void m_matrix_copy_all_cells(MMatrix *destination, const MMatrix *source);

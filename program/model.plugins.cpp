@@ -36,7 +36,13 @@ constexpr InfoName _infoNames[] = {
     {"algorithm", "updates", {}},
     {"semiring", "notation", {"add", "mult"}},
     {"semiring", "selective", {"prefers"}},
+    {"algorithm", "needs-one-on-diagonal", {}},
 };
+
+// The algorithms whose description file holds <needs-one-on-diagonal/>.  The
+// record stays as the plug-in interface defines it; the flag lives here,
+// keyed by the record, and goes when the record is freed.
+std::set<const MAlgorithm *> _needsOneOnDiagonal;
 
 void _add(MPluginProblems *problems, std::string text) {
   if (problems != nullptr)
@@ -217,6 +223,8 @@ bool _read_algorithm_info(MAlgorithm *algorithm, MXmlNode *root, MPluginProblems
   } else {
     algorithm->code = g_strdup(code);
   }
+  if (m_xml_get_next_child(root, "needs-one-on-diagonal", nullptr) != nullptr)
+    _needsOneOnDiagonal.insert(algorithm);
   return complete;
 }
 
@@ -367,6 +375,7 @@ void m_plugins_free_algorithm(MAlgorithm *algorithm) {
   if (algorithm == nullptr)
     return;
   m_plugin_texts_forget(algorithm);
+  _needsOneOnDiagonal.erase(algorithm);
   g_free(algorithm->id);
   g_free(algorithm->name);
   g_free(algorithm->description);
@@ -375,6 +384,10 @@ void m_plugins_free_algorithm(MAlgorithm *algorithm) {
   if (algorithm->module != nullptr)
     g_module_close(algorithm->module);
   g_free(algorithm);
+}
+
+bool m_plugins_needs_one_on_diagonal(const MAlgorithm *algorithm) {
+  return _needsOneOnDiagonal.count(algorithm) != 0;
 }
 
 bool m_plugins_accepts(const MAlgorithm *algorithm, const char *semiring_id) {

@@ -45,6 +45,12 @@ void m_plugins_free_algorithm(MAlgorithm *algorithm);
 // byte.
 bool m_plugins_accepts(const MAlgorithm *algorithm, const char *semiring_id);
 
+// Whether the algorithm's description file says, with an empty element
+// <needs-one-on-diagonal/> among the root's children, that its result is
+// the closure only when every diagonal cell of the matrix holds the one.
+// This function can't fail.
+bool m_plugins_needs_one_on_diagonal(const MAlgorithm *algorithm);
+
 // The user's own plug-in directory of a kind ("semirings" or "algorithms"):
 // quorlane/<kind> under the user's data directory ($XDG_DATA_HOME, by
 // default ~/.local/share).

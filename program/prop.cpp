@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <glib/gstdio.h>
+#include <string>
 
 namespace {
 
@@ -259,4 +260,71 @@ int prop_settings_were_read(void) {
 
 const char *prop_get_settings_problem(void) {
   return _settingsProblem;
+}
+
+namespace {
+
+// Writes the whole settings file at once: under a temporary name beside it,
+// then renamed over it, so that a crash leaves the old file or the new one.
+gboolean _write_settings_file(const char *path, const std::string &text, GError **error) {
+  return g_file_set_contents(path, text.c_str(), static_cast<gssize>(text.size()), error);
+}
+
+// One item of the settings file, its key and value escaped.
+std::string _item_text(const char *key, const char *value) {
+  char *item = g_markup_printf_escaped("  <item key=\"%s\">%s</item>\n", key, value);
+  std::string text = item;
+  g_free(item);
+  return text;
+}
+
+} // namespace
+
+char *prop_user_settings_path(void) {
+  const char *name = _lookup(prop[PROP_SETTINGS], "user_settings");
+  if (name == nullptr)
+    return g_build_filename(g_get_user_config_dir(), "quorlane", "settings.xml", nullptr);
+  return g_build_filename(g_get_user_config_dir(), name, nullptr);
+}
+
+char *prop_read_user_setting(const char *key) {
+  g_return_val_if_fail(key != nullptr, nullptr);
+  char *path = prop_user_settings_path();
+  MXmlNode *root = g_file_test(path, G_FILE_TEST_EXISTS) ? m_xml_parse(path) : nullptr;
+  g_free(path);
+  const char *value = _lookup(root, key);
+  char *copy = g_strdup(value);
+  m_xml_free(root);
+  return copy;
+}
+
+gboolean prop_write_user_setting(const char *key, const char *value, GError **error) {
+  g_return_val_if_fail(key != nullptr && value != nullptr, FALSE);
+  char *path = prop_user_settings_path();
+  MXmlNode *root = nullptr;
+  if (g_file_test(path, G_FILE_TEST_EXISTS)) {
+    root = m_xml_parse_checked(path, error);
+    if (root == nullptr) {
+      g_free(path);
+      return FALSE;
+    }
+  }
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n";
+  for (MXmlNode *item = root != nullptr ? m_xml_get_next_child(root, "item", nullptr) : nullptr;
+       item != nullptr; item = m_xml_get_next_child(root, "item", item)) {
+    const char *item_key = m_xml_get_attribute(item, "key");
+    if (item_key == nullptr || strcmp(item_key, key) == 0)
+      continue;
+    MXmlNode *content = m_xml_get_child(item, 0);
+    text += _item_text(item_key, content != nullptr ? m_xml_get_name(content) : "");
+  }
+  text += _item_text(key, value);
+  text += "</settings>\n";
+  m_xml_free(root);
+  char *directory = g_path_get_dirname(path);
+  g_mkdir_with_parents(directory, 0700);
+  g_free(directory);
+  const gboolean written = _write_settings_file(path, text, error);
+  g_free(path);
+  return written;
 }

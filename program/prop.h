@@ -69,3 +69,21 @@ int prop_settings_were_read(void);
 // Returns: (transfer none) (nullable): owned by the settings until
 // prop_clean_up; NULL when it was read or when there is no such file.
 const char *prop_get_settings_problem(void);
+
+// The user's own settings file that the program writes to: the file the
+// installed settings name ("user_settings"), or quorlane/settings.xml, under
+// the user's configuration directory ($XDG_CONFIG_HOME or ~/.config).
+// Returns: (transfer full): the path; the file need not exist.
+char *prop_user_settings_path(void);
+
+// The value of key in the user's settings file, read now.
+// Returns: (transfer full) (nullable): the value, or none when the file or
+// the item is missing.
+char *prop_read_user_setting(const char *key);
+
+// Sets key to value in the user's settings file and writes the file at once,
+// keeping its other items; the file and its directory are made when
+// missing.  A file that is there but cannot be read is left alone, since
+// writing it would lose what it holds.  FALSE, with error (nullable) set,
+// when nothing was written.
+gboolean prop_write_user_setting(const char *key, const char *value, GError **error);

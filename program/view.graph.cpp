@@ -3,6 +3,8 @@
 #include "model.computation.h"
 #include "model.matrices.h"
 #include "prop.h"
+#include "view.matrix.h"
+#include "view.menu.h"
 #include "view.utils.h"
 
 #include <cmath>
@@ -30,6 +32,8 @@ MGraphLayout _layout;
 bool _layoutStale = true;
 bool _layoutForce = false;
 std::vector<GraphLabelBox> _drawn[2];
+// The zoom of the drawing: labels, nodes and lines grow by it.
+double _scale = 1.0;
 
 std::string _caption(gint32 position) {
   char *text = m_computation_get_caption(position);
@@ -102,9 +106,20 @@ gboolean _on_expose(GtkWidget *widget, GdkEventExpose *, gpointer) {
   const GraphColour highlight = graph_highlight_colour();
   for (int side = 0; side < 2; side++) {
     _drawn[side].clear();
-    if (_hasGraph[side])
-      graph_draw(cr, _graphs[side], _layout, side * width / 2, 0, width / 2, height, highlight,
-                 &_drawn[side]);
+    if (!_hasGraph[side])
+      continue;
+    // Drawn into a rectangle smaller by the scale, then scaled up: the
+    // picture fills the same space with larger labels and nodes.
+    const double left = side * width / 2;
+    cairo_save(cr);
+    cairo_translate(cr, left, 0);
+    cairo_scale(cr, _scale, _scale);
+    graph_draw(cr, _graphs[side], _layout, 0, 0, width / 2 / _scale, height / _scale, highlight,
+               &_drawn[side]);
+    cairo_restore(cr);
+    for (GraphLabelBox &box : _drawn[side])
+      box = {left + box.x * _scale, box.y * _scale, box.width * _scale, box.height * _scale,
+             box.edge};
   }
   cairo_destroy(cr);
   return TRUE;
@@ -154,6 +169,8 @@ void _create_window(void) {
   gtk_window_set_default_size(GTK_WINDOW(_window), static_cast<gint>(2 * GRAPH_DRAWING_WIDTH),
                               static_cast<gint>(GRAPH_DRAWING_HEIGHT) + 40);
   g_signal_connect(_window, "delete-event", G_CALLBACK(_on_delete), nullptr);
+  v_init_page_keys(GTK_WINDOW(_window));
+  v_menu_add_zoom_keys(GTK_WINDOW(_window));
 
   GtkWidget *box = gtk_vbox_new(FALSE, 6);
   gtk_container_set_border_width(GTK_CONTAINER(box), 6);
@@ -196,6 +213,21 @@ void _create_window(void) {
   m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _refresh);
 }
 
+// Gives the window its default size grown by the scale, so that the
+// larger labels and nodes keep their room; at most 1280 by 800 (or the
+// screen) less a window frame.
+void _fit_window_to_scale(void) {
+  if (_window == nullptr)
+    return;
+  GdkScreen *screen = gtk_widget_get_screen(_window);
+  const gint limit_width = MIN(1280, gdk_screen_get_width(screen)) - 8;
+  const gint limit_height = MIN(800, gdk_screen_get_height(screen)) - 40;
+  const double width = 2 * GRAPH_DRAWING_WIDTH * _scale;
+  const double height = (GRAPH_DRAWING_HEIGHT + 40) * _scale;
+  gtk_window_resize(GTK_WINDOW(_window), MIN(static_cast<gint>(width), limit_width),
+                    MIN(static_cast<gint>(height), limit_height));
+}
+
 } // namespace
 
 void v_graph_set_menu_item(GtkCheckMenuItem *item) {
@@ -210,11 +242,24 @@ void v_show_graph_window(gboolean show) {
       gtk_widget_hide(_window);
     return;
   }
-  if (_window == nullptr)
+  if (_window == nullptr) {
     _create_window();
+    if (_scale != 1.0)
+      _fit_window_to_scale();
+  }
   gtk_widget_show(_window);
   _refresh();
   gtk_window_present(GTK_WINDOW(_window));
+}
+
+void v_graph_set_scale(double scale) {
+  g_return_if_fail(scale > 0);
+  if (scale == _scale)
+    return;
+  _scale = scale;
+  _fit_window_to_scale();
+  if (_area != nullptr)
+    gtk_widget_queue_draw(_area);
 }
 
 GtkWidget *v_graph_get_window(void) {

@@ -18,6 +18,10 @@ void v_graph_set_menu_item(GtkCheckMenuItem *item);
 // hides it.  A hidden window keeps its layout and ignores the model.
 void v_show_graph_window(gboolean show);
 
+// Scales the drawing's labels, nodes and lines by scale (1 is the normal
+// size); the graphs keep filling the window.
+void v_graph_set_scale(double scale);
+
 // For tests and the screenshot tool.
 // The window, or none before it was first shown.
 GtkWidget *v_graph_get_window(void);

@@ -4,6 +4,7 @@
 #include "view.matrix.h"
 #include "view.menu.h"
 #include "view.semiring.h"
+#include "view.zoom.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void v_init_main_window(void) {
   gtk_container_set_border_width(GTK_CONTAINER(_mainWindow), 0);
   g_signal_connect(_mainWindow, "destroy", G_CALLBACK(_on_destroy), nullptr);
   v_init_main_panel(GTK_CONTAINER(_mainWindow));
+  v_init_page_keys(GTK_WINDOW(_mainWindow));
+  v_zoom_restore();
   gtk_widget_show(_mainWindow);
 }
 

@@ -1,7 +1,9 @@
 #include "view.matrix.h"
 
 #include "graph.draw.h"
+#include "model.algorithms.h"
 #include "model.computation.h"
+#include "model.diagonal.h"
 #include "model.matrices.h"
 #include "model.matrix.h"
 #include "model.semirings.h"
@@ -12,6 +14,8 @@
 #include "view.utils.h"
 
 #include <cmath>
+#include <gdk/gdkkeysyms.h>
+
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -60,6 +64,20 @@ GtkWidget *_leftPhrase = nullptr;
 GtkWidget *_rightPhrase = nullptr;
 guint _offset = 0;
 GdkColor _normalColor;
+// The grid row (centred in its alignment) and the box that holds it; when
+// zoomed, the alignment moves into a scrolled window in the same place.
+GtkBox *_computationBox = nullptr;
+GtkWidget *_gridCentre = nullptr;
+GtkWidget *_gridTables[2] = {nullptr, nullptr};
+GtkWidget *_gridScroller = nullptr;
+double _zoom = 1.0;
+// The height of the window without the grid row, taken when the grids are
+// first zoomed: it does not change with the zoom.
+gint _heightBesideGrids = -1;
+
+// One line under the grids, shown after a computation whose algorithm needs
+// the one on the diagonal of a matrix that lacks it.
+GtkWidget *_diagonalNote = nullptr;
 
 // The explanation line under the grids, the cell the user clicked last (its
 // grid and its row and column in the grid, or none) and the cells of the
@@ -297,6 +315,7 @@ void _on_matrix_changed(void) {
   v_explain_clear(_explainLine);
   gtk_label_set_text(GTK_LABEL(_leftPhrase), "");
   gtk_label_set_text(GTK_LABEL(_rightPhrase), "");
+  gtk_widget_hide(_diagonalNote);
   gtk_widget_set_sensitive(_prevButton, FALSE);
   gtk_widget_set_sensitive(_nextButton, FALSE);
   _update_compute_buttons();
@@ -379,6 +398,95 @@ void _on_next_clicked(GtkButton *, gpointer) {
   gtk_widget_set_sensitive(_nextButton, m_computation_has_next());
 }
 
+// The arrow buttons' rules decide where paging may go: a step is taken only
+// while its button is sensitive.
+bool _page(VPage where) {
+  switch (where) {
+  case V_PAGE_NEXT:
+    if (!gtk_widget_is_sensitive(_nextButton))
+      return false;
+    _on_next_clicked(nullptr, nullptr);
+    return true;
+  case V_PAGE_PREVIOUS:
+    if (!gtk_widget_is_sensitive(_prevButton))
+      return false;
+    _on_prev_clicked(nullptr, nullptr);
+    return true;
+  case V_PAGE_FIRST:
+  case V_PAGE_LAST: {
+    bool moved = false;
+    while (_page(where == V_PAGE_FIRST ? V_PAGE_PREVIOUS : V_PAGE_NEXT))
+      moved = true;
+    return moved;
+  }
+  }
+  return false;
+}
+
+// Whether the focus is in a text the user can type into; the read-only
+// cells of the grids are not.
+bool _focus_is_editable(GtkWindow *window) {
+  GtkWidget *focus = gtk_window_get_focus(window);
+  if (focus == nullptr)
+    return false;
+  if (GTK_IS_EDITABLE(focus))
+    return gtk_editable_get_editable(GTK_EDITABLE(focus)) != FALSE;
+  if (GTK_IS_TEXT_VIEW(focus))
+    return gtk_text_view_get_editable(GTK_TEXT_VIEW(focus)) != FALSE;
+  return false;
+}
+
+// The presenter's keys, seen by the window before its focus widget: Page
+// Down and Page Up always page; Right, Left, space, Home and End page too
+// unless the focus is in an editable text.  Keys with Control, Alt or a
+// logo key held are left to the accelerators and the widgets.
+gboolean _on_window_key_press(GtkWidget *window, GdkEventKey *event, gpointer) {
+  const guint held = event->state & gtk_accelerator_get_default_mod_mask() & ~GDK_SHIFT_MASK;
+  if (held != 0)
+    return FALSE;
+  VPage where;
+  bool always = false;
+  switch (event->keyval) {
+  case GDK_Page_Down:
+  case GDK_KP_Page_Down:
+    where = V_PAGE_NEXT;
+    always = true;
+    break;
+  case GDK_Page_Up:
+  case GDK_KP_Page_Up:
+    where = V_PAGE_PREVIOUS;
+    always = true;
+    break;
+  case GDK_Right:
+  case GDK_KP_Right:
+  case GDK_space:
+    where = V_PAGE_NEXT;
+    break;
+  case GDK_Left:
+  case GDK_KP_Left:
+    where = V_PAGE_PREVIOUS;
+    break;
+  case GDK_Home:
+  case GDK_KP_Home:
+    where = V_PAGE_FIRST;
+    break;
+  case GDK_End:
+  case GDK_KP_End:
+    where = V_PAGE_LAST;
+    break;
+  default:
+    return FALSE;
+  }
+  if (!always && _focus_is_editable(GTK_WINDOW(window)))
+    return FALSE;
+  // Only a computation of all steps has pages; without one the keys keep
+  // their ordinary meaning for the focused widget.
+  if (m_computation_get_last() != M_COMPUTATION_ALL_STEPS)
+    return always ? TRUE : FALSE;
+  _page(where);
+  return TRUE;
+}
+
 void _create_title_section(GtkBox *box) {
   GtkWidget *row = gtk_hbox_new(FALSE, 0);
   gtk_box_pack_start(box, row, FALSE, FALSE, 12);
@@ -432,6 +540,7 @@ GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption, GtkWidget **phrase, 
   gtk_box_pack_start(row, column, FALSE, FALSE, 12);
   GtkWidget *table = gtk_table_new(max, max, TRUE);
   gtk_box_pack_start(GTK_BOX(column), table, FALSE, FALSE, 0);
+  _gridTables[_gridTables[0] == nullptr ? 0 : 1] = table;
 
   auto cells = g_new0(GtkWidget **, max);
   for (guint i = 0; i < max; i++) {
@@ -483,6 +592,8 @@ void _take_normal_color(GtkWidget *anchor) {
 
 void _create_matrix_section(GtkBox *box) {
   GtkWidget *centre = gtk_alignment_new(0.5, 0.5, 0, 0);
+  _computationBox = box;
+  _gridCentre = centre;
   gtk_box_pack_start(box, centre, FALSE, FALSE, 6);
   GtkWidget *row = gtk_hbox_new(FALSE, 0);
   gtk_container_add(GTK_CONTAINER(centre), row);
@@ -510,9 +621,137 @@ void _create_matrix_section(GtkBox *box) {
   _explainLine = v_explain_line_new();
   gtk_box_pack_start(box, _explainLine, FALSE, FALSE, 6);
   gtk_widget_show(_explainLine);
+  _diagonalNote = gtk_label_new("");
+  gtk_label_set_ellipsize(GTK_LABEL(_diagonalNote), PANGO_ELLIPSIZE_END);
+  gtk_box_pack_start(box, _diagonalNote, FALSE, FALSE, 0);
+}
+
+// Shows the note about the diagonal for the matrix just computed, or hides
+// it; the whole note is its tooltip too, in case the line is cut.
+void _update_diagonal_note(void) {
+  char *note = m_diagonal_note(m_algorithms_get_selected(), m_matrices_get_selected());
+  if (note == nullptr) {
+    gtk_widget_hide(_diagonalNote);
+    return;
+  }
+  gtk_label_set_text(GTK_LABEL(_diagonalNote), note);
+  v_set_tooltip(_diagonalNote, note);
+  gtk_widget_show(_diagonalNote);
+  g_free(note);
+}
+
+// ---- Zoom -------------------------------------------------------------------
+
+// The largest window a zoomed grid lets grow: a 1280 by 800 projector, or
+// the screen when it is smaller, less room for a window frame.
+void _window_limit(gint *width, gint *height) {
+  GdkScreen *screen = gdk_screen_get_default();
+  constexpr gint frameWidth = 8, frameHeight = 40;
+  *width = MIN(1280, gdk_screen_get_width(screen)) - frameWidth;
+  *height = MIN(800, gdk_screen_get_height(screen)) - frameHeight;
+}
+
+// The scrolled window asks for the grids' whole size, within what leaves
+// the window inside the limit; beyond it, it scrolls.
+void _on_scroller_size_request(GtkWidget *scroller, GtkRequisition *requisition, gpointer) {
+  GtkRequisition grids;
+  gtk_widget_size_request(gtk_bin_get_child(GTK_BIN(scroller)), &grids);
+  gint limit_width = 0, limit_height = 0;
+  _window_limit(&limit_width, &limit_height);
+  limit_height -= MAX(_heightBesideGrids, 0);
+  GtkRequisition bar;
+  gtk_widget_size_request(GTK_SCROLLED_WINDOW(scroller)->vscrollbar, &bar);
+  const gint slack = bar.width + 4;
+  gint width = grids.width + 4, height = grids.height + 4;
+  if (width > limit_width)
+    height += slack;
+  if (height > limit_height)
+    width += slack;
+  requisition->width = MIN(width, limit_width);
+  requisition->height = MAX(MIN(height, limit_height), 4 * v_get_line_height());
+}
+
+// Puts the grid row into a scrolled window in its place, or back.
+void _set_grids_scrolled(bool scrolled) {
+  if (scrolled == (_gridScroller != nullptr))
+    return;
+  g_object_ref(_gridCentre);
+  if (scrolled) {
+    if (_heightBesideGrids < 0) {
+      GtkRequisition window, grids;
+      gtk_widget_size_request(gtk_widget_get_toplevel(_gridCentre), &window);
+      gtk_widget_size_request(_gridCentre, &grids);
+      _heightBesideGrids = window.height - grids.height;
+    }
+    gtk_container_remove(GTK_CONTAINER(_computationBox), _gridCentre);
+    _gridScroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(_gridScroller), GTK_POLICY_AUTOMATIC,
+                                   GTK_POLICY_AUTOMATIC);
+    g_signal_connect_after(_gridScroller, "size-request", G_CALLBACK(_on_scroller_size_request),
+                           nullptr);
+    gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(_gridScroller), _gridCentre);
+    GtkWidget *viewport = gtk_bin_get_child(GTK_BIN(_gridScroller));
+    gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
+    // A viewport keeps the size changes of its child to itself; here the
+    // scrolled window must ask for the grids' new size each time.
+    gtk_container_set_resize_mode(GTK_CONTAINER(viewport), GTK_RESIZE_PARENT);
+    gtk_box_pack_start(_computationBox, _gridScroller, FALSE, FALSE, 6);
+    // In the place of the grid row: after the title row.
+    gtk_box_reorder_child(_computationBox, _gridScroller, 1);
+    // The grid row keeps the visibility of its cells.
+    gtk_widget_show(gtk_bin_get_child(GTK_BIN(_gridScroller)));
+    gtk_widget_show(_gridScroller);
+  } else {
+    GtkWidget *viewport = gtk_bin_get_child(GTK_BIN(_gridScroller));
+    gtk_container_remove(GTK_CONTAINER(viewport), _gridCentre);
+    gtk_widget_destroy(_gridScroller);
+    _gridScroller = nullptr;
+    gtk_box_pack_start(_computationBox, _gridCentre, FALSE, FALSE, 6);
+    gtk_box_reorder_child(_computationBox, _gridCentre, 1);
+  }
+  g_object_unref(_gridCentre);
+}
+
+// Gives every cell and caption of the grids the font scaled by zoom, or the
+// theme's font back at 1.
+void _set_grid_fonts(double zoom) {
+  const guint max = _max_size();
+  PangoFontDescription *font = nullptr;
+  if (zoom != 1.0) {
+    GtkWidget *sample = max > 0 ? _leftMatrixItem[0][0] : _leftLabel;
+    gtk_widget_modify_font(sample, nullptr);
+    gtk_widget_ensure_style(sample);
+    font = pango_font_description_copy(gtk_widget_get_style(sample)->font_desc);
+    const gint size = pango_font_description_get_size(font);
+    pango_font_description_set_size(font, static_cast<gint>(size * zoom));
+  }
+  for (GtkWidget ***cells : {_leftMatrixItem, _rightMatrixItem})
+    for (guint i = 0; i < max; i++)
+      for (guint j = 0; j < max; j++)
+        gtk_widget_modify_font(cells[i][j], font);
+  for (GtkWidget *label : {_leftLabel, _rightLabel})
+    gtk_widget_modify_font(label, font);
+  if (font != nullptr)
+    pango_font_description_free(font);
 }
 
 } // namespace
+
+void v_matrix_set_zoom(double zoom) {
+  if (_gridCentre == nullptr || zoom == _zoom)
+    return;
+  _zoom = zoom;
+  _set_grid_fonts(zoom);
+  // Zoomed, only the cells in use take room: hidden rows and columns of a
+  // table that is not homogeneous have no size.
+  for (GtkWidget *table : _gridTables)
+    gtk_table_set_homogeneous(GTK_TABLE(table), zoom == 1.0);
+  _set_grids_scrolled(zoom != 1.0);
+}
+
+double v_matrix_get_zoom(void) {
+  return _zoom;
+}
 
 void v_init_matrix_panel(GtkBox *box) {
   _create_title_section(box);
@@ -524,9 +763,19 @@ void v_init_matrix_panel(GtkBox *box) {
   m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _update_compute_buttons);
 }
 
+gboolean v_page(VPage where) {
+  return _page(where) ? TRUE : FALSE;
+}
+
+void v_init_page_keys(GtkWindow *window) {
+  g_signal_connect(window, "key-press-event", G_CALLBACK(_on_window_key_press), nullptr);
+}
+
 void v_compute(MComputation kind) {
   m_computation_execute(kind);
   gtk_widget_set_sensitive(_nextButton, m_computation_has_next());
   gtk_widget_set_sensitive(_prevButton, m_computation_has_previous());
   _on_computed_matrices_changed();
+  if (m_computation_get_last() != M_COMPUTATION_NONE)
+    _update_diagonal_note();
 }

@@ -1,14 +1,18 @@
 #include "view.matrix.dialog.h"
 
 #include "model.matrices.h"
+#include "model.matrix.h"
 #include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
 #include "view.main.h"
 #include "view.utils.h"
 
+#include <gio/gio.h>
+
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -38,9 +42,23 @@ MMatrix *_editedMatrix = nullptr;
 gint _pendingCell = -1;
 gboolean _filling = FALSE;
 
-// The line under the cells that explains a refused text for a moment.
+// The line under the cells that explains a refused text for a moment.  It
+// sits in a box of fixed height, so that showing it moves nothing.
 GtkWidget *_hintLabel = nullptr;
+GtkWidget *_hintBox = nullptr;
 guint _hintSource = 0;
+// The lines the hint box has room for.
+constexpr int _hintLines = 5;
+
+// The way back: each matrix highlighted since the dialog was opened, as it
+// was then (owned copies), and the buttons that bring it back.
+std::map<MMatrix *, MMatrix *> _openingState;
+GtkWidget *_revertButton = nullptr;
+GtkWidget *_restoreButton = nullptr;
+
+// Watches the matrices directory while the dialog is open.
+GFileMonitor *_directoryMonitor = nullptr;
+guint _followSource = 0;
 
 // ---- Matrix editor -------------------------------------------------------
 
@@ -56,23 +74,29 @@ void _clear_hint() {
     g_source_remove(_hintSource);
   _hintSource = 0;
   gtk_label_set_text(GTK_LABEL(_hintLabel), "");
-  gtk_widget_hide(_hintLabel);
+  v_set_tooltip(_hintBox, nullptr);
 }
 
-// Names the refused text and the semiring, followed by the last paragraph of
-// the semiring's description, where every semiring says what a cell takes.
-void _show_refusal_hint(MSemiring *semiring, const char *text) {
+// Names the cell, the refused text and the semiring, followed by the last
+// paragraph of the semiring's description, where every semiring says what a
+// cell takes.  What does not fit the box is in its tooltip.
+void _show_refusal_hint(MSemiring *semiring, const char *text, guint row, guint column) {
   const char *description = semiring->description != nullptr ? semiring->description : "";
   const char *forms = g_strrstr(description, "\n\n");
   forms = forms != nullptr ? forms + 2 : description;
   char *quoted = m_text_cut(text, M_TEXT_HINT_CHARACTERS);
-  char *hint = g_strdup_printf("%s \u201c%s\u201d (%s)\n%s", _T("Not accepted:"), quoted,
-                               semiring->name != nullptr ? semiring->name : semiring->id, forms);
+  char *place = g_strdup_printf("%u, ", row + 1);
+  char *column_text = g_strdup_printf("%u", column + 1);
+  // The translated words are joined, never used as a format.
+  std::string hint = std::string(_T("Not accepted:")) + " " + _T("row") + " " + place +
+                     _T("column") + " " + column_text + ": \u201c" + quoted + "\u201d (" +
+                     (semiring->name != nullptr ? semiring->name : semiring->id) + ")\n" + forms;
+  g_free(column_text);
+  g_free(place);
   g_free(quoted);
   _clear_hint();
-  gtk_label_set_text(GTK_LABEL(_hintLabel), hint);
-  gtk_widget_show(_hintLabel);
-  g_free(hint);
+  gtk_label_set_text(GTK_LABEL(_hintLabel), hint.c_str());
+  v_set_tooltip(_hintBox, hint.c_str());
   _hintSource = g_timeout_add(
       _hintMilliseconds,
       [](gpointer) -> gboolean {
@@ -81,6 +105,59 @@ void _show_refusal_hint(MSemiring *semiring, const char *text) {
         return FALSE;
       },
       nullptr);
+}
+
+// Keeps matrix as it is now, unless it was kept since the dialog opened.
+void _remember_opening_state(MMatrix *matrix) {
+  if (matrix == nullptr || _openingState.count(matrix) != 0)
+    return;
+  MMatrix *copy = m_matrix_new();
+  if (copy == nullptr)
+    return;
+  m_matrix_copy_all_cells(copy, matrix);
+  _openingState[matrix] = copy;
+}
+
+void _forget_opening_states() {
+  for (auto &[matrix, copy] : _openingState)
+    m_matrix_free(copy);
+  _openingState.clear();
+}
+
+void _forget_opening_state(MMatrix *matrix) {
+  auto kept = _openingState.find(matrix);
+  if (kept == _openingState.end())
+    return;
+  m_matrix_free(kept->second);
+  _openingState.erase(kept);
+}
+
+// Whether matrix differs from what it was when the dialog opened: its size,
+// or any cell, those outside the size included.
+bool _changed_since_opening(MMatrix *matrix) {
+  auto kept = _openingState.find(matrix);
+  if (matrix == nullptr || kept == _openingState.end())
+    return false;
+  const MMatrix *before = kept->second;
+  if (before->size != matrix->size)
+    return true;
+  for (guint i = 0; i < _maxSize; i++)
+    for (guint j = 0; j < _maxSize; j++)
+      if (matrix->semiring->equals(matrix->rows[i][j], before->rows[i][j]) == 0)
+        return true;
+  return false;
+}
+
+// "Revert" while the highlighted matrix has changed since the dialog
+// opened; "Restore example" while it is a shipped example.
+void _update_way_back_buttons() {
+  if (_revertButton == nullptr || _restoreButton == nullptr)
+    return;
+  gtk_widget_set_sensitive(_revertButton, _changed_since_opening(_editedMatrix));
+  const gint index = v_get_selected_list_item_index(_selection);
+  char *example = index >= 0 ? m_matrices_example_path(static_cast<guint>(index)) : nullptr;
+  gtk_widget_set_sensitive(_restoreButton, example != nullptr);
+  g_free(example);
 }
 
 // The typed text of the pending cell reaches the matrix it was typed for,
@@ -104,9 +181,10 @@ void _commit_pending() {
     matrix->rows[i][j] = element;
     _clear_hint();
     m_matrices_selected_modified();
+    _update_way_back_buttons();
   } else {
     semiring->release(element);
-    _show_refusal_hint(semiring, text);
+    _show_refusal_hint(semiring, text, i, j);
     char *old = m_text_of_element(semiring, matrix->rows[i][j], nullptr);
     _fill_cell(entry, old);
     g_free(old);
@@ -129,6 +207,7 @@ void _on_matrix_size_changed(GtkSpinButton *spin, gpointer) {
   if (matrix != nullptr && matrix->size != size) {
     matrix->size = size;
     m_matrices_selected_modified();
+    _update_way_back_buttons();
   }
   // Cells outside the square are hidden, not emptied: the matrix keeps their
   // elements, and raising the size again shows them.
@@ -155,6 +234,7 @@ void _on_active_item_changed(GtkTreeSelection *selection, gpointer) {
   _commit_pending();
   MMatrix *matrix = m_matrices_get(v_get_selected_list_item_index(selection));
   _editedMatrix = matrix;
+  _remember_opening_state(matrix);
   const gboolean shown = matrix != nullptr;
   gtk_widget_set_sensitive(_removeButton, shown);
   gtk_widget_set_sensitive(_matrixSizeEntry, shown);
@@ -179,6 +259,7 @@ void _on_active_item_changed(GtkTreeSelection *selection, gpointer) {
       }
     }
   }
+  _update_way_back_buttons();
 }
 
 void _create_matrix_panel(GtkBox *box) {
@@ -224,11 +305,17 @@ void _create_matrix_panel(GtkBox *box) {
   }
   gtk_widget_show(table);
 
-  // Wraps at the width of the cells; shown only while it has something to say.
+  // Wraps at the width of the cells, in a box of fixed height that clips
+  // it: the buttons below never move.
+  _hintBox = gtk_event_box_new();
+  gtk_widget_set_size_request(_hintBox, -1, _hintLines * v_get_line_height());
   _hintLabel = v_new_label("");
   gtk_label_set_line_wrap(GTK_LABEL(_hintLabel), TRUE);
   gtk_widget_set_size_request(_hintLabel, 240, -1);
-  gtk_box_pack_start(box, _hintLabel, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(_hintBox), _hintLabel);
+  gtk_widget_show(_hintLabel);
+  gtk_box_pack_start(box, _hintBox, FALSE, FALSE, 0);
+  gtk_widget_show(_hintBox);
 }
 
 // ---- Matrix list ---------------------------------------------------------
@@ -338,6 +425,74 @@ void _on_new_matrix_clicked(GtkButton *, gpointer) {
   gtk_widget_grab_focus(_listView);
 }
 
+// Takes back every change made to the highlighted matrix since the dialog
+// was opened.
+void _on_revert_clicked(GtkButton *, gpointer) {
+  _commit_pending();
+  MMatrix *matrix = _editedMatrix;
+  auto kept = _openingState.find(matrix);
+  if (matrix == nullptr || kept == _openingState.end())
+    return;
+  m_matrix_copy_all_cells(matrix, kept->second);
+  _clear_hint();
+  m_matrices_selected_modified();
+  _on_active_item_changed(_selection, nullptr);
+}
+
+// Brings back the shipped copy of the highlighted example, after asking.
+void _on_restore_example_clicked(GtkButton *, gpointer) {
+  _commit_pending();
+  const gint index = v_get_selected_list_item_index(_selection);
+  MMatrix *matrix = m_matrices_get(index);
+  if (matrix == nullptr)
+    return;
+  std::string message = _T("Bring back this example as it was shipped?");
+  message += "\n";
+  message += _T("Every change made to it is lost.");
+  message += "\n\n";
+  message += _T("Matrix name:");
+  message += "\t";
+  message += matrix->name != nullptr ? matrix->name : "";
+  const gint response =
+      v_run_message_box(GTK_MESSAGE_QUESTION, _T("Confirmation"), message.c_str(),
+                        {{_T("Yes"), GTK_RESPONSE_ACCEPT}, {_T("No"), GTK_RESPONSE_REJECT}});
+  if (response != GTK_RESPONSE_ACCEPT)
+    return;
+  GError *error = nullptr;
+  if (!m_matrices_restore_example(static_cast<guint>(index), &error)) {
+    std::string failure = _T("The example could not be read:");
+    failure += "\n";
+    failure += error->message;
+    g_error_free(error);
+    v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), failure.c_str(),
+                      {{_T("OK"), GTK_RESPONSE_ACCEPT}});
+    return;
+  }
+  _clear_hint();
+  m_matrices_selected_modified();
+  _on_active_item_changed(_selection, nullptr);
+}
+
+// The second row of buttons under the list: the way back.
+void _create_way_back_buttons(GtkBox *box) {
+  GtkWidget *buttons = gtk_hbutton_box_new();
+  gtk_box_pack_start(box, buttons, FALSE, FALSE, 0);
+  _revertButton = gtk_button_new_with_label(_T("Revert"));
+  v_set_tooltip(_revertButton, _T("Takes back every change made to this matrix since this "
+                                  "dialog was opened."));
+  gtk_widget_set_sensitive(_revertButton, FALSE);
+  g_signal_connect(_revertButton, "clicked", G_CALLBACK(_on_revert_clicked), nullptr);
+  _restoreButton = gtk_button_new_with_label(_T("Restore example"));
+  v_set_tooltip(_restoreButton, _T("Brings back this example as it was shipped."));
+  gtk_widget_set_sensitive(_restoreButton, FALSE);
+  g_signal_connect(_restoreButton, "clicked", G_CALLBACK(_on_restore_example_clicked), nullptr);
+  for (GtkWidget *button : {_revertButton, _restoreButton}) {
+    gtk_box_pack_start(GTK_BOX(buttons), button, FALSE, FALSE, 0);
+    gtk_widget_show(button);
+  }
+  gtk_widget_show(buttons);
+}
+
 void _on_remove_matrix_clicked(GtkButton *, gpointer) {
   _commit_pending();
   const gint index = v_get_selected_list_item_index(_selection);
@@ -357,6 +512,7 @@ void _on_remove_matrix_clicked(GtkButton *, gpointer) {
   if (response == GTK_RESPONSE_ACCEPT) {
     if (matrix == _editedMatrix)
       _editedMatrix = nullptr;
+    _forget_opening_state(matrix);
     m_matrices_remove_matrix(static_cast<guint>(index));
     // Clearing the list drops the highlight; the editor empties itself.
     _fill_list();
@@ -367,6 +523,8 @@ void _on_remove_matrix_clicked(GtkButton *, gpointer) {
 }
 
 void _on_semiring_changed(void) {
+  // The matrices kept for Revert belonged to the old semiring.
+  _forget_opening_states();
   _fill_list();
   // The old semiring's matrices were written just before.
   v_report_matrices_not_stored();
@@ -393,6 +551,7 @@ void _create_list(GtkBox *box) {
   gtk_box_pack_start(GTK_BOX(buttons), _removeButton, FALSE, FALSE, 0);
   gtk_widget_show(_removeButton);
   gtk_widget_show(buttons);
+  _create_way_back_buttons(box);
 
   _loadNote = gtk_label_new(nullptr);
   gtk_misc_set_alignment(GTK_MISC(_loadNote), 0, 0);
@@ -420,11 +579,72 @@ void _create_main_panel(GtkBox *box) {
   v_create_two_columns(box, _create_list, _create_matrix_panel);
 }
 
+// Lists the files added to the matrices directory and reads again those
+// changed there (the collection keeps unwritten edits).  The rows of the
+// matrices already listed stay, so the highlight does too.
+void _follow_directory() {
+  if (_listStore == nullptr)
+    return;
+  // A text being typed reaches its matrix first: it is an unwritten edit.
+  _commit_pending();
+  if (!m_matrices_follow_directory())
+    return;
+  const gint rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(_listStore), nullptr);
+  for (guint k = static_cast<guint>(rows); k < m_matrices_length(); k++) {
+    GtkTreeIter iter;
+    gtk_list_store_append(_listStore, &iter);
+    gtk_list_store_set(_listStore, &iter, 0, k, 1, m_matrices_get(k)->name, -1);
+  }
+  _update_load_note();
+  // The highlighted matrix may have been read again.
+  if (_editedMatrix != nullptr)
+    _on_active_item_changed(_selection, nullptr);
+}
+
+// A burst of changes (a file written under a temporary name and renamed)
+// is followed once, a moment after the last.
+void _on_directory_changed(GFileMonitor *, GFile *, GFile *, GFileMonitorEvent, gpointer) {
+  if (_followSource != 0)
+    g_source_remove(_followSource);
+  _followSource = g_timeout_add(
+      150,
+      [](gpointer) -> gboolean {
+        _followSource = 0;
+        _follow_directory();
+        return FALSE;
+      },
+      nullptr);
+}
+
+void _start_following_directory() {
+  const char *directory = prop_get_matrices_directory();
+  if (_directoryMonitor != nullptr || directory == nullptr)
+    return;
+  GFile *file = g_file_new_for_path(directory);
+  _directoryMonitor = g_file_monitor_directory(file, G_FILE_MONITOR_NONE, nullptr, nullptr);
+  g_object_unref(file);
+  if (_directoryMonitor != nullptr)
+    g_signal_connect(_directoryMonitor, "changed", G_CALLBACK(_on_directory_changed), nullptr);
+}
+
+void _stop_following_directory() {
+  if (_followSource != 0)
+    g_source_remove(_followSource);
+  _followSource = 0;
+  if (_directoryMonitor == nullptr)
+    return;
+  g_file_monitor_cancel(_directoryMonitor);
+  g_object_unref(_directoryMonitor);
+  _directoryMonitor = nullptr;
+}
+
 // When the main window goes, the dialog goes with it.  A typed text still
 // reaches its matrix; then the list must no longer drive the editor's
 // widgets while they are torn down, and nothing may use them afterwards.
 void _on_dialog_destroy(GtkObject *, gpointer) {
   _commit_pending();
+  _stop_following_directory();
+  _forget_opening_states();
   _editedMatrix = nullptr;
   if (_hintSource != 0)
     g_source_remove(_hintSource);
@@ -468,6 +688,10 @@ void v_show_matrix_dialog(void) {
     _dialog = _create_dialog();
   GtkWidget *dialog = _dialog;
   _clear_hint();
+  // What changed in the directory while the dialog was closed, then what
+  // changes while it is open.
+  _follow_directory();
+  _start_following_directory();
 
   // Highlight the selected matrix, or the first row.  When the highlight
   // does not move, the "changed" signal does not come, so the editor is
@@ -489,6 +713,8 @@ void v_show_matrix_dialog(void) {
     return;
   // OK, Cancel, Escape and the close control all keep a typed text.
   _commit_pending();
+  _stop_following_directory();
+  _forget_opening_states();
   if (response == GTK_RESPONSE_ACCEPT)
     m_matrices_select(v_get_selected_list_item_index(_selection));
   gtk_widget_hide(dialog);

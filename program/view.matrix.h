@@ -9,3 +9,23 @@
 void v_init_matrix_panel(GtkBox *box);
 // Computes the result only or all steps and shows the first pair.
 void v_compute(MComputation kind);
+
+// Where paging goes: one step forward or back, or to the first or last pair.
+enum VPage { V_PAGE_NEXT, V_PAGE_PREVIOUS, V_PAGE_FIRST, V_PAGE_LAST };
+
+// Pages as the arrow buttons do, and only where they allow it.  Returns
+// whether the pair shown moved.
+gboolean v_page(VPage where);
+
+// Lets the window page with a presenter's keys before its focus widget sees
+// them: Page Down / Page Up always, Right, Left, space, Home and End unless
+// the focus is in an editable text.  Called once for each window that
+// shows the steps: the main window and the graph window.
+void v_init_page_keys(GtkWindow *window);
+
+// Scales the texts of the grids and their captions by zoom (1 is the normal
+// size, which looks exactly as without zoom).  Zoomed, only the cells in
+// use take room and the grids sit in a scrolled area that lets the window
+// grow to at most 1280 by 800 (or the screen).
+void v_matrix_set_zoom(double zoom);
+double v_matrix_get_zoom(void);

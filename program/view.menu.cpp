@@ -13,6 +13,11 @@
 #include "view.matrix.h"
 #include "view.semiring.dialog.h"
 #include "view.utils.h"
+#include "view.zoom.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <initializer_list>
 
 namespace {
 
@@ -163,6 +168,40 @@ GtkWidget *_create_view_menu(void) {
   return _top_level_item("View", menu);
 }
 
+// The accelerators of the zoom items, held by the main window.
+GtkAccelGroup *_zoomAccelerators = nullptr;
+
+// A zoom item with its accelerator shown, and further keys that do the same
+// (the key pad's, and Control with = for a plus that needs Shift).
+GtkWidget *_append_zoom_item(GtkWidget *menu, GtkAccelGroup *accelerators, const char *label,
+                             void (*action)(void), std::initializer_list<guint> keys) {
+  GtkWidget *item = gtk_menu_item_new_with_mnemonic(_T(label));
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  g_signal_connect_swapped(item, "activate", G_CALLBACK(action), nullptr);
+  bool first = true;
+  for (guint key : keys) {
+    gtk_widget_add_accelerator(item, "activate", accelerators, key, GDK_CONTROL_MASK,
+                               first ? GTK_ACCEL_VISIBLE : GtkAccelFlags(0));
+    first = false;
+  }
+  gtk_widget_show(item);
+  return item;
+}
+
+// View > "Zoom in", "Zoom out", "Normal size", with Control and plus, minus
+// and 0 on the window that holds the menu bar.
+void _append_zoom_items(GtkWidget *menu, GtkWidget *window) {
+  GtkAccelGroup *accelerators = gtk_accel_group_new();
+  gtk_window_add_accel_group(GTK_WINDOW(window), accelerators);
+  g_object_unref(accelerators);
+  _zoomAccelerators = accelerators;
+  gtk_menu_set_accel_group(GTK_MENU(menu), accelerators);
+  _append_separator(menu);
+  _append_zoom_item(menu, accelerators, "Zoom in", v_zoom_in, {GDK_plus, GDK_equal, GDK_KP_Add});
+  _append_zoom_item(menu, accelerators, "Zoom out", v_zoom_out, {GDK_minus, GDK_KP_Subtract});
+  _append_zoom_item(menu, accelerators, "Normal size", v_zoom_reset, {GDK_0, GDK_KP_0});
+}
+
 GtkWidget *_create_help_menu(void) {
   GtkWidget *menu = gtk_menu_new();
   _append_item(menu, "About Quorlane", ABOUT);
@@ -171,11 +210,20 @@ GtkWidget *_create_help_menu(void) {
 
 } // namespace
 
+void v_menu_add_zoom_keys(GtkWindow *window) {
+  if (_zoomAccelerators != nullptr)
+    gtk_window_add_accel_group(window, _zoomAccelerators);
+}
+
 void v_init_menu(GtkBox *box) {
   GtkWidget *bar = gtk_menu_bar_new();
   gtk_box_pack_start(box, bar, FALSE, FALSE, 0);
   gtk_menu_shell_append(GTK_MENU_SHELL(bar), _create_application_menu());
-  gtk_menu_shell_append(GTK_MENU_SHELL(bar), _create_view_menu());
+  GtkWidget *view = _create_view_menu();
+  GtkWidget *window = gtk_widget_get_toplevel(GTK_WIDGET(box));
+  if (GTK_IS_WINDOW(window))
+    _append_zoom_items(gtk_menu_item_get_submenu(GTK_MENU_ITEM(view)), window);
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), view);
   gtk_menu_shell_append(GTK_MENU_SHELL(bar), _create_help_menu());
   gtk_widget_show(bar);
 }

@@ -1083,4 +1083,58 @@ TEST_F(Cli, ExplainRefusesWhatItCannotAnswer) {
   }
 }
 
+// An algorithm that needs the one on the diagonal warns, on standard error
+// only, how many diagonal cells lack it; the others and full diagonals do
+// not warn.
+struct DiagonalCase {
+  const char *what;
+  const char *algorithm;
+  const char *semiring;
+  std::vector<std::vector<std::string>> rows;
+  const char *warning; // "" for none
+};
+
+void PrintTo(const DiagonalCase &c, std::ostream *os) {
+  *os << c.what;
+}
+
+class CliDiagonal : public Cli, public testing::WithParamInterface<DiagonalCase> {};
+
+TEST_P(CliDiagonal, WarnsWhenTheOneIsMissing) {
+  const DiagonalCase &c = GetParam();
+  const std::string path =
+      dir.write(std::string("D.") + c.semiring + ".matrix", testsupport::matrix_text(c.rows));
+  Outcome r = run({"compute", c.algorithm, c.semiring, path});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Final matrix\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.err, c.warning);
+}
+
+const char *const Lacking2of3 =
+    "quorlane-cli: warning: Diagonal cells without the one: 2 / 3. The result then covers only "
+    "the paths of one fixed length, not every path: it is not the closure.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliDiagonal,
+    testing::Values(
+        DiagonalCase{"iteration_boolean",
+                     "iteration",
+                     "boolean",
+                     {{"1", "1", "0"}, {"0", "0", "1"}, {"0", "0", "0"}},
+                     Lacking2of3},
+        DiagonalCase{"skimwell_boolean",
+                     "skimwell",
+                     "boolean",
+                     {{"1", "1", "0"}, {"0", "0", "1"}, {"0", "0", "0"}},
+                     Lacking2of3},
+        // In shortest distances the one is 0 and the zero -oo.
+        DiagonalCase{"iteration_frimmel",
+                     "iteration",
+                     "frimmel",
+                     {{"0", "3", "-oo"}, {"-oo", "-oo", "4"}, {"-oo", "-oo", "-oo"}},
+                     Lacking2of3},
+        DiagonalCase{"full_diagonal", "iteration", "boolean", {{"1", "1"}, {"0", "1"}}, ""},
+        DiagonalCase{"kelvor_never", "kelvor", "boolean", {{"0", "1"}, {"0", "0"}}, ""}),
+    [](const testing::TestParamInfo<DiagonalCase> &info) { return info.param.what; });
+
 } // namespace

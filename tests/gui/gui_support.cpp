@@ -5,7 +5,21 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "support.h"
+
 namespace guisupport {
+
+namespace {
+
+// The window reads the user's settings file (the zoom); no window test may
+// see the real home's.  Set before any test runs; a test that needs a
+// settings file sets a directory of its own.
+const bool _ownConfigDirectory = [] {
+  const std::string none = testsupport::build_dir() + "/tests/no-user-config";
+  return g_setenv("XDG_CONFIG_HOME", none.c_str(), TRUE) != FALSE;
+}();
+
+} // namespace
 
 void start_view() {
   int argc = 1;

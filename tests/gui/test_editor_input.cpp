@@ -209,6 +209,7 @@ TEST_F(EditorInput, RefusedTextRestoresTheCellAndShowsAHint) {
     const std::string text = gtk_label_get_text(GTK_LABEL(hint));
     EXPECT_NE(text.find("Shortest distance"), std::string::npos) << text;
     EXPECT_NE(text.find("-oo"), std::string::npos) << text; // the accepted forms
+    EXPECT_NE(text.find("row 1, column 2"), std::string::npos) << text;
     EXPECT_EQ(guisupport::visible_window("Error"), nullptr);
   });
   EXPECT_EQ(element_text("Roads", 0, 1), "14");
@@ -224,6 +225,27 @@ TEST_F(EditorInput, TrailingBlanksOfATypedTextAreIgnored) {
                 std::string::npos);
   });
   EXPECT_EQ(element_text("Roads", 0, 1), "12");
+}
+
+// The hint has a place of its own: OK and Cancel stay where the pointer
+// expects them while it comes and goes.
+TEST_F(EditorInput, TheHintMovesNoButton) {
+  guisupport::when_shown(Title, [](GtkWidget *window) {
+    Dialog d = parts(window);
+    guisupport::settle(150);
+    GtkWidget *ok = guisupport::find_button(window, "OK");
+    const GtkAllocation before = ok->allocation;
+    type_into(d.cells[0][1], "x1");
+    guisupport::press_key(d.cells[0][1], GDK_Tab);
+    guisupport::settle(150);
+    EXPECT_EQ(ok->allocation.y, before.y);
+    EXPECT_EQ(ok->allocation.x, before.x);
+    // A click where OK was before the hint still presses OK.
+    guisupport::click(ok);
+  });
+  v_show_matrix_dialog();
+  EXPECT_EQ(guisupport::visible_window(Title), nullptr);
+  EXPECT_EQ(m_matrices_get_selected_index(), row_of("Roads"));
 }
 
 // A long refused text, pasted from somewhere else, is quoted in the hint
@@ -279,6 +301,111 @@ TEST_F(EditorInput, EnterInTheNamePromptPressesOk) {
   v_show_matrix_dialog();
   EXPECT_EQ(m_matrices_length(), 3u);
   EXPECT_STREQ(m_matrices_get(2)->name, "Fresh");
+}
+
+} // namespace
+
+namespace {
+
+// Revert takes back the cells and the size of the highlighted matrix, as
+// they were when the dialog opened, and nothing of the other matrices.
+TEST_F(EditorInput, RevertTakesBackCellsAndSizeOfTheHighlightedMatrix) {
+  guisupport::when_shown(Title, [](GtkWidget *window) {
+    Dialog d = parts(window);
+    guisupport::settle(150);
+    GtkWidget *revert = guisupport::find_button(window, "Revert");
+    ASSERT_NE(revert, nullptr);
+    EXPECT_FALSE(gtk_widget_is_sensitive(revert)) << "nothing changed yet";
+    type_into(d.cells[0][1], "70");
+    guisupport::press_key(d.cells[0][1], GDK_Tab);
+    EXPECT_TRUE(gtk_widget_is_sensitive(revert));
+    click_spin_arrow(d.spin, false);
+    EXPECT_EQ(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(d.spin)), 2);
+    // An edit of another matrix stays.
+    guisupport::click_row(d.list, row_of("Tiny"));
+    type_into(d.cells[0][0], "3");
+    guisupport::click_row(d.list, row_of("Roads"));
+    EXPECT_EQ(element_text("Roads", 0, 1), "70");
+    EXPECT_EQ(element_text("Tiny", 0, 0), "3");
+
+    guisupport::click(revert);
+    EXPECT_EQ(entry_text(d.cells[0][1]), "14");
+    EXPECT_EQ(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(d.spin)), 3);
+    EXPECT_TRUE(gtk_widget_get_visible(d.cells[2][2]));
+    EXPECT_FALSE(gtk_widget_is_sensitive(revert));
+    guisupport::click(guisupport::find_button(window, "Cancel"));
+  });
+  v_show_matrix_dialog();
+  EXPECT_EQ(element_text("Roads", 0, 1), "14");
+  EXPECT_EQ(element_text("Tiny", 0, 0), "3");
+  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
+  v_clean_up();
+  program->stop();
+  EXPECT_EQ(testsupport::read_file(program->matrices() + "/Roads.frimmel.matrix"),
+            matrix_text({{"0", "14", "-oo"}, {"7", "0", "2"}, {"-oo", "5", "0"}}));
+}
+
+// Revert goes back to the state at this opening, not at an earlier one.
+TEST_F(EditorInput, RevertGoesBackToThisOpening) {
+  edit_then("20", [](const Dialog &d) { guisupport::press_key(d.cells[0][1], GDK_Tab); });
+  EXPECT_EQ(element_text("Roads", 0, 1), "20");
+  edit_then("30", [](const Dialog &d) {
+    guisupport::press_key(d.cells[0][1], GDK_Tab);
+    guisupport::click(guisupport::find_button(d.window, "Revert"));
+    EXPECT_EQ(entry_text(d.cells[0][1]), "20");
+  });
+  EXPECT_EQ(element_text("Roads", 0, 1), "20");
+}
+
+// "Restore example" brings back the shipped copy of an example after
+// asking; a matrix that is no example has nothing to restore.
+TEST_F(EditorInput, RestoreExampleBringsBackTheShippedCopyAfterAsking) {
+  program->dir.write("examples/Roads.frimmel.matrix",
+                     matrix_text({{"0", "14", "-oo"}, {"7", "0", "2"}, {"-oo", "5", "0"}}));
+  struct Answer {
+    gint response;
+    const char *cell; // cell (0, 1) afterwards
+  };
+  for (const Answer answer :
+       {Answer{GTK_RESPONSE_REJECT, "70"}, Answer{GTK_RESPONSE_ACCEPT, "14"}}) {
+    edit_then("70", [answer](const Dialog &d) {
+      guisupport::press_key(d.cells[0][1], GDK_Tab);
+      GtkWidget *restore = guisupport::find_button(d.window, "Restore example");
+      ASSERT_NE(restore, nullptr);
+      EXPECT_TRUE(gtk_widget_is_sensitive(restore));
+      guisupport::DialogAnswerer confirm("Confirmation", answer.response);
+      guisupport::click(restore);
+      EXPECT_EQ(confirm.count(), 1);
+      EXPECT_EQ(entry_text(d.cells[0][1]), answer.cell);
+      guisupport::click_row(d.list, row_of("Tiny"));
+      EXPECT_FALSE(gtk_widget_is_sensitive(restore));
+    });
+    EXPECT_EQ(element_text("Roads", 0, 1), answer.cell);
+  }
+}
+
+// While the dialog is open the list follows the matrices directory: a new
+// file is listed, a file changed outside is read again unless its matrix
+// has edits not written yet, which are kept.
+TEST_F(EditorInput, TheListFollowsTheMatricesDirectory) {
+  edit_then("12", [this](const Dialog &d) {
+    guisupport::press_key(d.cells[0][1], GDK_Tab); // Roads now has an unwritten edit
+    program->dir.write("matrices/Added.frimmel.matrix", matrix_text({{"0", "1"}, {"1", "0"}}));
+    program->dir.write("matrices/Tiny.frimmel.matrix", matrix_text({{"4"}}));
+    program->dir.write("matrices/Roads.frimmel.matrix",
+                       matrix_text({{"0", "99", "-oo"}, {"7", "0", "2"}, {"-oo", "5", "0"}}));
+    for (int wait = 0; wait < 40 && row_of("Added") < 0; wait++)
+      guisupport::settle(50);
+    guisupport::settle(300);
+    ASSERT_GE(row_of("Added"), 0);
+    GtkTreeModel *model = gtk_tree_view_get_model(GTK_TREE_VIEW(d.list));
+    EXPECT_EQ(gtk_tree_model_iter_n_children(model, nullptr),
+              static_cast<gint>(m_matrices_length()));
+    EXPECT_EQ(element_text("Tiny", 0, 0), "4");
+    EXPECT_EQ(element_text("Roads", 0, 1), "12");
+    EXPECT_EQ(entry_text(d.cells[0][1]), "12"); // the highlight stayed on Roads
+  });
+  EXPECT_EQ(element_text("Added", 0, 1), "1");
 }
 
 } // namespace

@@ -1,0 +1,367 @@
+// Presenting from the window: paging with a presenter's keys, the note about
+// the diagonal, zoom, and taking back the edits of the matrix dialog.
+#include "gui_support.h"
+#include "gui_support_matrix.h"
+#include "model.computation.h"
+#include "model.matrices.h"
+#include "prop.h"
+#include "support.h"
+#include "view.h"
+#include "view.graph.h"
+#include "view.main.h"
+#include "view.matrix.h"
+#include "view.zoom.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using guisupport::children;
+using guisupport::find_all;
+using testsupport::matrix_text;
+using testsupport::Program;
+
+namespace {
+
+void start_view() {
+  int argc = 1;
+  char name[] = "quorlane";
+  char *argv[] = {name, nullptr};
+  v_initialize(argc, argv);
+}
+
+void close_main_window() {
+  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
+}
+
+GtkWidget *computation_area() {
+  GtkWidget *outer = children(GTK_WIDGET(v_get_main_window())).at(0);
+  return children(outer).back();
+}
+
+// The cells of the left grid, [row][column].
+std::vector<std::vector<GtkWidget *>> left_cells() {
+  auto tables = find_all(computation_area(), GTK_TYPE_TABLE);
+  EXPECT_GE(tables.size(), 1u);
+  return guisupport::grid_cells(tables.at(0));
+}
+
+void select_first_matrix_and_compute_all_steps() {
+  m_matrices_select(0);
+  v_compute(M_COMPUTATION_ALL_STEPS);
+  guisupport::settle();
+}
+
+// A 3 by 3 matrix whose fixture run has the pages 0, 1 and 2.
+class PageKeys : public testing::Test {
+protected:
+  void SetUp() override {
+    program.dir.write("matrices/A.boolean.matrix",
+                      matrix_text({{"0", "1", "0"}, {"0", "0", "1"}, {"1", "0", "0"}}));
+    start_view();
+    ASSERT_TRUE(program.select_algorithm("fixture"));
+    ASSERT_TRUE(program.select_semiring("boolean"));
+    select_first_matrix_and_compute_all_steps();
+    cell = left_cells()[3][3]; // inside the 3 by 3 block of a 10 by 10 grid
+    gtk_widget_grab_focus(cell);
+    guisupport::settle();
+  }
+  void TearDown() override { close_main_window(); }
+  Program program{10, {"boolean"}, {"fixture"}};
+  GtkWidget *cell = nullptr;
+};
+
+TEST_F(PageKeys, KeysPageWithinWhatTheArrowsAllow) {
+  struct Press {
+    guint key;
+    gint32 index; // the page shown afterwards
+  };
+  const std::vector<Press> presses = {
+      {GDK_Page_Down, 1}, {GDK_Right, 2},   {GDK_space, 2}, // the last page stays
+      {GDK_Left, 1},      {GDK_Page_Up, 0}, {GDK_Page_Up, 0},
+      {GDK_End, 2},       {GDK_Home, 0},    {GDK_space, 1},
+  };
+  for (const Press &press : presses) {
+    guisupport::press_key(cell, press.key);
+    EXPECT_EQ(m_computation_get_selected_index(), press.index) << gdk_keyval_name(press.key);
+  }
+  // The read-only cell kept the focus all the while.
+  EXPECT_TRUE(gtk_widget_has_focus(cell));
+}
+
+TEST_F(PageKeys, AnEditableTextKeepsItsKeysButNotPageDown) {
+  gtk_editable_set_editable(GTK_EDITABLE(cell), TRUE);
+  for (guint key : {GDK_Right, GDK_space, GDK_End}) {
+    guisupport::press_key(cell, key);
+    EXPECT_EQ(m_computation_get_selected_index(), 0) << gdk_keyval_name(key);
+  }
+  guisupport::press_key(cell, GDK_Page_Down);
+  EXPECT_EQ(m_computation_get_selected_index(), 1);
+  guisupport::press_key(cell, GDK_Page_Up);
+  EXPECT_EQ(m_computation_get_selected_index(), 0);
+}
+
+TEST_F(PageKeys, ControlKeysAreLeftAlone) {
+  guisupport::press_key(cell, GDK_Page_Down, GDK_CONTROL_MASK);
+  EXPECT_EQ(m_computation_get_selected_index(), 0);
+}
+
+void screenshot(const char *name);
+
+// The note under the grids after a computation whose algorithm needs the one
+// on the diagonal.
+GtkWidget *diagonal_note() {
+  for (GtkWidget *label : find_all(computation_area(), GTK_TYPE_LABEL)) {
+    const std::string text = gtk_label_get_text(GTK_LABEL(label));
+    if (text.rfind("Diagonal cells without the one:", 0) == 0)
+      return label;
+  }
+  return nullptr;
+}
+
+bool note_shown() {
+  GtkWidget *note = diagonal_note();
+  return note != nullptr && gtk_widget_get_visible(note);
+}
+
+TEST(DiagonalNote, ShownAfterAComputationOnAMatrixWithoutTheOne) {
+  Program program(10, {"boolean"}, {"iteration", "kelvor"});
+  program.dir.write("matrices/A.boolean.matrix",
+                    matrix_text({{"1", "1", "0"}, {"0", "0", "1"}, {"0", "0", "0"}}));
+  program.dir.write("matrices/B.boolean.matrix", matrix_text({{"1", "1"}, {"0", "1"}}));
+  start_view();
+  ASSERT_TRUE(program.select_algorithm("iteration"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  m_matrices_select(0);
+  EXPECT_FALSE(note_shown()) << "before the computation";
+  v_compute(M_COMPUTATION_RESULT);
+  ASSERT_TRUE(note_shown());
+  EXPECT_NE(std::string(gtk_label_get_text(GTK_LABEL(diagonal_note()))).find("2 / 3"),
+            std::string::npos);
+  screenshot("diagonal-note");
+  // Another matrix hides it; one whose diagonal holds the one never shows it.
+  m_matrices_select(1);
+  EXPECT_FALSE(note_shown());
+  v_compute(M_COMPUTATION_ALL_STEPS);
+  EXPECT_FALSE(note_shown());
+
+  // An algorithm that does not need the one says nothing.
+  ASSERT_TRUE(program.select_algorithm("kelvor"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  m_matrices_select(0);
+  v_compute(M_COMPUTATION_RESULT);
+  EXPECT_FALSE(note_shown());
+  close_main_window();
+}
+
+// ---- Zoom ----------------------------------------------------------------
+
+// The user's configuration directory of one test; set before anything asks
+// GLib for it, which keeps the first answer.
+struct UserConfig {
+  UserConfig() { g_setenv("XDG_CONFIG_HOME", dir.path().c_str(), TRUE); }
+  std::string settings() const { return dir.file("quorlane/settings.xml"); }
+  testsupport::TempDir dir;
+};
+
+GtkWidget *main_window() {
+  return GTK_WIDGET(v_get_main_window());
+}
+
+GtkRequisition window_size() {
+  GtkRequisition size;
+  gtk_widget_size_request(main_window(), &size);
+  return size;
+}
+
+bool grids_scrolled() {
+  return !find_all(computation_area(), GTK_TYPE_SCROLLED_WINDOW).empty();
+}
+
+gint cell_font_size() {
+  GtkWidget *cell = left_cells()[4][4];
+  return pango_font_description_get_size(gtk_widget_get_style(cell)->font_desc);
+}
+
+// Saves the window as a PNG when QUORLANE_SCREENSHOTS names a directory.
+void screenshot(const char *name) {
+  const char *directory = g_getenv("QUORLANE_SCREENSHOTS");
+  if (directory == nullptr)
+    return;
+  guisupport::settle(300);
+  GdkWindow *window = main_window()->window;
+  gint width = 0, height = 0;
+  gdk_drawable_get_size(window, &width, &height);
+  GdkPixbuf *picture =
+      gdk_pixbuf_get_from_drawable(nullptr, window, nullptr, 0, 0, 0, 0, width, height);
+  ASSERT_NE(picture, nullptr);
+  const std::string path = std::string(directory) + "/" + name + ".png";
+  EXPECT_TRUE(gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr)) << path;
+  g_object_unref(picture);
+}
+
+class Zoom : public testing::Test {
+protected:
+  void SetUp() override {
+    program = std::make_unique<Program>(10, std::vector<std::string>{"frimmel"},
+                                        std::vector<std::string>{"kelvor"});
+    std::vector<std::vector<std::string>> rows(6, std::vector<std::string>(6, "-oo"));
+    for (int i = 0; i < 6; i++) {
+      rows[i][i] = "0";
+      rows[i][(i + 1) % 6] = std::to_string(10 + i);
+    }
+    program->dir.write("matrices/Ring.frimmel.matrix", matrix_text(rows));
+  }
+  void start_on_the_matrix() {
+    start_view();
+    ASSERT_TRUE(program->select_algorithm("kelvor"));
+    ASSERT_TRUE(program->select_semiring("frimmel"));
+    select_first_matrix_and_compute_all_steps();
+  }
+  void TearDown() override {
+    if (v_get_main_window() != nullptr)
+      close_main_window();
+  }
+  UserConfig config; // before the program, which reads the settings
+  std::unique_ptr<Program> program;
+};
+
+TEST_F(Zoom, KeysScaleTheGridsWithinAProjectorAndTheZoomIsKept) {
+  start_on_the_matrix();
+  guisupport::settle();
+  const GtkRequisition normal = window_size();
+  const gint normal_font = cell_font_size();
+  EXPECT_FALSE(grids_scrolled());
+  screenshot("zoom-normal");
+
+  struct Step {
+    guint key;
+    double zoom;
+    const char *kept;
+  };
+  const std::vector<Step> steps = {{GDK_equal, 1.25, "1.25"},
+                                   {GDK_plus, 1.5, "1.50"},
+                                   {GDK_KP_Add, 1.75, "1.75"},
+                                   {GDK_minus, 1.5, "1.50"}};
+  for (const Step &step : steps) {
+    guisupport::press_key(main_window(), step.key, GDK_CONTROL_MASK);
+    EXPECT_DOUBLE_EQ(v_zoom_get(), step.zoom) << gdk_keyval_name(step.key);
+    EXPECT_NE(testsupport::read_file(config.settings())
+                  .find(std::string("<item key=\"zoom\">") + step.kept + "</item>"),
+              std::string::npos);
+  }
+  EXPECT_TRUE(grids_scrolled());
+  EXPECT_EQ(cell_font_size(), static_cast<gint>(normal_font * 1.5));
+  screenshot("zoom-1.5");
+  // Only the 6 by 6 cells in use take room; the window fits a projector.
+  for (int k = 0; k < 4; k++)
+    guisupport::press_key(main_window(), GDK_plus, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 3.0);
+  guisupport::settle(200);
+  const GtkRequisition zoomed = window_size();
+  EXPECT_LE(zoomed.width, 1280);
+  EXPECT_LE(zoomed.height, 800);
+  GtkWidget *first = left_cells()[2][2], *last = left_cells()[7][7];
+  EXPECT_TRUE(gtk_widget_get_visible(first));
+  EXPECT_FALSE(gtk_widget_get_visible(left_cells()[1][1]));
+  EXPECT_GT(last->allocation.x - first->allocation.x, 0);
+  screenshot("zoom-largest");
+  // Paging still works while zoomed.
+  guisupport::press_key(main_window(), GDK_Page_Down);
+  EXPECT_EQ(m_computation_get_selected_index(), 1);
+  guisupport::press_key(main_window(), GDK_space);
+  EXPECT_EQ(m_computation_get_selected_index(), 2);
+  guisupport::press_key(main_window(), GDK_plus, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 3.0) << "no step beyond the largest";
+
+  // Normal size looks exactly as before.
+  guisupport::press_key(main_window(), GDK_0, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 1.0);
+  guisupport::settle(200);
+  EXPECT_FALSE(grids_scrolled());
+  EXPECT_EQ(cell_font_size(), normal_font);
+  const GtkRequisition back = window_size();
+  EXPECT_EQ(back.width, normal.width);
+  EXPECT_EQ(back.height, normal.height);
+  EXPECT_NE(testsupport::read_file(config.settings()).find("<item key=\"zoom\">1.00</item>"),
+            std::string::npos);
+}
+
+// The zoom kept in the settings applies at the next start, with the user's
+// other settings left as they were; a value between steps gives the
+// nearest step.
+TEST_F(Zoom, TheKeptZoomAppliesAtTheNextStart) {
+  config.dir.write("quorlane/settings.xml",
+                   "<settings><item key=\"language_file\">lang/de.xml</item>"
+                   "<item key=\"zoom\">2.1</item></settings>");
+  start_on_the_matrix();
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 2.0);
+  EXPECT_TRUE(grids_scrolled());
+  guisupport::settle(200);
+  EXPECT_LE(window_size().width, 1280);
+  EXPECT_LE(window_size().height, 800);
+  guisupport::press_key(main_window(), GDK_minus, GDK_CONTROL_MASK);
+  const std::string kept = testsupport::read_file(config.settings());
+  EXPECT_NE(kept.find("<item key=\"language_file\">lang/de.xml</item>"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("<item key=\"zoom\">1.75</item>"), std::string::npos) << kept;
+}
+
+// A settings file that cannot be read is never overwritten by the zoom.
+TEST_F(Zoom, AnUnreadableSettingsFileIsLeftAlone) {
+  const std::string broken = "<settings><item key=\"language_file\">";
+  config.dir.write("quorlane/settings.xml", broken);
+  start_on_the_matrix();
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 1.0);
+  guisupport::press_key(main_window(), GDK_plus, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 1.25);
+  EXPECT_EQ(testsupport::read_file(config.settings()), broken);
+}
+
+// The graph window's labels grow with the zoom, and its tooltips still find
+// them where they are drawn.
+TEST_F(Zoom, TheGraphWindowGrowsItsLabels) {
+  start_on_the_matrix();
+  v_show_graph_window(TRUE);
+  GtkWidget *window = v_graph_get_window();
+  ASSERT_NE(window, nullptr);
+  guisupport::settle(300);
+  ASSERT_FALSE(v_graph_get_drawn(0).empty());
+  const GraphLabelBox normal = v_graph_get_drawn(0).front();
+  for (int k = 0; k < 4; k++) // 2.0
+    v_zoom_in();
+  guisupport::settle(300);
+  ASSERT_FALSE(v_graph_get_drawn(0).empty());
+  const GraphLabelBox zoomed = v_graph_get_drawn(0).front();
+  EXPECT_EQ(zoomed.edge, normal.edge);
+  EXPECT_NEAR(zoomed.height, 2 * normal.height, 0.5);
+  // The label's box lies within the drawing area of the left side.
+  GtkWidget *area = find_all(window, GTK_TYPE_DRAWING_AREA).at(0);
+  EXPECT_GE(zoomed.x, 0);
+  EXPECT_LE(zoomed.x + zoomed.width, area->allocation.width / 2.0 + 1);
+  EXPECT_LE(zoomed.y + zoomed.height, area->allocation.height + 1);
+  if (const char *directory = g_getenv("QUORLANE_SCREENSHOTS")) {
+    gint width = 0, height = 0;
+    gdk_drawable_get_size(window->window, &width, &height);
+    GdkPixbuf *picture =
+        gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0, width, height);
+    ASSERT_NE(picture, nullptr);
+    gdk_pixbuf_save(picture, (std::string(directory) + "/graph-zoom-2.png").c_str(), "png", nullptr,
+                    nullptr);
+    g_object_unref(picture);
+  }
+  // The zoom keys work in the graph window too.
+  guisupport::press_key(window, GDK_minus, GDK_CONTROL_MASK);
+  EXPECT_DOUBLE_EQ(v_zoom_get(), 1.75);
+  // A presenter showing the graph window pages from there too.
+  guisupport::press_key(window, GDK_Page_Down);
+  EXPECT_EQ(m_computation_get_selected_index(), 1);
+  guisupport::press_key(window, GDK_Left);
+  EXPECT_EQ(m_computation_get_selected_index(), 0);
+  v_show_graph_window(FALSE);
+}
+
+} // namespace
