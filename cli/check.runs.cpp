@@ -1,9 +1,11 @@
 // The algorithm runs: random matrices of sizes 0 to 6 over each semiring,
-// computed whole and step by step against a matrix table of the checker's
-// own, and the results held against the closure equations.
+// computed whole and step by step through the program's own computation,
+// and the results held against the closure equations.
 #include "check.internal.h"
 
+#include "model.computation.h"
 #include "model.h"
+#include "model.matrix.h"
 #include "model.plugins.h"
 
 #include <cstring>
@@ -23,62 +25,13 @@ constexpr int kMatricesPerSize = 3;
 constexpr size_t kMatrixPoolSize = 60;
 constexpr size_t kMatrixLongestText = 12;
 constexpr size_t kCellSamples = 16;
-// A step-wise run that has not ended after this many steps never will.
-constexpr int kMostSteps = 1000;
 
-// The matrix table handed to the algorithm under test: new matrices belong
-// to the semiring being tried, with room for the largest matrix.
-MSemiring *_matrixSemiring = nullptr;
-
-MMatrix *_matrix_new(void) {
-  auto *matrix = g_new0(MMatrix, 1);
-  matrix->rows = g_new0(MElement *, kMatrixStorage);
-  for (uint32_t i = 0; i < kMatrixStorage; i++) {
-    matrix->rows[i] = g_new0(MElement, kMatrixStorage);
-    for (uint32_t j = 0; j < kMatrixStorage; j++)
-      matrix->rows[i][j] = _matrixSemiring->zero();
-  }
-  matrix->size = kMatrixStorage;
-  matrix->semiring = _matrixSemiring;
-  return matrix;
-}
-
-void _matrix_copy(MMatrix *destination, MMatrix *source) {
-  if (destination == source)
-    return;
-  char *name = g_strdup(source->name);
-  g_free(destination->name);
-  destination->name = name;
-  destination->size = source->size;
-  for (uint32_t i = 0; i < source->size; i++) {
-    for (uint32_t j = 0; j < source->size; j++) {
-      MElement copy = source->semiring->copy(source->rows[i][j]);
-      destination->semiring->release(destination->rows[i][j]);
-      destination->rows[i][j] = copy;
-    }
-  }
-  destination->semiring = source->semiring;
-}
-
-void _matrix_free(MMatrix *matrix) {
-  if (matrix == nullptr)
-    return;
-  g_free(matrix->name);
-  for (uint32_t i = 0; i < kMatrixStorage; i++) {
-    for (uint32_t j = 0; j < kMatrixStorage; j++)
-      matrix->semiring->release(matrix->rows[i][j]);
-    g_free(matrix->rows[i]);
-  }
-  g_free(matrix->rows);
-  g_free(matrix);
-}
-
-MMatrixFunctions _matrixFunctions = {_matrix_new, _matrix_copy, _matrix_free};
-
-// A matrix of the table, freed when it goes out of scope.
+// A matrix of the semiring being tried, with room for the largest matrix,
+// freed when it goes out of scope.
 class Matrix {
 public:
-  Matrix() : m_(_matrix_new()) {}
+  Matrix() : m_(m_matrix_get_functions()->matrix_new()) {}
+  explicit Matrix(MMatrixPointer &&m) : m_(m.release()) {}
   Matrix(Matrix &&other) noexcept : m_(other.m_) { other.m_ = nullptr; }
   Matrix(const Matrix &) = delete;
   Matrix &operator=(const Matrix &) = delete;
@@ -86,7 +39,7 @@ public:
     std::swap(m_, other.m_);
     return *this;
   }
-  ~Matrix() { _matrix_free(m_); }
+  ~Matrix() { m_matrix_free(m_); }
   MMatrix *get() const { return m_; }
 
 private:
@@ -156,37 +109,40 @@ struct SemiringRun {
   }
 };
 
-// A step-wise run from prepare to the last step.  Returns the last state
-// (none for a run without steps) and counts the steps; false when the run
-// does not end.
-bool run_steps(MAlgorithm *algorithm, MMatrix *a, Matrix *last, int *steps) {
-  algorithm->prepare(a);
-  *steps = 0;
-  for (;;) {
-    Matrix step;
-    int more = algorithm->compute_next_step(step.get());
-    ++*steps;
-    *last = std::move(step);
-    if (more == 0)
-      return true;
-    if (*steps >= kMostSteps)
-      return false;
+// A run of the program's computation: the result alone, or every step
+// from prepare to the last.  Returns the last matrix and counts the steps;
+// false, with the reason in failure, when the run does not end within the
+// program's bound or gives a matrix a size beyond its room.
+bool run_computation(MAlgorithm *algorithm, MMatrix *a, MComputation kind, Matrix *last, int *steps,
+                     std::string *failure) {
+  GError *error = nullptr;
+  MSteps computed = m_computation_run(algorithm, a, kind, &error);
+  if (computed.empty()) {
+    *failure = error->message;
+    g_error_free(error);
+    return false;
   }
+  *steps = static_cast<int>(computed.size());
+  *last = Matrix(std::move(computed.back()));
+  return true;
 }
 
 void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, SemiringRun &run) {
   const std::string shown = "for A = " + matrix_text(a);
   const std::string before = matrix_text(a);
   Matrix result;
-  algorithm->compute(result.get(), a);
+  int steps = 0;
+  std::string failure;
+  if (!run_computation(algorithm, a, M_COMPUTATION_RESULT, &result, &steps, &failure)) {
+    run.fail("result-size", "compute " + shown + ": " + failure);
+    return;
+  }
   if (matrix_text(a) != before)
     run.fail("input-unchanged",
              "compute changed its input " + shown + ": it became " + matrix_text(a));
   Matrix last;
-  int steps = 0;
-  if (!run_steps(algorithm, a, &last, &steps)) {
-    run.fail("run-ends", "the step-wise run " + shown + " has not ended after " +
-                             std::to_string(kMostSteps) + " steps");
+  if (!run_computation(algorithm, a, M_COMPUTATION_ALL_STEPS, &last, &steps, &failure)) {
+    run.fail("run-ends", "the step-wise run " + shown + ": " + failure);
     return;
   }
   run.steps[a->size].insert(steps);
@@ -203,7 +159,8 @@ void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, Semirin
     if (algorithm->compute_next_step(first.get()) != 0) {
       Matrix again;
       int count = 0;
-      if (run_steps(algorithm, a, &again, &count)) {
+      std::string ignored;
+      if (run_computation(algorithm, a, M_COMPUTATION_ALL_STEPS, &again, &count, &ignored)) {
         differs = difference(again.get(), result.get());
         if (!differs.empty() || count != steps)
           run.fail("second-prepare", "a second prepare during a run does not start afresh " +
@@ -226,7 +183,7 @@ void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, Semirin
 // Random matrices of sizes 0 to the largest over the semiring, their cells
 // drawn from the smallest samples, half of them zero.
 SemiringRun try_semiring(MAlgorithm *algorithm, MSemiring *s, const Options &options) {
-  _matrixSemiring = s;
+  MMatrixBinding binding(s, kMatrixStorage);
   Pool pool(s);
   fill_pool(pool, s, options, nullptr);
   pool.grow(kMatrixPoolSize, kMatrixLongestText);
@@ -253,7 +210,6 @@ SemiringRun try_semiring(MAlgorithm *algorithm, MSemiring *s, const Options &opt
       previous = std::move(a);
     }
   }
-  _matrixSemiring = nullptr;
   return run;
 }
 
@@ -340,7 +296,7 @@ void report_semiring_run(Report &report, MSemiring *s, bool accepted, bool named
 } // namespace
 
 MMatrixFunctions *matrix_functions() {
-  return &_matrixFunctions;
+  return m_matrix_get_functions();
 }
 
 void check_algorithm_runs(Report &report, MAlgorithm *algorithm, const char *program,

@@ -718,21 +718,6 @@ public:
   Core &operator=(const Core &) = delete;
 };
 
-// Selects the semiring through an algorithm that accepts it, so that the
-// core makes matrices of it; false when it is unknown or none accepts it.
-bool select_semiring(const std::string &id) {
-  for (guint a = 0; a < m_algorithms_length(); a++) {
-    m_algorithms_select(static_cast<gint32>(a));
-    for (guint s = 0; s < m_semirings_length(); s++) {
-      if (id == m_semirings_get(s)->id) {
-        m_semirings_select(static_cast<gint32>(s));
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 std::string located(const std::string &input, const Place &place, const std::string &message) {
   return input + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) + ": " +
          message;
@@ -774,7 +759,8 @@ std::optional<Failure> fill(MMatrix *matrix, const Parsed &parsed, const std::st
 
 // Whether the file at path holds exactly matrix.
 bool stored_as(const std::string &path, MMatrix *matrix) {
-  MMatrix *back = m_matrix_load(path.c_str());
+  MMatrix *back = m_matrix_load_for(path.c_str(), matrix->semiring, m_matrix_get_capacity(matrix),
+                                    nullptr, nullptr);
   bool same = back != nullptr && back->size == matrix->size;
   for (guint32 i = 0; same && i < matrix->size; i++)
     for (guint32 j = 0; same && j < matrix->size; j++)
@@ -888,10 +874,11 @@ int read_input(const Options &options, Parsed &parsed) {
 int write_output(const Options &options, const Parsed &parsed) {
   const std::string &input = options.files[0];
   const std::string &output = options.files[1];
-  bool known = false;
+  MSemiring *semiring = nullptr;
   for (guint i = 0; i < m_semirings_all_length(); i++)
-    known = known || options.semiring == m_semirings_all_get(i)->id;
-  if (!known) {
+    if (options.semiring == m_semirings_all_get(i)->id)
+      semiring = m_semirings_all_get(i);
+  if (semiring == nullptr) {
     fprintf(stderr, "quorlane-cli: unknown semiring '%s'%s\n", options.semiring.c_str(),
             unknown_plugin_hint(options.semiring, semiring_names()).c_str());
     return 3;
@@ -906,11 +893,8 @@ int write_output(const Options &options, const Parsed &parsed) {
             input.c_str(), parsed.size, max, why.c_str());
     return IMPORT_BAD_INPUT;
   }
-  if (!select_semiring(options.semiring)) {
-    fprintf(stderr, "quorlane-cli: no algorithm accepts semiring '%s'\n", options.semiring.c_str());
-    return 3;
-  }
-  MMatrix *matrix = m_matrix_new();
+  // A matrix of the semiring whether or not an algorithm accepts it.
+  MMatrix *matrix = m_matrix_new_for(semiring, max);
   matrix->size = parsed.size;
   if (auto failure = fill(matrix, parsed, options.semiring)) {
     m_matrix_free(matrix);

@@ -41,7 +41,7 @@ const char *m_get_application_path(void) {
   return _applicationDirectory;
 }
 
-MEventList *m_load_file_list(const char *directory, const char *suffix) {
+MEventList *m_list_file_paths(const char *directory, const char *suffix) {
   MEventList *list = m_list_new();
   GDir *dir = g_dir_open(directory, 0, nullptr);
   if (dir == nullptr)

@@ -13,7 +13,7 @@ MMatrix *m_matrices_get(guint index);
 void m_matrices_select(gint32 index);
 MMatrix *m_matrices_get_selected(void);
 gint32 m_matrices_get_selected_index(void);
-void m_matrices_selected_modified(void);
+void m_matrices_announce_selected_changed(void);
 void m_matrices_add_new_matrix(void);
 void m_matrices_remove_matrix(guint index);
 void m_matrices_add_hook(int event, MHook hook);

@@ -90,7 +90,7 @@ void _read_user_settings(void) {
 // directory into a matrices directory that has just been made.
 void _copy_examples(const char *program_directory, const char *matrices) {
   char *examples = g_build_filename(program_directory, "examples", nullptr);
-  MEventList *files = m_load_file_list(examples, ".matrix");
+  MEventList *files = m_list_file_paths(examples, ".matrix");
   for (guint i = 0; i < m_list_length(files); i++) {
     const char *source = static_cast<const char *>(m_list_get(files, i));
     char *content = nullptr;

@@ -103,7 +103,7 @@ void _commit_pending() {
     semiring->release(matrix->rows[i][j]);
     matrix->rows[i][j] = element;
     _clear_hint();
-    m_matrices_selected_modified();
+    m_matrices_announce_selected_changed();
   } else {
     semiring->release(element);
     _show_refusal_hint(semiring, text);
@@ -128,7 +128,7 @@ void _on_matrix_size_changed(GtkSpinButton *spin, gpointer) {
   const guint size = static_cast<guint>(gtk_spin_button_get_value_as_int(spin));
   if (matrix != nullptr && matrix->size != size) {
     matrix->size = size;
-    m_matrices_selected_modified();
+    m_matrices_announce_selected_changed();
   }
   // Cells outside the square are hidden, not emptied: the matrix keeps their
   // elements, and raising the size again shows them.

@@ -78,7 +78,7 @@ Edges expected_edges(const MMatrix *matrix, const MMatrix *previous) {
 void expect_window_matches_step(const char *when) {
   guisupport::run_in_main_loop([] { gdk_window_process_all_updates(); });
   MMatrix *left = m_computation_get_selected();
-  MMatrix *right = m_computation_get_2nd_selected();
+  MMatrix *right = m_computation_get_after_selected();
   ASSERT_NE(v_graph_get_shown(0), nullptr) << when;
   EXPECT_EQ(edges_of(*v_graph_get_shown(0)), expected_edges(left, nullptr)) << when;
   EXPECT_EQ(v_graph_get_drawn(0).size(), v_graph_get_shown(0)->edges.size()) << when;
@@ -113,7 +113,7 @@ TEST(GraphWindow, EdgesAreTheNonZeroCellsAndTheHighlightFollowsPaging) {
   expect_window_matches_step("before computing");
   EXPECT_EQ(v_graph_get_shown(0)->caption, "Initial matrix");
 
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   const MGraphLayout layout = v_graph_get_layout();
   ASSERT_EQ(layout.x.size(), 4u);
   std::set<std::tuple<guint32, guint32>> changed_seen;
@@ -211,7 +211,7 @@ TEST_P(GraphWindowExamples, FollowsARunToItsEnd) {
   ASSERT_EQ(m_matrices_length(), 1u);
   m_matrices_select(0);
   gtk_menu_item_activate(GTK_MENU_ITEM(show_graph_item()));
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   for (int step = 0;; step++) {
     expect_window_matches_step(("step " + std::to_string(step)).c_str());
     if (!m_computation_has_next())

@@ -47,7 +47,7 @@ void close_main_window() {
 }
 
 // Counts the announcements of the matrix list (changes of selection and
-// m_matrices_selected_modified).
+// m_matrices_announce_selected_changed).
 int announced = 0;
 void count_announcement() {
   announced++;
