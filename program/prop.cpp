@@ -209,6 +209,7 @@ const char *prop_get(int table, const char *key) {
 }
 
 const char *_T(const char *text) {
+  g_return_val_if_fail(text != nullptr, "");
   const char *translation = prop_get(PROP_LANGUAGE, text);
   return translation != nullptr ? translation : text;
 }
