@@ -1,10 +1,12 @@
 // The algorithm runs: random matrices of sizes 0 to 6 over each semiring,
-// computed whole and step by step against a matrix table of the checker's
-// own, and the results held against the closure equations.
+// computed whole and step by step through the program's own computation,
+// and the results held against the closure equations.
 #include "check.internal.h"
 
 #include "check.isolate.h"
+#include "model.computation.h"
 #include "model.h"
+#include "model.matrix.h"
 #include "model.plugins.h"
 
 #include <cstring>
@@ -24,62 +26,13 @@ constexpr int kMatricesPerSize = 3;
 constexpr size_t kMatrixPoolSize = 60;
 constexpr size_t kMatrixLongestText = 12;
 constexpr size_t kCellSamples = 16;
-// A step-wise run that has not ended after this many steps never will.
-constexpr int kMostSteps = 1000;
 
-// The matrix table handed to the algorithm under test: new matrices belong
-// to the semiring being tried, with room for the largest matrix.
-MSemiring *_matrixSemiring = nullptr;
-
-MMatrix *_matrix_new(void) {
-  auto *matrix = g_new0(MMatrix, 1);
-  matrix->rows = g_new0(MElement *, kMatrixStorage);
-  for (uint32_t i = 0; i < kMatrixStorage; i++) {
-    matrix->rows[i] = g_new0(MElement, kMatrixStorage);
-    for (uint32_t j = 0; j < kMatrixStorage; j++)
-      matrix->rows[i][j] = _matrixSemiring->zero();
-  }
-  matrix->size = kMatrixStorage;
-  matrix->semiring = _matrixSemiring;
-  return matrix;
-}
-
-void _matrix_copy(MMatrix *destination, MMatrix *source) {
-  if (destination == source)
-    return;
-  char *name = g_strdup(source->name);
-  g_free(destination->name);
-  destination->name = name;
-  destination->size = source->size;
-  for (uint32_t i = 0; i < source->size; i++) {
-    for (uint32_t j = 0; j < source->size; j++) {
-      MElement copy = source->semiring->copy(source->rows[i][j]);
-      destination->semiring->release(destination->rows[i][j]);
-      destination->rows[i][j] = copy;
-    }
-  }
-  destination->semiring = source->semiring;
-}
-
-void _matrix_free(MMatrix *matrix) {
-  if (matrix == nullptr)
-    return;
-  g_free(matrix->name);
-  for (uint32_t i = 0; i < kMatrixStorage; i++) {
-    for (uint32_t j = 0; j < kMatrixStorage; j++)
-      matrix->semiring->release(matrix->rows[i][j]);
-    g_free(matrix->rows[i]);
-  }
-  g_free(matrix->rows);
-  g_free(matrix);
-}
-
-MMatrixFunctions _matrixFunctions = {_matrix_new, _matrix_copy, _matrix_free};
-
-// A matrix of the table, freed when it goes out of scope.
+// A matrix of the semiring being tried, with room for the largest matrix,
+// freed when it goes out of scope.
 class Matrix {
 public:
-  Matrix() : m_(_matrix_new()) {}
+  Matrix() : m_(m_matrix_get_functions()->matrix_new()) {}
+  explicit Matrix(MMatrixPointer &&m) : m_(m.release()) {}
   Matrix(Matrix &&other) noexcept : m_(other.m_) { other.m_ = nullptr; }
   Matrix(const Matrix &) = delete;
   Matrix &operator=(const Matrix &) = delete;
@@ -87,7 +40,7 @@ public:
     std::swap(m_, other.m_);
     return *this;
   }
-  ~Matrix() { _matrix_free(m_); }
+  ~Matrix() { m_matrix_free(m_); }
   MMatrix *get() const { return m_; }
 
 private:
@@ -157,22 +110,22 @@ struct SemiringRun {
   }
 };
 
-// A step-wise run from prepare to the last step.  Returns the last state
-// (none for a run without steps) and counts the steps; false when the run
-// does not end.
-bool run_steps(MAlgorithm *algorithm, MMatrix *a, Matrix *last, int *steps) {
-  algorithm->prepare(a);
-  *steps = 0;
-  for (;;) {
-    Matrix step;
-    int more = algorithm->compute_next_step(step.get());
-    ++*steps;
-    *last = std::move(step);
-    if (more == 0)
-      return true;
-    if (*steps >= kMostSteps)
-      return false;
+// A run of the program's computation: the result alone, or every step
+// from prepare to the last.  Returns the last matrix and counts the steps;
+// false, with the reason in failure, when the run does not end within the
+// program's bound or gives a matrix a size beyond its room.
+bool run_computation(MAlgorithm *algorithm, MMatrix *a, MComputation kind, Matrix *last, int *steps,
+                     std::string *failure) {
+  GError *error = nullptr;
+  MSteps computed = m_computation_run(algorithm, a, kind, &error);
+  if (computed.empty()) {
+    *failure = error->message;
+    g_error_free(error);
+    return false;
   }
+  *steps = static_cast<int>(computed.size());
+  *last = Matrix(std::move(computed.back()));
+  return true;
 }
 
 // Whether the size an algorithm gave its matrix fits the matrix's rows;
@@ -192,17 +145,18 @@ void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, Semirin
   const std::string before = matrix_text(a);
   note_context("over " + quoted(a->semiring->id) + " " + shown);
   Matrix result;
-  algorithm->compute(result.get(), a);
-  if (!size_fits(result.get(), "compute", shown, run) || !size_fits(a, "compute", shown, run))
+  int steps = 0;
+  std::string failure;
+  if (!run_computation(algorithm, a, M_COMPUTATION_RESULT, &result, &steps, &failure)) {
+    run.fail("result-size", "compute " + shown + ": " + failure);
     return;
+  }
   if (matrix_text(a) != before)
     run.fail("input-unchanged",
              "compute changes its argument " + shown + ": it became " + matrix_text(a));
   Matrix last;
-  int steps = 0;
-  if (!run_steps(algorithm, a, &last, &steps)) {
-    run.fail("run-ends", "the step-wise run " + shown + " has not ended after " +
-                             std::to_string(kMostSteps) + " steps");
+  if (!run_computation(algorithm, a, M_COMPUTATION_ALL_STEPS, &last, &steps, &failure)) {
+    run.fail("run-ends", "the step-wise run " + shown + ": " + failure);
     return;
   }
   if (!size_fits(last.get(), "compute_next_step", shown, run) ||
@@ -225,8 +179,8 @@ void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, Semirin
     if (algorithm->compute_next_step(first.get()) != 0) {
       Matrix again;
       int count = 0;
-      if (run_steps(algorithm, a, &again, &count) &&
-          size_fits(again.get(), "compute_next_step", shown, run)) {
+      std::string ignored;
+      if (run_computation(algorithm, a, M_COMPUTATION_ALL_STEPS, &again, &count, &ignored)) {
         differs = difference(again.get(), result.get());
         if (!differs.empty() || count != steps)
           run.fail("second-prepare", "a second prepare during a run does not start afresh " +
@@ -249,7 +203,7 @@ void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, Semirin
 // Random matrices of sizes 0 to the largest over the semiring, their cells
 // drawn from the smallest samples, half of them zero.
 SemiringRun try_semiring(MAlgorithm *algorithm, MSemiring *s, const Options &options) {
-  _matrixSemiring = s;
+  MMatrixBinding binding(s, kMatrixStorage);
   Pool pool(s);
   fill_pool(pool, s, options, nullptr);
   pool.grow(kMatrixPoolSize, kMatrixLongestText);
@@ -276,7 +230,6 @@ SemiringRun try_semiring(MAlgorithm *algorithm, MSemiring *s, const Options &opt
       previous = std::move(a);
     }
   }
-  _matrixSemiring = nullptr;
   return run;
 }
 
@@ -358,7 +311,9 @@ void report_semiring_run(Report &report, MSemiring *s, bool accepted, bool named
         report.add(equation ? "warning" : "error", check, over + message);
     }
   }
-  report.add("note", "steps", over + "steps by size " + step_counts(run));
+  // No count when no run got as far as its steps.
+  if (const std::string counts = step_counts(run); !counts.empty())
+    report.add("note", "steps", over + "steps by size " + counts);
   report.outcomes.push_back({s->id, !sound    ? "errors"
                                     : closure ? "closure holds"
                                               : "closure fails"});
@@ -367,7 +322,7 @@ void report_semiring_run(Report &report, MSemiring *s, bool accepted, bool named
 } // namespace
 
 MMatrixFunctions *matrix_functions() {
-  return &_matrixFunctions;
+  return m_matrix_get_functions();
 }
 
 void check_algorithm_runs(Report &report, MAlgorithm *algorithm, const char *program,

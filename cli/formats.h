@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-// One matrix to print: its caption, the matrix (owned by the computation)
-// and the matrix its changed cells are measured against, if any.
+// One matrix to print: its caption, the matrix (transfer none: owned by the
+// run's list of steps or the loaded matrix, which outlive the printing) and
+// the matrix its changed cells are measured against (nullable).
 //
 // Cell texts are made one at a time and freed at once: some semirings'
 // texts grow to megabytes per cell, so a whole matrix of them must never be

@@ -157,21 +157,6 @@ public:
   Core &operator=(const Core &) = delete;
 };
 
-// Selects the semiring through an algorithm that accepts it, so that the
-// core makes matrices of it; false when it is unknown or none accepts it.
-bool select_semiring(const std::string &id) {
-  for (guint a = 0; a < m_algorithms_length(); a++) {
-    m_algorithms_select(static_cast<gint32>(a));
-    for (guint s = 0; s < m_semirings_length(); s++) {
-      if (id == m_semirings_get(s)->id) {
-        m_semirings_select(static_cast<gint32>(s));
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
 std::string located(const std::string &input, const Place &place, const std::string &message) {
   return input + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) + ": " +
          message;
@@ -213,7 +198,8 @@ std::optional<Failure> fill(MMatrix *matrix, const Parsed &parsed, const std::st
 
 // Whether the file at path holds exactly matrix.
 bool stored_as(const std::string &path, MMatrix *matrix) {
-  MMatrix *back = m_matrix_load(path.c_str());
+  MMatrix *back = m_matrix_load_for(path.c_str(), matrix->semiring, m_matrix_get_capacity(matrix),
+                                    nullptr, nullptr);
   bool same = back != nullptr && back->size == matrix->size;
   for (guint32 i = 0; same && i < matrix->size; i++)
     for (guint32 j = 0; same && j < matrix->size; j++)
@@ -284,6 +270,10 @@ int write_output(const Options &options, const Parsed &parsed) {
   const std::string &output = options.files[1];
   if (!semiring_is_known(options.semiring))
     return EXIT_UNKNOWN;
+  MSemiring *semiring = nullptr;
+  for (guint i = 0; i < m_semirings_all_length(); i++)
+    if (options.semiring == m_semirings_all_get(i)->id)
+      semiring = m_semirings_all_get(i);
   const guint32 max = prop_get_max_matrix_size();
   if (parsed.size > max) {
     const std::string remark = max_size_remark(options.max_size);
@@ -294,11 +284,8 @@ int write_output(const Options &options, const Parsed &parsed) {
             input.c_str(), parsed.size, max, why.c_str());
     return EXIT_BAD_INPUT;
   }
-  if (!select_semiring(options.semiring)) {
-    fprintf(stderr, "quorlane-cli: no algorithm accepts semiring '%s'\n", options.semiring.c_str());
-    return EXIT_UNKNOWN;
-  }
-  MMatrix *matrix = m_matrix_new();
+  // A matrix of the semiring whether or not an algorithm accepts it.
+  MMatrix *matrix = m_matrix_new_for(semiring, max);
   matrix->size = parsed.size;
   if (auto failure = fill(matrix, parsed, options.semiring)) {
     m_matrix_free(matrix);

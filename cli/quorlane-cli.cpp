@@ -1,8 +1,8 @@
 // quorlane-cli: closures from the command line.  It loads the plug-ins and
 // settings of its program directory through the program's own core and
-// never touches the matrices directory: the core is pointed at a private,
-// empty directory for the run, and the matrix file named on the command line
-// is only read.
+// never touches the matrices directory: the core is pointed at a directory
+// that cannot exist, the matrix file named on the command line is only read,
+// and the computation runs on it directly.
 #include "check.h"
 #include "common.h"
 #include "explain.h"
@@ -12,15 +12,14 @@
 #include "model.computation.h"
 #include "model.diagonal.h"
 #include "model.h"
-#include "model.matrices.h"
 #include "model.matrix.h"
 #include "model.plugin_texts.h"
+#include "model.plugins.h"
 #include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -159,19 +158,13 @@ int parse(int argc, char **argv, Options &options) {
   return usage_error(_programUsage, "unknown command '" + options.command + "'");
 }
 
-// The core and the settings for one run, on a private matrices directory.
+// The core and the settings for one run.  The matrices directory is one
+// that cannot exist, so that the user's matrices are never listed or
+// written.
 class Session {
 public:
   Session(const char *program_path, const Options &options) {
-    char *made = g_dir_make_tmp("quorlane-cli-XXXXXX", nullptr);
-    if (made != nullptr) {
-      scratch_ = made;
-      g_free(made);
-    }
-    // With no private directory the matrices directory is one that cannot
-    // exist, so that the user's matrices are never listed or written.
-    prop_set_override("matrices_directory",
-                      !scratch_.empty() ? scratch_.c_str() : "/nonexistent/quorlane-cli");
+    prop_set_override("matrices_directory", "/nonexistent/quorlane-cli");
     if (!options.max_size.empty())
       prop_set_override("max_matrix_size", options.max_size.c_str());
     m_initialize(program_path);
@@ -181,24 +174,9 @@ public:
   ~Session() {
     m_clean_up();
     prop_clean_up();
-    if (scratch_.empty())
-      return;
-    // The core wrote the matrix of the run here at its clean-up.
-    if (GDir *dir = g_dir_open(scratch_.c_str(), 0, nullptr)) {
-      while (const char *entry = g_dir_read_name(dir)) {
-        char *path = g_build_filename(scratch_.c_str(), entry, nullptr);
-        g_unlink(path);
-        g_free(path);
-      }
-      g_dir_close(dir);
-    }
-    g_rmdir(scratch_.c_str());
   }
   Session(const Session &) = delete;
   Session &operator=(const Session &) = delete;
-
-private:
-  std::string scratch_;
 };
 
 // A plug-in's text as a listing shows it: names come from files, and a
@@ -257,34 +235,29 @@ int list_plugins() {
   return EXIT_OK;
 }
 
-// The caption of the matrix at position in the computation's list.
-std::string step_caption(gint32 position) {
-  char *text = m_computation_get_caption(position);
+// The caption of the matrix at position in a list of count matrices that
+// starts with the initial one.
+std::string step_caption(guint position, guint count) {
+  char *text = m_computation_caption(position, count);
   std::string caption = text;
   g_free(text);
   return caption;
 }
 
-// The matrices of the computation in order, as the window pages through
-// them: the initial matrix, each step and the final matrix.
-std::vector<Shown> collect(bool steps) {
+// The matrices to print, as the window pages through them: with steps the
+// initial matrix and each step, each measured against the one before;
+// otherwise the result alone, measured against the initial matrix.
+std::vector<Shown> collect(MMatrix *initial, const MSteps &computed, bool steps) {
   std::vector<Shown> all;
-  MMatrix *initial = m_computation_get_selected();
-  if (steps)
-    all.push_back({step_caption(0), initial, nullptr});
-  for (;;) {
-    MMatrix *left = m_computation_get_selected();
-    MMatrix *right = m_computation_get_2nd_selected();
-    if (right == nullptr)
-      break;
-    gint32 index = m_computation_get_selected_index() + 1;
-    bool last = !m_computation_has_next();
-    if (steps || last)
-      all.push_back({step_caption(index), right, steps ? left : initial});
-    if (last)
-      break;
-    m_computation_select_next();
+  const guint count = static_cast<guint>(computed.size()) + 1;
+  if (!steps) {
+    all.push_back({step_caption(count - 1, count), computed.back().get(), initial});
+    return all;
   }
+  all.push_back({step_caption(0, count), initial, nullptr});
+  for (guint k = 0; k < computed.size(); k++)
+    all.push_back(
+        {step_caption(k + 1, count), computed[k].get(), k > 0 ? computed[k - 1].get() : initial});
   return all;
 }
 
@@ -324,12 +297,14 @@ std::string semiring_named_by(const std::string &path) {
   return id;
 }
 
-// Reads the matrix file, saying precisely what is wrong with it.  A cell
-// that does not read whole is a warning, or with --strict an error.
-MMatrix *load_matrix(const std::string &path, const Options &options) {
+// Reads the matrix file over semiring at the maximum size, saying precisely
+// what is wrong with it.  A cell that does not read whole is a warning, or
+// with --strict an error.
+MMatrix *load_matrix(const std::string &path, MSemiring *semiring, const Options &options) {
   GPtrArray *cells = nullptr;
   GError *error = nullptr;
-  MMatrix *matrix = m_matrix_load_checked(path.c_str(), &cells, &error);
+  MMatrix *matrix =
+      m_matrix_load_for(path.c_str(), semiring, prop_get_max_matrix_size(), &cells, &error);
   if (matrix == nullptr) {
     if (error->domain == M_MATRIX_ERROR && error->code == M_MATRIX_ERROR_SIZE)
       fprintf(stderr, "quorlane-cli: %s (%s)\n", error->message, max_size_origin(options).c_str());
@@ -371,37 +346,36 @@ int compute(const Options &options) {
     return EXIT_UNKNOWN;
   if (!semiring_is_known(semiring_id))
     return EXIT_UNKNOWN;
-  m_algorithms_select(algorithm);
-  gint32 semiring = -1;
-  for (guint i = 0; i < m_semirings_length(); i++)
-    if (semiring_id == m_semirings_get(i)->id)
-      semiring = static_cast<gint32>(i);
-  if (semiring < 0) {
+  MSemiring *semiring = nullptr;
+  for (guint i = 0; i < m_semirings_all_length(); i++)
+    if (semiring_id == m_semirings_all_get(i)->id)
+      semiring = m_semirings_all_get(i);
+  MAlgorithm *chosen = m_algorithms_get(static_cast<guint>(algorithm));
+  if (!m_plugins_accepts(chosen, semiring->id)) {
     fprintf(stderr, "quorlane-cli: algorithm '%s' does not accept semiring '%s'\n",
             algorithm_id.c_str(), semiring_id.c_str());
     return EXIT_NOT_ACCEPTED;
   }
-  m_semirings_select(semiring);
 
-  MMatrix *loaded = load_matrix(path, options);
+  MMatrixPointer loaded(load_matrix(path, semiring, options));
   if (loaded == nullptr)
     return EXIT_BAD_MATRIX;
-  // The matrix becomes the selected matrix of the (private) collection, so
-  // that the computation runs exactly as in the window.
-  m_matrices_add_new_matrix();
-  MMatrix *selected = m_matrices_get(m_matrices_length() - 1);
-  m_matrix_copy(selected, loaded);
-  m_matrix_free(loaded);
-  m_matrices_select(static_cast<gint32>(m_matrices_length() - 1));
-  m_diagonal_warn("quorlane-cli", m_algorithms_get(algorithm), selected);
-  m_computation_execute(options.steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT);
+  m_diagonal_warn("quorlane-cli", chosen, loaded.get());
+  GError *error = nullptr;
+  const MSteps computed = m_computation_run(
+      chosen, loaded.get(), options.steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT, &error);
+  if (computed.empty()) {
+    fprintf(stderr, "quorlane-cli: %s\n", error->message);
+    g_error_free(error);
+    return EXIT_FAILED;
+  }
 
   // Which edges the pictures draw.
   MGraphFilter filter = M_GRAPH_READABLE;
   filter.oneLoops = options.loops;
   if (options.changed_only)
-    filter.initial = m_computation_get_selected();
-  std::vector<Shown> all = collect(options.steps);
+    filter.initial = loaded.get();
+  std::vector<Shown> all = collect(loaded.get(), computed, options.steps);
   bool drawn = true; // whether the pictures of html and svg could be made
   switch (options.format) {
   case Format::Text:
@@ -411,10 +385,8 @@ int compute(const Options &options) {
     print_csv(all);
     break;
   case Format::Html:
-    drawn = print_html(all,
-                       {m_algorithms_get(algorithm), m_semirings_get(semiring),
-                        selected->name != nullptr ? selected->name : ""},
-                       filter);
+    drawn =
+        print_html(all, {chosen, semiring, loaded->name != nullptr ? loaded->name : ""}, filter);
     break;
   case Format::Latex:
     print_latex(all);

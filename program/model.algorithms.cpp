@@ -7,12 +7,11 @@
 namespace {
 
 MEventList *_algorithms = nullptr;
-MMatrixFunctions _matrixFunctions = {nullptr, nullptr, nullptr};
 
 // Loads one plug-in; takes ownership of path.  A refused plug-in is
 // dropped with one line on standard error.
 void _load_algorithm(char *path) {
-  MAlgorithm *algorithm = m_plugins_load_algorithm(path, &_matrixFunctions, nullptr);
+  MAlgorithm *algorithm = m_plugins_load_algorithm(path, m_matrix_get_functions(), nullptr);
   if (algorithm != nullptr)
     m_list_add(_algorithms, algorithm);
   else
@@ -24,9 +23,6 @@ void _load_algorithm(char *path) {
 
 void m_algorithms_initialize(void) {
   _algorithms = m_list_new();
-  _matrixFunctions.matrix_new = m_matrix_new;
-  _matrixFunctions.matrix_copy = m_matrix_copy;
-  _matrixFunctions.matrix_free = m_matrix_free;
   MEventList *files = m_plugins_find(m_get_application_path(), "algorithms", ".algorithm");
   // Each path is handed over to the loader, which frees it.
   m_list_foreach(

@@ -5,6 +5,121 @@
 #include "model.matrix.h"
 #include "prop.h"
 
+G_DEFINE_QUARK(m_computation_error_quark, m_computation_error)
+
+namespace {
+
+// Fails when the algorithm gave a matrix a size beyond its room: its cells
+// beyond the capacity do not exist, and nothing may read them.
+bool _fits(const MMatrix *matrix, const MAlgorithm *algorithm, guint64 step, GError **error) {
+  const guint32 capacity = m_matrix_get_capacity(matrix);
+  if (matrix->size <= capacity)
+    return true;
+  if (step == 0)
+    g_set_error(error, M_COMPUTATION_ERROR, M_COMPUTATION_ERROR_SIZE,
+                "algorithm '%s' gave its result the size %u, beyond the %u rows and columns it "
+                "has room for",
+                algorithm->id, matrix->size, capacity);
+  else
+    g_set_error(error, M_COMPUTATION_ERROR, M_COMPUTATION_ERROR_SIZE,
+                "algorithm '%s' gave step %" G_GUINT64_FORMAT
+                " the size %u, beyond the %u rows and columns it has room for",
+                algorithm->id, step, matrix->size, capacity);
+  return false;
+}
+
+bool _go_on(MComputationProgress progress, gpointer data, guint64 done, guint64 bound,
+            const MAlgorithm *algorithm, GError **error) {
+  if (progress == nullptr || progress(done, bound, data))
+    return true;
+  g_set_error(error, M_COMPUTATION_ERROR, M_COMPUTATION_ERROR_STOPPED,
+              "the run of algorithm '%s' was stopped after %" G_GUINT64_FORMAT
+              " of at most %" G_GUINT64_FORMAT " steps",
+              algorithm->id, done, bound);
+  return false;
+}
+
+MSteps _run_result(MAlgorithm *algorithm, MMatrix *matrix, GError **error,
+                   MComputationProgress progress, gpointer data) {
+  MSteps steps;
+  if (!_go_on(progress, data, 0, 1, algorithm, error))
+    return steps;
+  MMatrixPointer result(m_matrix_new_for(matrix->semiring, m_matrix_get_capacity(matrix)));
+  algorithm->compute(result.get(), matrix);
+  if (_fits(result.get(), algorithm, 0, error))
+    steps.push_back(std::move(result));
+  return steps;
+}
+
+// Ends an interrupted step-wise run, so that the algorithm holds nothing of
+// it: a run on the empty matrix takes one step.
+void _reset(MAlgorithm *algorithm, MMatrix *matrix) {
+  MMatrixPointer empty(m_matrix_new_for(matrix->semiring, m_matrix_get_capacity(matrix)));
+  empty->size = 0;
+  MMatrixPointer step(m_matrix_new_for(matrix->semiring, m_matrix_get_capacity(matrix)));
+  algorithm->prepare(empty.get());
+  algorithm->compute_next_step(step.get());
+}
+
+MSteps _steps_until_end(MAlgorithm *algorithm, MMatrix *matrix, GError **error,
+                        MComputationProgress progress, gpointer data) {
+  const guint64 bound = m_computation_step_bound(matrix->size);
+  MSteps steps;
+  algorithm->prepare(matrix);
+  for (;;) {
+    if (steps.size() >= bound) {
+      g_set_error(error, M_COMPUTATION_ERROR, M_COMPUTATION_ERROR_ENDLESS,
+                  "the step-wise run of algorithm '%s' had not ended after %" G_GUINT64_FORMAT
+                  " steps, the most a matrix of size %u may take",
+                  algorithm->id, bound, matrix->size);
+      return {};
+    }
+    if (!_go_on(progress, data, steps.size(), bound, algorithm, error))
+      return {};
+    MMatrixPointer step(m_matrix_new_for(matrix->semiring, m_matrix_get_capacity(matrix)));
+    const int more = algorithm->compute_next_step(step.get());
+    if (!_fits(step.get(), algorithm, steps.size() + 1, error))
+      return {};
+    steps.push_back(std::move(step));
+    if (more == 0)
+      return steps;
+  }
+}
+
+MSteps _run_steps(MAlgorithm *algorithm, MMatrix *matrix, GError **error,
+                  MComputationProgress progress, gpointer data) {
+  MSteps steps = _steps_until_end(algorithm, matrix, error, progress, data);
+  if (steps.empty())
+    _reset(algorithm, matrix);
+  return steps;
+}
+
+} // namespace
+
+guint64 m_computation_step_bound(guint32 size) {
+  const guint64 n = size;
+  return n * n * n + 1000;
+}
+
+MSteps m_computation_run(MAlgorithm *algorithm, MMatrix *matrix, MComputation kind, GError **error,
+                         MComputationProgress progress, gpointer progress_data) {
+  g_return_val_if_fail(algorithm != nullptr && matrix != nullptr, MSteps());
+  g_return_val_if_fail(kind == M_COMPUTATION_RESULT || kind == M_COMPUTATION_ALL_STEPS, MSteps());
+  g_return_val_if_fail(matrix->size <= m_matrix_get_capacity(matrix), MSteps());
+  MMatrixBinding binding(matrix->semiring, m_matrix_get_capacity(matrix));
+  if (kind == M_COMPUTATION_RESULT)
+    return _run_result(algorithm, matrix, error, progress, progress_data);
+  return _run_steps(algorithm, matrix, error, progress, progress_data);
+}
+
+char *m_computation_caption(guint position, guint count) {
+  if (position == 0)
+    return g_strdup(_T("Initial matrix"));
+  if (static_cast<guint64>(position) + 1 >= count)
+    return g_strdup(_T("Final matrix"));
+  return g_strdup_printf("%u. %s", position, _T("step"));
+}
+
 namespace {
 
 MEventList *_computation = nullptr;
@@ -59,34 +174,28 @@ void m_computation_clean_up(void) {
   _lastComputation = M_COMPUTATION_NONE;
 }
 
-void m_computation_execute(MComputation kind) {
+gboolean m_computation_execute(MComputation kind, GError **error) {
   MAlgorithm *algorithm = m_algorithms_get_selected();
   if (!_hasInitialMatrix || algorithm == nullptr || kind == M_COMPUTATION_NONE)
-    return;
+    return TRUE;
   auto *initial = static_cast<MMatrix *>(m_list_get(_computation, 0));
   if (_lastComputation == kind)
-    return;
+    return TRUE;
 
   _free_matrices_except(initial);
   m_list_clear(_computation);
   m_list_add(_computation, initial);
   m_list_set_active_item(_computation, 0);
+  _lastComputation = M_COMPUTATION_NONE;
 
-  if (kind == M_COMPUTATION_RESULT) {
-    MMatrix *result = m_matrix_new();
-    algorithm->compute(result, initial);
-    m_list_add(_computation, result);
-  } else {
-    algorithm->prepare(initial);
-    int more = 1;
-    while (more) {
-      MMatrix *step = m_matrix_new();
-      more = algorithm->compute_next_step(step);
-      m_list_add(_computation, step);
-    }
-  }
+  MSteps steps = m_computation_run(algorithm, initial, kind, error);
+  if (steps.empty())
+    return FALSE;
+  for (MMatrixPointer &step : steps)
+    m_list_add(_computation, step.release());
   _lastComputation = kind;
   m_list_trigger(_computation, M_EVENT_COMPUTATION_FINISHED);
+  return TRUE;
 }
 
 MComputation m_computation_get_last(void) {
@@ -121,7 +230,7 @@ MMatrix *m_computation_get_selected(void) {
   return static_cast<MMatrix *>(m_list_get_active_item(_computation));
 }
 
-MMatrix *m_computation_get_2nd_selected(void) {
+MMatrix *m_computation_get_after_selected(void) {
   gint32 index = m_list_get_active_index(_computation);
   if (index < 0)
     return nullptr;
@@ -133,9 +242,12 @@ void m_computation_add_hook(int event, MHook hook) {
 }
 
 char *m_computation_get_caption(gint32 position) {
-  if (position == 0)
-    return g_strdup(_T("Initial matrix"));
-  if (static_cast<gint64>(position) + 1 >= static_cast<gint64>(m_list_length(_computation)))
+  const guint count = m_list_length(_computation);
+  if (position >= 0)
+    return m_computation_caption(static_cast<guint>(position), count);
+  // Before the start (an empty list): as the last position when nothing
+  // follows, else as a step.
+  if (static_cast<gint64>(position) + 1 >= static_cast<gint64>(count))
     return g_strdup(_T("Final matrix"));
   return g_strdup_printf("%d. %s", position, _T("step"));
 }

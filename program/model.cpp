@@ -41,7 +41,8 @@ const char *m_get_application_path(void) {
   return _applicationDirectory;
 }
 
-MEventList *m_load_file_list(const char *directory, const char *suffix) {
+MEventList *m_list_file_paths(const char *directory, const char *suffix) {
+  g_return_val_if_fail(directory != nullptr && suffix != nullptr, m_list_new());
   MEventList *list = m_list_new();
   GDir *dir = g_dir_open(directory, 0, nullptr);
   if (dir == nullptr)
@@ -59,6 +60,7 @@ MEventList *m_load_file_list(const char *directory, const char *suffix) {
 }
 
 char *m_extract_name(const char *path) {
+  g_return_val_if_fail(path != nullptr, nullptr);
   const char *component = strrchr(path, G_DIR_SEPARATOR);
   component = component != nullptr ? component + 1 : path;
   // A leading dot belongs to the name.

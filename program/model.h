@@ -1,22 +1,38 @@
 // The application core: start and stop of its modules, the program's own
 // directory, and listing directories by file-name suffix.
+//
+// Pointers are annotated as in model.matrix.h: (transfer full) the receiver
+// owns it, (transfer none) the giver keeps it, (nullable) it may be none; a
+// pointer without (nullable) must not be none.
 #pragma once
 
 #include "model.list.h"
 
+// Starts the registries, the matrix collection and the computation, in that
+// order; the plug-ins are loaded from beside program_path (nullable: the
+// current directory).  Settings are started apart, with prop_initialize.
 void m_initialize(const char *program_path);
+// Stops what m_initialize started, in reverse order; changed matrices are
+// written back first.  Safe to call again.
 void m_clean_up(void);
+// Returns: (transfer none) (nullable): the program's own directory, valid
+// until m_clean_up; none before m_initialize.
 const char *m_get_application_path(void);
 
-// A new list of new full paths of the entries of directory whose names end
-// with suffix, in the order the directory delivers them.  The caller frees
-// each path and then the list.
-MEventList *m_load_file_list(const char *directory, const char *suffix);
+// Lists, without reading any of them, the entries of directory whose names
+// end with suffix, in the order the directory delivers them; names that are
+// not valid in the file-name encoding are left out.  A directory that cannot
+// be opened gives an empty list.
+// Returns: (transfer full): a list of new full paths; free with
+// m_free_file_list.
+MEventList *m_list_file_paths(const char *directory, const char *suffix);
 
-// The last path component up to its first "." after the first character,
-// as a new string: the id of a plug-in file.  Matrix files have their own
-// rule (m_matrix_name_of_file), since a matrix name may hold points.
+// Returns: (transfer full): the last component of path up to its first "."
+// after the first character (the identity name of a plug-in file).  Matrix
+// files have their own rule (m_matrix_name_of_file), since a matrix name may
+// hold points.
 char *m_extract_name(const char *path);
 
-// Frees every path of a list made by m_load_file_list, then the list.
+// Frees every path of a list made by m_list_file_paths, then the list
+// (transfer full) (nullable).  This function can't fail.
 void m_free_file_list(MEventList *list);

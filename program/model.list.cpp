@@ -33,21 +33,25 @@ void m_list_free(MEventList *list) {
 }
 
 guint m_list_length(MEventList *list) {
+  g_return_val_if_fail(list != nullptr, 0);
   return list->items->len;
 }
 
 gpointer m_list_get(MEventList *list, guint index) {
+  g_return_val_if_fail(list != nullptr, nullptr);
   if (index >= list->items->len)
     return nullptr;
   return g_ptr_array_index(list->items, index);
 }
 
 void m_list_add(MEventList *list, gpointer item) {
+  g_return_if_fail(list != nullptr);
   g_ptr_array_add(list->items, item);
   m_list_trigger(list, M_EVENT_ITEM_ADDED);
 }
 
 void m_list_remove(MEventList *list, guint index) {
+  g_return_if_fail(list != nullptr);
   if (index >= list->items->len)
     return;
   g_ptr_array_remove_index(list->items, index);
@@ -60,6 +64,7 @@ void m_list_remove(MEventList *list, guint index) {
 }
 
 void m_list_clear(MEventList *list) {
+  g_return_if_fail(list != nullptr);
   if (list->items->len == 0)
     return;
   // From the end, so that no item is moved.
@@ -69,12 +74,14 @@ void m_list_clear(MEventList *list) {
 }
 
 void m_list_foreach(MEventList *list, GFunc function, gpointer user_data) {
+  g_return_if_fail(list != nullptr && function != nullptr);
   // The length is read again before every call: the function may change it.
   for (guint i = 0; i < list->items->len; i++)
     function(g_ptr_array_index(list->items, i), user_data);
 }
 
 void m_list_set_active_item(MEventList *list, gint32 index) {
+  g_return_if_fail(list != nullptr);
   if (index == list->active_index)
     return;
   m_list_trigger(list, M_EVENT_ACTIVE_WILL_CHANGE);
@@ -83,16 +90,19 @@ void m_list_set_active_item(MEventList *list, gint32 index) {
 }
 
 gpointer m_list_get_active_item(MEventList *list) {
+  g_return_val_if_fail(list != nullptr, nullptr);
   if (list->active_index < 0)
     return nullptr;
   return m_list_get(list, static_cast<guint>(list->active_index));
 }
 
 gint32 m_list_get_active_index(MEventList *list) {
+  g_return_val_if_fail(list != nullptr, -1);
   return list->active_index;
 }
 
 void m_list_add_hook(MEventList *list, int event, MHook hook) {
+  g_return_if_fail(list != nullptr);
   if (!_is_event(event) || hook == nullptr)
     return;
   GHookList *hooks = &list->hooks[event];
@@ -103,6 +113,7 @@ void m_list_add_hook(MEventList *list, int event, MHook hook) {
 }
 
 void m_list_trigger(MEventList *list, int event) {
+  g_return_if_fail(list != nullptr);
   if (!_is_event(event))
     return;
   // Without recursion: a hook that is running is skipped by a nested

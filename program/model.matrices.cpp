@@ -273,6 +273,7 @@ void _on_semirings_selecting_possible_changed(void) {
 }
 
 void _on_active_semiring_will_change(void) {
+  m_matrix_bind(nullptr, 0);
   _store_and_free_all();
   m_list_clear(_matrices);
   g_ptr_array_set_size(_loadNotes, 0);
@@ -284,10 +285,12 @@ void _on_active_semiring_has_changed(void) {
     _set_selecting_possible(0);
     return;
   }
+  // Plug-ins called outside a computation make matrices of the selection.
+  m_matrix_bind(semiring, prop_get_max_matrix_size());
   _sweep_temporary_files();
   g_ptr_array_set_size(_loadNotes, 0);
   char *suffix = m_matrix_file_name("", semiring->id);
-  MEventList *files = m_load_file_list(prop_get_matrices_directory(), suffix);
+  MEventList *files = m_list_file_paths(prop_get_matrices_directory(), suffix);
   _load_matrices(files);
   g_free(suffix);
   m_free_file_list(files);
@@ -312,6 +315,7 @@ void m_matrices_initialize(void) {
 void m_matrices_clean_up(void) {
   if (_matrices == nullptr)
     return;
+  m_matrix_bind(nullptr, 0);
   _store_and_free_all();
   m_list_free(_matrices);
   _matrices = nullptr;
@@ -353,7 +357,7 @@ gint32 m_matrices_get_selected_index(void) {
   return m_list_get_active_index(_matrices);
 }
 
-void m_matrices_selected_modified(void) {
+void m_matrices_announce_selected_changed(void) {
   if (!_isSelectingPossible)
     return;
   m_list_trigger(_matrices, M_EVENT_ACTIVE_WILL_CHANGE);
@@ -549,11 +553,11 @@ gboolean m_matrices_follow_directory(void) {
       changed = TRUE;
       // The computation starts again from what the file holds now.
       if (matrix == m_matrices_get_selected())
-        m_matrices_selected_modified();
+        m_matrices_announce_selected_changed();
     }
   }
   char *suffix = m_matrix_file_name("", semiring->id);
-  MEventList *files = m_load_file_list(prop_get_matrices_directory(), suffix);
+  MEventList *files = m_list_file_paths(prop_get_matrices_directory(), suffix);
   // A file that could not be read is tried again only once it changed, so
   // that its note is not repeated on every change in the directory.
   static std::map<std::string, gint64> refused;

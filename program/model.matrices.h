@@ -1,20 +1,47 @@
 // The matrices of the selected semiring, read from and written back to the
-// matrices directory.
+// matrices directory.  A change of semiring writes back the changed
+// matrices of the old one, frees them and reads the files of the new one.
+// The collection also binds the matrix table to the selected semiring at
+// the maximum size (see m_matrix_bind).
+//
+// Pointers are annotated as in model.matrix.h: (transfer full) the receiver
+// owns it, (transfer none) the giver keeps it, (nullable) it may be none.
+// Every matrix of the collection is owned by it and valid until it is
+// removed, the semiring changes or m_matrices_clean_up.
 #pragma once
 
 #include "model.list.h"
 #include "quorlane-plugin.h"
 
 void m_matrices_initialize(void);
+// Writes back every changed matrix and frees them all.
 void m_matrices_clean_up(void);
+// Whether a semiring is selected, so that the collection holds its matrices
+// (nonzero); without one every call below does nothing or gives none.
 int m_matrices_is_selecting_possible(void);
 guint m_matrices_length(void);
+// Returns: (transfer none) (nullable): the matrix at index; none beyond the
+// end.
 MMatrix *m_matrices_get(guint index);
+// Selects the matrix at index (-1: none); the computation then starts
+// afresh from a copy of it.
 void m_matrices_select(gint32 index);
+// Returns: (transfer none) (nullable): the selected matrix.
 MMatrix *m_matrices_get_selected(void);
+// The index of the selected matrix; -1 when none is.
 gint32 m_matrices_get_selected_index(void);
-void m_matrices_selected_modified(void);
+// Tells every hook that the selected matrix was changed in place (raises
+// M_EVENT_ACTIVE_WILL_CHANGE and M_EVENT_ACTIVE_HAS_CHANGED, so that the
+// computation copies it again).  Changes nothing itself; the caller has
+// changed the matrix.
+void m_matrices_announce_selected_changed(void);
+// Appends a new matrix of the selected semiring at the maximum size: zeros,
+// no name (a matrix without a name is never written).
 void m_matrices_add_new_matrix(void);
+// Removes the matrix at index from the collection and frees it.  Side
+// effect: the file it was read from or last written to is deleted from the
+// disk (a failure is reported on standard error); a matrix never written
+// has no file, and a file of its name that appeared meanwhile is left.
 void m_matrices_remove_matrix(guint index);
 void m_matrices_add_hook(int event, MHook hook);
 
@@ -26,9 +53,9 @@ enum MMatrixNameCheck {
   M_MATRIX_NAME_TAKEN,         // a matrix of the collection has it (case-sensitive)
   M_MATRIX_NAME_FILE_EXISTS,   // its file is in the matrices directory already
 };
-// One of MMatrixNameCheck.  The matrices directory is asked too: a file the
-// program did not load (unreadable, or made meanwhile) is never replaced by
-// a new matrix.
+// One of MMatrixNameCheck for name (nullable: as the empty text).  The
+// matrices directory is asked too: a file the program did not load
+// (unreadable, or made meanwhile) is never replaced by a new matrix.
 int m_matrices_check_name(const char *name);
 
 // Lines about the files of the selected semiring that could not be read
@@ -36,6 +63,8 @@ int m_matrices_check_name(const char *name);
 // text naming each file by its base name.  Owned by the collection, valid
 // until the next change of semiring.  Each line was printed on standard
 // error too, with the file's full path.
+// Returns: (transfer none): the lines (char *); none before
+// m_matrices_initialize.
 const GPtrArray *m_matrices_get_load_notes(void);
 
 // Writes every matrix created or changed since it was loaded, as a change

@@ -6,7 +6,9 @@
 #include "model.xml.h"
 #include "prop.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -222,57 +224,142 @@ int _make_temporary(char *temporary, const struct stat &old, bool *in_place, GEr
 
 G_DEFINE_QUARK(m_matrix_error_quark, m_matrix_error)
 
+namespace {
+
+// The record of a matrix made here, with what it keeps privately in front
+// of it: the capacity, and a mark that tells a matrix made here from any
+// other pointer.
+struct Block {
+  guint32 capacity;
+  guint32 mark;
+  MMatrix matrix;
+};
+constexpr guint32 _blockMark = 0x4d61744bu;
+constexpr guint32 _freedMark = 0x46726565u;
+
+std::atomic<glong> _alive{0};
+
+// The context the plug-ins' matrix_new makes matrices of, per thread.
+thread_local MSemiring *_boundSemiring = nullptr;
+thread_local guint32 _boundCapacity = 0;
+
+Block *_block_of(const MMatrix *matrix) {
+  return reinterpret_cast<Block *>(reinterpret_cast<char *>(const_cast<MMatrix *>(matrix)) -
+                                   offsetof(Block, matrix));
+}
+
+bool _is_ours(const MMatrix *matrix) {
+  return matrix != nullptr && _block_of(matrix)->mark == _blockMark;
+}
+
+MMatrix *_new_bound(void) {
+  g_return_val_if_fail(_boundSemiring != nullptr, nullptr);
+  return m_matrix_new_for(_boundSemiring, _boundCapacity);
+}
+
+MMatrixFunctions _functions = {_new_bound, m_matrix_copy, m_matrix_free};
+
+} // namespace
+
+MMatrix *m_matrix_new_for(MSemiring *semiring, guint32 capacity) {
+  g_return_val_if_fail(semiring != nullptr, nullptr);
+  auto *block = g_new0(Block, 1);
+  block->capacity = capacity;
+  block->mark = _blockMark;
+  MMatrix *matrix = &block->matrix;
+  matrix->rows = g_new0(MElement *, capacity);
+  for (guint32 i = 0; i < capacity; i++) {
+    matrix->rows[i] = g_new0(MElement, capacity);
+    for (guint32 j = 0; j < capacity; j++)
+      matrix->rows[i][j] = semiring->zero();
+  }
+  matrix->size = capacity;
+  matrix->name = nullptr;
+  matrix->semiring = semiring;
+  _alive++;
+  return matrix;
+}
+
 MMatrix *m_matrix_new(void) {
   MSemiring *semiring = m_semirings_get_selected();
   if (semiring == nullptr)
     return nullptr;
-  guint32 max = prop_get_max_matrix_size();
-  auto *matrix = g_new0(MMatrix, 1);
-  matrix->rows = g_new0(MElement *, max);
-  for (guint32 i = 0; i < max; i++) {
-    matrix->rows[i] = g_new0(MElement, max);
-    for (guint32 j = 0; j < max; j++)
-      matrix->rows[i][j] = semiring->zero();
-  }
-  matrix->size = max;
-  matrix->name = nullptr;
-  matrix->semiring = semiring;
-  return matrix;
+  return m_matrix_new_for(semiring, prop_get_max_matrix_size());
+}
+
+guint32 m_matrix_get_capacity(const MMatrix *matrix) {
+  g_return_val_if_fail(_is_ours(matrix), 0);
+  return _block_of(matrix)->capacity;
 }
 
 void m_matrix_free(MMatrix *matrix) {
   if (matrix == nullptr)
     return;
-  guint32 max = prop_get_max_matrix_size();
+  g_return_if_fail(_is_ours(matrix));
+  Block *block = _block_of(matrix);
+  const guint32 capacity = block->capacity;
   g_free(matrix->name);
-  for (guint32 i = 0; i < max; i++) {
-    for (guint32 j = 0; j < max; j++)
+  for (guint32 i = 0; i < capacity; i++) {
+    for (guint32 j = 0; j < capacity; j++)
       matrix->semiring->release(matrix->rows[i][j]);
     g_free(matrix->rows[i]);
   }
   g_free(matrix->rows);
-  g_free(matrix);
+  block->mark = _freedMark;
+  g_free(block);
+  _alive--;
 }
 
 void m_matrix_copy(MMatrix *destination, MMatrix *source) {
+  g_return_if_fail(_is_ours(destination) && _is_ours(source));
   if (destination == source)
     return;
+  g_return_if_fail(source->size <= m_matrix_get_capacity(source));
+  g_return_if_fail(source->size <= m_matrix_get_capacity(destination));
   char *name = g_strdup(source->name);
   g_free(destination->name);
   destination->name = name;
-  // Old cells go back to the semiring that made them.  Both matrices are
-  // of the same semiring everywhere in this program.
-  MSemiring *old = destination->semiring;
-  destination->semiring = source->semiring;
-  destination->size = source->size;
   MSemiring *semiring = source->semiring;
+  // Every cell belongs to the destination's semiring: cells of another one
+  // go back to the semiring that made them and become zeros of the new one.
+  if (destination->semiring != semiring) {
+    const guint32 capacity = m_matrix_get_capacity(destination);
+    for (guint32 i = 0; i < capacity; i++)
+      for (guint32 j = 0; j < capacity; j++) {
+        destination->semiring->release(destination->rows[i][j]);
+        destination->rows[i][j] = semiring->zero();
+      }
+    destination->semiring = semiring;
+  }
+  destination->size = source->size;
   for (guint32 i = 0; i < source->size; i++) {
     for (guint32 j = 0; j < source->size; j++) {
       MElement copy = semiring->copy(source->rows[i][j]);
-      old->release(destination->rows[i][j]);
+      semiring->release(destination->rows[i][j]);
       destination->rows[i][j] = copy;
     }
   }
+}
+
+glong m_matrix_count_alive(void) {
+  return _alive.load();
+}
+
+MMatrixFunctions *m_matrix_get_functions(void) {
+  return &_functions;
+}
+
+void m_matrix_bind(MSemiring *semiring, guint32 capacity) {
+  _boundSemiring = semiring;
+  _boundCapacity = semiring != nullptr ? capacity : 0;
+}
+
+MSemiring *m_matrix_get_bound_semiring(void) {
+  return _boundSemiring;
+}
+
+guint32 m_matrix_get_bound_capacity(void) {
+  return _boundCapacity;
 }
 
 namespace {
@@ -363,8 +450,8 @@ bool _read_cells(MMatrix *matrix, MXmlNode *root, const char *path, GPtrArray *n
 }
 
 // The size attribute of root; false, with error, when it is missing, no
-// number or above the maximum.
-bool _read_size(MXmlNode *root, const char *path, guint32 *size, GError **error) {
+// number or above capacity.
+bool _read_size(MXmlNode *root, const char *path, guint32 capacity, guint32 *size, GError **error) {
   const char *size_text = m_xml_get_attribute(root, "size");
   if (size_text == nullptr) {
     _set_structure_error(error, path, "the root element has no size");
@@ -380,10 +467,10 @@ bool _read_size(MXmlNode *root, const char *path, guint32 *size, GError **error)
     g_free(what);
     return false;
   }
-  if (value > prop_get_max_matrix_size()) {
+  if (value > capacity) {
     g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_SIZE,
                 "'%s' holds a matrix of size %lu, above the maximum size %u", path, value,
-                prop_get_max_matrix_size());
+                capacity);
     return false;
   }
   *size = static_cast<guint32>(value);
@@ -397,6 +484,19 @@ MMatrix *m_matrix_load(const char *path) {
 }
 
 MMatrix *m_matrix_load_checked(const char *path, GPtrArray **cells, GError **error) {
+  g_return_val_if_fail(path != nullptr, nullptr);
+  MSemiring *semiring = m_semirings_get_selected();
+  if (semiring == nullptr) {
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NO_SEMIRING,
+                "'%s' not read: no semiring is selected", path);
+    return nullptr;
+  }
+  return m_matrix_load_for(path, semiring, prop_get_max_matrix_size(), cells, error);
+}
+
+MMatrix *m_matrix_load_for(const char *path, MSemiring *semiring, guint32 capacity,
+                           GPtrArray **cells, GError **error) {
+  g_return_val_if_fail(path != nullptr && semiring != nullptr, nullptr);
   // Only a regular file (a link to one included): a pipe would block the
   // program at the open, a directory is no matrix.
   struct stat info;
@@ -420,17 +520,11 @@ MMatrix *m_matrix_load_checked(const char *path, GPtrArray **cells, GError **err
     return nullptr;
   }
   guint32 size = 0;
-  if (!_read_size(root, path, &size, error)) {
+  if (!_read_size(root, path, capacity, &size, error)) {
     m_xml_free(root);
     return nullptr;
   }
-  MMatrix *matrix = m_matrix_new();
-  if (matrix == nullptr) {
-    m_xml_free(root);
-    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NO_SEMIRING,
-                "'%s' not read: no semiring is selected", path);
-    return nullptr;
-  }
+  MMatrix *matrix = m_matrix_new_for(semiring, capacity);
   matrix->name = m_matrix_name_of_file(path);
   matrix->size = size;
   GPtrArray *notes = cells != nullptr ? g_ptr_array_new_with_free_func(_free_cell_note) : nullptr;
@@ -574,7 +668,8 @@ void m_matrix_copy_all_cells(MMatrix *destination, const MMatrix *source) {
   g_return_if_fail(destination != nullptr && source != nullptr);
   if (destination == source)
     return;
-  const guint32 max = prop_get_max_matrix_size();
+  // Both capacities bound the cells copied: neither matrix has more rows.
+  const guint32 max = MIN(m_matrix_get_capacity(destination), m_matrix_get_capacity(source));
   MSemiring *semiring = source->semiring;
   for (guint32 i = 0; i < max; i++) {
     for (guint32 j = 0; j < max; j++) {

@@ -5,6 +5,8 @@
 
 #include <glib.h>
 
+#include <memory>
+
 // Why a matrix file could not be read or written (domain M_MATRIX_ERROR).
 // Each message is one English line that names the file.
 enum MMatrixError {
@@ -33,18 +35,105 @@ struct MMatrixCellNote {
   char *read_as;
 };
 
+// Conventions of this header.  Every pointer a function takes or gives is
+// annotated: (transfer full) the receiver owns it and frees it as said,
+// (transfer none) the giver keeps it, (nullable) it may be none; a pointer
+// without (nullable) must not be none.  A matrix is valid until it is freed
+// with m_matrix_free.  Misuse by a caller (a none where none is allowed, a
+// size beyond the capacity) is reported with a critical warning and the
+// function does nothing.
+
+// A matrix made here keeps, privately beside the record, the number of rows
+// and columns it has room for (its capacity), so that freeing and copying it
+// never depend on a setting that may have changed since it was made.  Only
+// matrices made here may be freed or copied here.
+
+// Returns: (transfer full): a new matrix over semiring (transfer none; it
+// must outlive the matrix) with room for capacity rows and columns: size
+// capacity, no name, every cell a new zero.  Free with m_matrix_free.
+MMatrix *m_matrix_new_for(MSemiring *semiring, guint32 capacity);
+
+// Returns: (transfer full) (nullable): a new matrix in the window's context:
+// the selected semiring at the maximum matrix size; none when no semiring
+// is selected.
 MMatrix *m_matrix_new(void);
+
+// The number of rows and columns matrix has room for: the largest size it
+// may take.
+guint32 m_matrix_get_capacity(const MMatrix *matrix);
+
+// Releases every cell with the matrix's semiring, the storage, the name and
+// the record.  matrix (transfer full) (nullable).  This function can't fail.
 void m_matrix_free(MMatrix *matrix);
+
+// destination becomes an independent copy of source: the name, the
+// semiring, the size and the cells of the size; the cells outside it stay
+// (zeros of the new semiring when the semiring changes).  source's size
+// must fit both capacities.  Both (transfer none).
 void m_matrix_copy(MMatrix *destination, MMatrix *source);
 
-// Reads a matrix file; NULL when it is unusable.
-MMatrix *m_matrix_load(const char *path);
+// How many matrices made here are not freed yet, in every thread.
+glong m_matrix_count_alive(void);
 
-// As m_matrix_load.  On failure error (nullable) receives the reason.  On
-// success, when cells is given, it receives a new array (free with
+// The one matrix table handed to every algorithm plug-in.  Its matrix_new
+// makes a matrix of the context bound in the calling thread (none, with a
+// critical warning, when nothing is bound); matrix_copy and matrix_free are
+// m_matrix_copy and m_matrix_free.
+// Returns: (transfer none): valid for the whole run of the program.
+MMatrixFunctions *m_matrix_get_functions(void);
+
+// Binds the matrix table, for the calling thread, to semiring (transfer
+// none) (nullable: none unbinds) and capacity, until the next binding.  The
+// caller binds before it lets a plug-in run: the computation binds the
+// context of the matrix it runs on, the window follows its selection, the
+// checker and the tests bind what they try.
+void m_matrix_bind(MSemiring *semiring, guint32 capacity);
+MSemiring *m_matrix_get_bound_semiring(void);
+guint32 m_matrix_get_bound_capacity(void);
+
+// A binding for a scope: binds in the constructor, restores what was bound
+// before in the destructor.
+class MMatrixBinding {
+public:
+  MMatrixBinding(MSemiring *semiring, guint32 capacity)
+      : semiring_(m_matrix_get_bound_semiring()), capacity_(m_matrix_get_bound_capacity()) {
+    m_matrix_bind(semiring, capacity);
+  }
+  ~MMatrixBinding() { m_matrix_bind(semiring_, capacity_); }
+  MMatrixBinding(const MMatrixBinding &) = delete;
+  MMatrixBinding &operator=(const MMatrixBinding &) = delete;
+
+private:
+  MSemiring *semiring_;
+  guint32 capacity_;
+};
+
+// A matrix owned by a scope: freed with m_matrix_free when it goes.
+struct MMatrixDeleter {
+  void operator()(MMatrix *matrix) const { m_matrix_free(matrix); }
+};
+using MMatrixPointer = std::unique_ptr<MMatrix, MMatrixDeleter>;
+
+// Reads the matrix file at path as a matrix over semiring (transfer none)
+// with room for capacity rows and columns; a file of a larger size is
+// refused (M_MATRIX_ERROR_SIZE).  The name is taken from the file name.
+// On failure error (nullable) receives the reason.  On success, when cells
+// (nullable) is given, it receives a new array (transfer full; free with
 // g_ptr_array_unref) of MMatrixCellNote, one per cell whose text did not
 // read whole, in row order; an empty array when all did.
+// Returns: (transfer full) (nullable): the matrix, or none when the file is
+// unusable.
+MMatrix *m_matrix_load_for(const char *path, MSemiring *semiring, guint32 capacity,
+                           GPtrArray **cells, GError **error);
+
+// As m_matrix_load_for in the window's context: the selected semiring at
+// the maximum matrix size (M_MATRIX_ERROR_NO_SEMIRING without one).
+// Returns: (transfer full) (nullable).
 MMatrix *m_matrix_load_checked(const char *path, GPtrArray **cells, GError **error);
+
+// As m_matrix_load_checked without the reasons.
+// Returns: (transfer full) (nullable).
+MMatrix *m_matrix_load(const char *path);
 
 // Writes the matrix file at path; FALSE when it was not written (see
 // m_matrix_store_checked).
@@ -109,6 +198,6 @@ gboolean m_matrix_cell_changed(const MMatrix *matrix, const MMatrix *previous, g
                                guint32 j);
 
 // Makes destination's cells and size those of source, over the whole
-// maximum size (the cells outside the size too); the name stays.  Both are
-// of one semiring.  This function can't fail.
+// capacity both have (the cells outside the size too); the name stays.
+// Both are of one semiring.  This function can't fail.
 void m_matrix_copy_all_cells(MMatrix *destination, const MMatrix *source);

@@ -407,7 +407,7 @@ char *m_plugins_user_directory(const char *kind) {
 MEventList *m_plugins_find(const char *application_directory, const char *kind,
                            const char *suffix) {
   char *directory = g_build_filename(application_directory, kind, nullptr);
-  MEventList *files = m_load_file_list(directory, suffix);
+  MEventList *files = m_list_file_paths(directory, suffix);
   std::set<std::string> ids;
   for (guint i = 0; i < m_list_length(files); i++) {
     char *id = m_extract_name(static_cast<const char *>(m_list_get(files, i)));
@@ -418,7 +418,7 @@ MEventList *m_plugins_find(const char *application_directory, const char *kind,
   // Started from within the user's directory, the program's own plug-ins
   // are the user's: they are listed once.
   if (strcmp(user_directory, directory) != 0) {
-    MEventList *user_files = m_load_file_list(user_directory, suffix);
+    MEventList *user_files = m_list_file_paths(user_directory, suffix);
     for (guint i = 0; i < m_list_length(user_files); i++) {
       auto *path = static_cast<char *>(m_list_get(user_files, i));
       char *id = m_extract_name(path);

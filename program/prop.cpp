@@ -94,7 +94,7 @@ void _read_user_settings(void) {
 // directory into a matrices directory that has just been made.
 void _copy_examples(const char *program_directory, const char *matrices) {
   char *examples = g_build_filename(program_directory, "examples", nullptr);
-  MEventList *files = m_load_file_list(examples, ".matrix");
+  MEventList *files = m_list_file_paths(examples, ".matrix");
   for (guint i = 0; i < m_list_length(files); i++) {
     const char *source = static_cast<const char *>(m_list_get(files, i));
     char *content = nullptr;
@@ -219,6 +219,7 @@ const char *prop_get(int table, const char *key) {
 }
 
 const char *_T(const char *text) {
+  g_return_val_if_fail(text != nullptr, "");
   const char *translation = prop_get(PROP_LANGUAGE, text);
   return translation != nullptr ? translation : text;
 }

@@ -28,9 +28,13 @@ constexpr guint32 PROP_MAX_MATRIX_SIZE_FALLBACK = 10;
 // colour that cannot be read falls back to.
 constexpr const char *PROP_DEFAULT_HIGHLIGHT_COLOR = "#ffaa88";
 
-// Makes the settings answer key with value instead of what settings.xml
-// says (NULL removes the override).  Called before prop_initialize; the
-// overrides last until prop_clean_up.
+// Pointers are annotated as in model.matrix.h: (transfer none) the module
+// keeps it, (nullable) it may be none; a pointer without (nullable) must not
+// be none.
+
+// Makes the settings answer key with value (nullable: removes the override;
+// both copied) instead of what settings.xml says.  Called before
+// prop_initialize; the overrides last until prop_clean_up.
 void prop_set_override(const char *key, const char *value);
 
 void prop_initialize(void);
@@ -43,12 +47,18 @@ void prop_clean_up(void);
 // The value for key in the language table or the settings, owned by the
 // module until prop_clean_up; NULL when there is none.  For the settings an
 // override comes first, then the user's settings file, then settings.xml.
+// Returns: (transfer none) (nullable).
 const char *prop_get(int table, const char *key);
+// Returns: (transfer none): the translation of text in the language file,
+// valid until prop_clean_up, or text itself when there is none.
 const char *_T(const char *text);
 // The language code that the language file declares with the attribute
 // "lang" on its root element (such as "de"), owned by this module until
 // prop_clean_up; NULL without a language file or without the attribute.
 const char *prop_get_language(void);
+
+// Returns: (transfer none) (nullable): the matrices directory as the
+// settings make it, valid until prop_clean_up; none before prop_initialize.
 const char *prop_get_matrices_directory(void);
 guint32 prop_get_max_matrix_size(void);
 // Whether "max_matrix_size" holds a text that is no plain unsigned number
@@ -58,6 +68,8 @@ int prop_max_matrix_size_fell_back(void);
 // Whether "max_matrix_size" holds a number above PROP_MAX_MATRIX_SIZE_LIMIT
 // (nonzero), so that the maximum size is that limit instead.
 int prop_max_matrix_size_was_lowered(void);
+// Returns: (transfer none) (nullable): the colour text of changed cells as
+// the settings give it, valid until prop_clean_up.
 const char *prop_get_matrix_highlight_color(void);
 
 // Whether settings.xml was read at prop_initialize (nonzero) or was missing

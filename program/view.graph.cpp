@@ -76,7 +76,7 @@ void _refresh(void) {
     return;
   const gint32 index = m_computation_get_selected_index();
   MMatrix *left = m_computation_get_selected();
-  MMatrix *right = m_computation_get_2nd_selected();
+  MMatrix *right = m_computation_get_after_selected();
   _hasGraph[0] = left != nullptr;
   _hasGraph[1] = left != nullptr && right != nullptr;
   const MGraphFilter filter = _filter();

@@ -359,7 +359,7 @@ void _on_matrix_changed(void) {
 void _on_computed_matrices_changed(void) {
   const gint32 index = m_computation_get_selected_index();
   MMatrix *left = m_computation_get_selected();
-  MMatrix *right = m_computation_get_2nd_selected();
+  MMatrix *right = m_computation_get_after_selected();
   _show_matrix(left, left != nullptr ? &_step_texts(left, index) : nullptr, nullptr,
                _leftMatrixItem, 0);
   _show_matrix(right, right != nullptr ? &_step_texts(right, index + 1) : nullptr, left,
@@ -772,7 +772,13 @@ void v_init_page_keys(GtkWindow *window) {
 }
 
 void v_compute(MComputation kind) {
-  m_computation_execute(kind);
+  GError *error = nullptr;
+  if (!m_computation_execute(kind, &error)) {
+    // A plug-in that misbehaved: the initial matrix stays, nothing else.
+    v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), error->message,
+                      {{_T("OK"), GTK_RESPONSE_OK}});
+    g_error_free(error);
+  }
   gtk_widget_set_sensitive(_nextButton, m_computation_has_next());
   gtk_widget_set_sensitive(_prevButton, m_computation_has_previous());
   _on_computed_matrices_changed();

@@ -180,7 +180,7 @@ void _commit_pending() {
     semiring->release(matrix->rows[i][j]);
     matrix->rows[i][j] = element;
     _clear_hint();
-    m_matrices_selected_modified();
+    m_matrices_announce_selected_changed();
     _update_way_back_buttons();
   } else {
     semiring->release(element);
@@ -206,7 +206,7 @@ void _on_matrix_size_changed(GtkSpinButton *spin, gpointer) {
   const guint size = static_cast<guint>(gtk_spin_button_get_value_as_int(spin));
   if (matrix != nullptr && matrix->size != size) {
     matrix->size = size;
-    m_matrices_selected_modified();
+    m_matrices_announce_selected_changed();
     _update_way_back_buttons();
   }
   // Cells outside the square are hidden, not emptied: the matrix keeps their
@@ -435,7 +435,7 @@ void _on_revert_clicked(GtkButton *, gpointer) {
     return;
   m_matrix_copy_all_cells(matrix, kept->second);
   _clear_hint();
-  m_matrices_selected_modified();
+  m_matrices_announce_selected_changed();
   _on_active_item_changed(_selection, nullptr);
 }
 
@@ -469,7 +469,7 @@ void _on_restore_example_clicked(GtkButton *, gpointer) {
     return;
   }
   _clear_hint();
-  m_matrices_selected_modified();
+  m_matrices_announce_selected_changed();
   _on_active_item_changed(_selection, nullptr);
 }
 

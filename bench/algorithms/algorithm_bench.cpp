@@ -151,6 +151,7 @@ void time_compute(benchmark::State &state, const char *algorithm, const char *se
   }
   MAlgorithm *a = m_algorithms_get_selected();
   MMatrix *x = matrix_of(cells, n);
+  MMatrixBinding binding(x->semiring, n);
   MMatrix *result = nullptr;
   for (auto _ : state) {
     state.PauseTiming();
@@ -290,6 +291,7 @@ void peer_lexorin_texts(benchmark::State &state) {
   }
   MAlgorithm *a = m_algorithms_get_selected();
   MMatrix *x = matrix_of(random_cells("lexorin", n), n);
+  MMatrixBinding binding(x->semiring, n);
   MMatrix *result = nullptr;
   size_t total = 0;
   for (auto _ : state) {

@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include "model.matrix.h"
+
 #include <gmodule.h>
 #include <gtest/gtest.h>
 
@@ -11,60 +13,6 @@
 namespace harness {
 
 namespace {
-
-// --- Matrix operations, as the program's core provides them -------------
-
-MSemiring *selected = nullptr;
-long liveMatrices = 0;
-
-// Maximum size, no name, every cell a separate zero, row by row.
-MMatrix *matrix_new() {
-  MMatrix *m = g_new0(MMatrix, 1);
-  m->rows = g_new0(MElement *, kMaxSize);
-  for (uint32_t i = 0; i < kMaxSize; i++) {
-    m->rows[i] = g_new0(MElement, kMaxSize);
-    for (uint32_t j = 0; j < kMaxSize; j++)
-      m->rows[i][j] = selected->zero();
-  }
-  m->size = kMaxSize;
-  m->name = nullptr;
-  m->semiring = selected;
-  liveMatrices++;
-  return m;
-}
-
-// Name, semiring and size from the source; the top-left cells replaced by
-// copies, the old ones released; the cells outside kept.
-void matrix_copy(MMatrix *destination, MMatrix *source) {
-  g_free(destination->name);
-  destination->name = g_strdup(source->name);
-  destination->semiring = source->semiring;
-  destination->size = source->size;
-  MSemiring *s = source->semiring;
-  for (uint32_t i = 0; i < source->size; i++) {
-    for (uint32_t j = 0; j < source->size; j++) {
-      MElement c = s->copy(source->rows[i][j]);
-      s->release(destination->rows[i][j]);
-      destination->rows[i][j] = c;
-    }
-  }
-}
-
-void matrix_free(MMatrix *m) {
-  if (m == nullptr)
-    return;
-  g_free(m->name);
-  for (uint32_t i = 0; i < kMaxSize; i++) {
-    for (uint32_t j = 0; j < kMaxSize; j++)
-      m->semiring->release(m->rows[i][j]);
-    g_free(m->rows[i]);
-  }
-  g_free(m->rows);
-  g_free(m);
-  liveMatrices--;
-}
-
-MMatrixFunctions functions = {matrix_new, matrix_copy, matrix_free};
 
 // --- The recording semiring ---------------------------------------------
 // Elements are texts; every operation writes itself out in full, so a result
@@ -224,13 +172,13 @@ std::vector<std::string> split(const std::string &text, const std::string &separ
 } // namespace
 
 MMatrixFunctions *matrix_functions() {
-  return &functions;
+  return m_matrix_get_functions();
 }
 void select_semiring(MSemiring *semiring) {
-  selected = semiring;
+  m_matrix_bind(semiring, kMaxSize);
 }
 long live_matrices() {
-  return liveMatrices;
+  return m_matrix_count_alive();
 }
 long live_elements() {
   return liveElements;
@@ -310,14 +258,14 @@ MAlgorithm *algorithm(const std::string &name) {
   auto loaded = std::make_unique<LoadedAlgorithm>();
   loaded->record.module = module;
   loaded->record.id = g_strdup(name.c_str());
-  reinterpret_cast<MAlgorithmInitialize>(entry)(&loaded->record, &functions);
+  reinterpret_cast<MAlgorithmInitialize>(entry)(&loaded->record, m_matrix_get_functions());
   MAlgorithm *record = &loaded->record;
   cache[name] = std::move(loaded);
   return record;
 }
 
 Matrix::~Matrix() {
-  matrix_free(m_);
+  m_matrix_free(m_);
 }
 
 Matrix parse(const std::string &text) {
@@ -356,7 +304,7 @@ std::string format(MMatrix *m) {
 
 Matrix copy_of(MMatrix *m) {
   Matrix c;
-  matrix_copy(c.get(), m);
+  m_matrix_copy(c.get(), m);
   return c;
 }
 

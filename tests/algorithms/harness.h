@@ -1,5 +1,5 @@
-// Test harness for the algorithm plug-ins: a faithful stand-in for the
-// program's matrix operations, loading of semiring and algorithm plug-ins
+// Test harness for the algorithm plug-ins: the program's own matrix table
+// bound to the semiring under test, loading of semiring and algorithm plug-ins
 // from the build directory, a string semiring that records the exact order of
 // every operation, and a wrapper that counts the elements alive.
 #pragma once
@@ -14,13 +14,13 @@ namespace harness {
 // Storage size of every matrix, as the program's maximum matrix size.
 constexpr uint32_t kMaxSize = 10;
 
-// The table handed to every algorithm plug-in.
+// The table handed to every algorithm plug-in: the program's own.
 MMatrixFunctions *matrix_functions();
 
-// The semiring that matrix_new binds new matrices to.
+// Binds the table's matrix_new to semiring, at kMaxSize, in this thread.
 void select_semiring(MSemiring *semiring);
 
-// Matrices made by matrix_new and not yet freed.
+// Matrices made and not yet freed.
 long live_matrices();
 
 // Identity names of the semiring plug-ins present in the build directory now.

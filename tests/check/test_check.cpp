@@ -329,8 +329,8 @@ TEST_F(Check, HostilePluginsAreReportedAgainstTheCallTheyWereIn) {
        "failed: "},
       {"sizeresult.algorithm",
        {"--semiring", "boolean"},
-       "error: over \"boolean\": compute gave its matrix the size 1000, beyond the 8 rows it "
-       "has, for A = [] [result-size]",
+       "error: over \"boolean\": compute for A = []: algorithm 'sizeresult' gave its result the "
+       "size 1000, beyond the 8 rows and columns it has room for [result-size]",
        "failed: 1 error, 0 warnings"},
       {"entryaborts.semiring",
        {},

@@ -761,6 +761,23 @@ TEST_F(Cli, ImportReplacesAFileOnlyWithForce) {
   EXPECT_EQ(computed.status, 0) << computed.err;
 }
 
+// A semiring that no algorithm accepts still has matrices: import makes
+// them, and they read back over it.
+TEST_F(Cli, ImportMakesAMatrixOfASemiringNoAlgorithmAccepts) {
+  fs::copy_file(dir.file("semirings/boolean.semiring"), dir.file("semirings/unlisted.semiring"));
+  fs::copy_file(dir.file("semirings/boolean.semiring.info"),
+                dir.file("semirings/unlisted.semiring.info"));
+  dir.write("g.txt", "a b\nb a\n");
+  Outcome r = run({"import", "--semiring", "unlisted", "g.txt", "G.unlisted.matrix"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(testsupport::read_file(dir.file("G.unlisted.matrix")),
+            testsupport::matrix_text({{"0", "1"}, {"1", "0"}}));
+  Outcome refused = run({"compute", "trisket", "unlisted", "G.unlisted.matrix"});
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_EQ(refused.err, "quorlane-cli: algorithm 'trisket' does not accept semiring 'unlisted'\n");
+}
+
 TEST_F(Cli, ImportReportsAnOutputItCannotWrite) {
   dir.write("g.txt", "a b\n");
   Outcome r = run({"import", "--semiring", "boolean", "g.txt", "no-such-dir/G.boolean.matrix"});
@@ -1136,5 +1153,46 @@ INSTANTIATE_TEST_SUITE_P(
         DiagonalCase{"full_diagonal", "iteration", "boolean", {{"1", "1"}, {"0", "1"}}, ""},
         DiagonalCase{"kelvor_never", "kelvor", "boolean", {{"0", "1"}, {"0", "0"}}, ""}),
     [](const testing::TestParamInfo<DiagonalCase> &info) { return info.param.what; });
+
+struct MisbehavingRun {
+  const char *algorithm;
+  bool steps;
+  const char *message;
+};
+void PrintTo(const MisbehavingRun &c, std::ostream *os) {
+  *os << c.algorithm << (c.steps ? " --steps" : "");
+}
+
+class CliMisbehavingAlgorithm : public Cli, public testing::WithParamInterface<MisbehavingRun> {};
+
+// An algorithm whose run never ends or whose result claims more rows than
+// its matrix has ends the command with the reason and a failure status,
+// after printing nothing: no endless output, no cells read beyond the room.
+TEST_P(CliMisbehavingAlgorithm, EndsWithTheReasonAndAFailure) {
+  const MisbehavingRun &c = GetParam();
+  testsupport::install_plugin(dir, "algorithm",
+                              std::string(c.algorithm) + "=fixture_" + c.algorithm);
+  std::vector<std::string> arguments = {"compute", c.algorithm, "boolean",
+                                        example("Reachability.boolean.matrix")};
+  if (c.steps)
+    arguments.insert(arguments.begin() + 1, "--steps");
+  Outcome r = run(arguments);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string("quorlane-cli: ") + c.message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, CliMisbehavingAlgorithm,
+    testing::Values(
+        MisbehavingRun{"endless", true,
+                       "the step-wise run of algorithm 'endless' had not ended after 1125 steps, "
+                       "the most a matrix of size 5 may take"},
+        MisbehavingRun{"oversize", false,
+                       "algorithm 'oversize' gave its result the size 1000, beyond the 10 rows "
+                       "and columns it has room for"},
+        MisbehavingRun{"oversize", true,
+                       "algorithm 'oversize' gave step 1 the size 1000, beyond the 10 rows and "
+                       "columns it has room for"}));
 
 } // namespace

@@ -1,5 +1,8 @@
 // A small algorithm plug-in used only by the tests: it takes one step per
-// diagonal cell, adding the semiring's one to that cell.
+// diagonal cell, adding the semiring's one to that cell.  Built twice more
+// as a misbehaving plug-in: with ENDLESS_STEPS its step-wise run never
+// says it is done (except on the empty matrix); with OVERSIZE every result and step it gives claims
+// the size 1000, far beyond the room of any matrix.
 #include "quorlane-plugin.h"
 
 namespace {
@@ -25,6 +28,9 @@ void compute(MMatrix *result, MMatrix *x) {
     add_one(m, d);
   matrixFunctions.matrix_copy(result, m);
   matrixFunctions.matrix_free(m);
+#ifdef OVERSIZE
+  result->size = 1000;
+#endif
 }
 
 void prepare(MMatrix *x) {
@@ -40,6 +46,14 @@ int compute_next_step(MMatrix *output) {
   if (k < n)
     add_one(A, k++);
   matrixFunctions.matrix_copy(output, A);
+#ifdef OVERSIZE
+  output->size = 1000;
+#endif
+#ifdef ENDLESS_STEPS
+  // Only a run on the empty matrix ends, so that a run can be reset.
+  if (n > 0)
+    return 1;
+#endif
   if (k < n)
     return 1;
   matrixFunctions.matrix_free(A);

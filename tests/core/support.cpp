@@ -83,6 +83,9 @@ void install_plugin(const TempDir &dir, const std::string &kind, const std::stri
   std::string from = build_dir() + "/" + kind + "s/" + source + "." + kind;
   if (kind == "algorithm" && source == "fixture")
     from = QUORLANE_FIXTURE_ALGORITHM;
+  // The misbehaving fixtures lie beside it: "fixture_endless", ...
+  if (kind == "algorithm" && source.rfind("fixture_", 0) == 0)
+    from = fs::path(QUORLANE_FIXTURE_ALGORITHM).parent_path().string() + "/" + source + "." + kind;
   std::string to = dir.mkdir(kind + "s") + "/" + installed + "." + kind;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
   fs::copy_file(from + ".info", to + ".info", fs::copy_options::overwrite_existing);

@@ -32,7 +32,9 @@ bool exists(const std::string &path);
 std::vector<std::string> list_dir(const std::string &path);
 
 // Copies a built plug-in and its description file from the build directory
-// into dir/kind+"s".
+// into dir/kind+"s".  "alias=source" installs source under the name alias;
+// the algorithm sources "fixture", "fixture_endless" and "fixture_oversize"
+// are the test fixtures.
 void install_plugin(const TempDir &dir, const std::string &kind, const std::string &name);
 
 std::string build_dir();

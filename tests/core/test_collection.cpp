@@ -90,7 +90,7 @@ TEST_F(Collection, NothingHappensBeforeASemiringIsSelected) {
   m_matrices_add_new_matrix();
   m_matrices_remove_matrix(0);
   m_matrices_select(0);
-  m_matrices_selected_modified();
+  m_matrices_announce_selected_changed();
   ASSERT_TRUE(program.select_algorithm("fixture"));
   m_matrices_add_new_matrix();
   EXPECT_TRUE(events.empty());
@@ -184,18 +184,18 @@ TEST_F(Collection, SelectedModifiedRaisesThePairAndRestartsTheComputation) {
   ASSERT_TRUE(program.select_algorithm("fixture"));
   ASSERT_TRUE(program.select_semiring("boolean"));
   m_matrices_select(0);
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_ALL_STEPS);
   MMatrix *m = m_matrices_get_selected();
   m->semiring->release(m->rows[0][0]);
   m->rows[0][0] = m->semiring->one();
   hook();
-  m_matrices_selected_modified();
+  m_matrices_announce_selected_changed();
   EXPECT_EQ(events, (std::vector<std::string>{"0", "1:M"}));
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_NONE);
   ASSERT_NE(m_computation_get_selected(), nullptr);
   EXPECT_TRUE(m->semiring->equals(m_computation_get_selected()->rows[0][0], m->rows[0][0]));
-  EXPECT_EQ(m_computation_get_2nd_selected(), nullptr);
+  EXPECT_EQ(m_computation_get_after_selected(), nullptr);
 }
 
 // ---- Files as users left them --------------------------------------------

@@ -1,6 +1,9 @@
 // The computation: its list of matrices, its events and the paging.
+#include "model.algorithms.h"
 #include "model.computation.h"
 #include "model.matrices.h"
+#include "model.matrix.h"
+#include "model.semirings.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +46,8 @@ std::vector<Rows> computed() {
   if (m_computation_get_selected() == nullptr)
     return all;
   all.push_back(rows_of(m_computation_get_selected()));
-  while (m_computation_get_2nd_selected() != nullptr) {
-    all.push_back(rows_of(m_computation_get_2nd_selected()));
+  while (m_computation_get_after_selected() != nullptr) {
+    all.push_back(rows_of(m_computation_get_after_selected()));
     if (!m_computation_has_next())
       break;
     m_computation_select_next();
@@ -77,11 +80,11 @@ protected:
 TEST_F(Computation, EmptyUntilAMatrixIsSelected) {
   EXPECT_EQ(m_computation_get_selected_index(), -1);
   EXPECT_EQ(m_computation_get_selected(), nullptr);
-  EXPECT_EQ(m_computation_get_2nd_selected(), nullptr);
+  EXPECT_EQ(m_computation_get_after_selected(), nullptr);
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_NONE);
   EXPECT_EQ(m_computation_has_next(), 0);
   EXPECT_EQ(m_computation_has_previous(), 1); // -1 is not 0
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   m_computation_select_next();
   m_computation_select_previous();
   EXPECT_TRUE(events.empty());
@@ -96,7 +99,7 @@ TEST_F(Computation, StepsOfTheChainAndTheirEvents) {
   EXPECT_NE(copy, m_matrices_get_selected()); // its own copy
   events.clear();
 
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   EXPECT_EQ(events, (std::vector<int>{4, 0, 1, 2, 0, 1, 2, 2, 2, 6}));
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_ALL_STEPS);
   EXPECT_EQ(m_computation_get_selected(), copy); // the same entry 0 is kept
@@ -110,27 +113,27 @@ TEST_F(Computation, StepsOfTheChainAndTheirEvents) {
 
 TEST_F(Computation, SameKindTwiceRecomputesNothing) {
   select("Chain");
-  m_computation_execute(M_COMPUTATION_RESULT);
+  m_computation_execute(M_COMPUTATION_RESULT, nullptr);
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_RESULT);
-  MMatrix *result = m_computation_get_2nd_selected();
+  MMatrix *result = m_computation_get_after_selected();
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(rows_of(result), (Rows{{"0", "1", "1"}, {"0", "0", "1"}, {"0", "0", "0"}}));
   events.clear();
-  m_computation_execute(M_COMPUTATION_RESULT);
+  m_computation_execute(M_COMPUTATION_RESULT, nullptr);
   EXPECT_TRUE(events.empty());
-  EXPECT_EQ(m_computation_get_2nd_selected(), result);
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  EXPECT_EQ(m_computation_get_after_selected(), result);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   EXPECT_EQ(std::count(events.begin(), events.end(), 6), 1);
   EXPECT_EQ(computed().size(), 4u);
   events.clear();
-  m_computation_execute(M_COMPUTATION_RESULT);
+  m_computation_execute(M_COMPUTATION_RESULT, nullptr);
   EXPECT_EQ(events, (std::vector<int>{4, 0, 1, 2, 0, 1, 2, 6}));
   EXPECT_EQ(computed().size(), 2u);
 }
 
 TEST_F(Computation, PagingWithinTheList) {
   select("Chain");
-  m_computation_execute(M_COMPUTATION_ALL_STEPS); // four entries
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr); // four entries
   struct Expect {
     int index, has_next, has_previous;
   };
@@ -153,7 +156,7 @@ TEST_F(Computation, PagingWithinTheList) {
 
 TEST_F(Computation, SingleStepHasNoNextPair) {
   select("Single");
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   EXPECT_EQ(computed().size(), 2u);
   EXPECT_EQ(m_computation_has_next(), 0);
   EXPECT_EQ(m_computation_has_previous(), 0);
@@ -161,7 +164,7 @@ TEST_F(Computation, SingleStepHasNoNextPair) {
 
 TEST_F(Computation, AnotherMatrixOrNoneStartsAfresh) {
   select("Chain");
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   events.clear();
   select("Single");
   EXPECT_EQ(events, (std::vector<int>{4, 0, 1, 2, 0, 1}));
@@ -170,7 +173,7 @@ TEST_F(Computation, AnotherMatrixOrNoneStartsAfresh) {
   m_matrices_select(-1);
   EXPECT_EQ(m_computation_get_selected(), nullptr);
   EXPECT_EQ(m_computation_get_selected_index(), -1);
-  m_computation_execute(M_COMPUTATION_RESULT);
+  m_computation_execute(M_COMPUTATION_RESULT, nullptr);
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_NONE);
 }
 
@@ -184,9 +187,9 @@ TEST_F(Computation, EachKindCanBeComputedUnlessItWasTheLast) {
   EXPECT_EQ(can(), std::pair(false, false)); // no matrix
   select("Chain");
   EXPECT_EQ(can(), std::pair(true, true));
-  m_computation_execute(M_COMPUTATION_RESULT);
+  m_computation_execute(M_COMPUTATION_RESULT, nullptr);
   EXPECT_EQ(can(), std::pair(false, true));
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   EXPECT_EQ(can(), std::pair(true, false));
   select("Single");
   EXPECT_EQ(can(), std::pair(true, true));
@@ -206,11 +209,11 @@ TEST(EndToEnd, ComputeAllStepsAndShutDown) {
   ASSERT_TRUE(program.select_semiring("boolean"));
   ASSERT_EQ(m_matrices_length(), 1u);
   m_matrices_select(0);
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   std::vector<Rows> steps = computed();
   ASSERT_EQ(steps.size(), 5u);
   EXPECT_EQ(steps.back(), (Rows(4, std::vector<std::string>(4, "1"))));
-  m_computation_execute(M_COMPUTATION_RESULT);
+  m_computation_execute(M_COMPUTATION_RESULT, nullptr);
   program.stop();
   EXPECT_EQ(read_file(path), original);
   EXPECT_EQ(testsupport::list_dir(program.matrices()),
@@ -232,18 +235,186 @@ std::string caption(gint32 position) {
 // between numbered; a result alone is the final matrix.
 TEST_F(Computation, CaptionsNameTheFirstAndLastAndNumberTheSteps) {
   select("Chain");
-  m_computation_execute(M_COMPUTATION_ALL_STEPS); // initial, 3 steps
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr); // initial, 3 steps
   EXPECT_EQ(caption(0), "Initial matrix");
   EXPECT_EQ(caption(1), "1. step");
   EXPECT_EQ(caption(2), "2. step");
   EXPECT_EQ(caption(3), "Final matrix");
   EXPECT_EQ(caption(4), "Final matrix");
-  m_computation_execute(M_COMPUTATION_RESULT);
+  m_computation_execute(M_COMPUTATION_RESULT, nullptr);
   EXPECT_EQ(caption(0), "Initial matrix");
   EXPECT_EQ(caption(1), "Final matrix");
   // Asking for no computation changes nothing.
-  m_computation_execute(M_COMPUTATION_NONE);
+  m_computation_execute(M_COMPUTATION_NONE, nullptr);
   EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_RESULT);
+}
+
+} // namespace
+
+namespace {
+
+// The computation entry on its own: a matrix of a semiring and a size of
+// its own, no selection, no list.
+class ComputationRun : public testing::Test {
+protected:
+  MAlgorithm *algorithm(const std::string &id) {
+    for (guint i = 0; i < m_algorithms_length(); i++)
+      if (id == m_algorithms_get(i)->id)
+        return m_algorithms_get(i);
+    ADD_FAILURE() << "no algorithm " << id;
+    return nullptr;
+  }
+  // The chain 1 -> 2 -> 3 in a matrix with room for capacity rows.
+  MMatrixPointer chain(guint32 capacity) {
+    MSemiring *boolean = m_semirings_all_get(0);
+    MMatrixPointer m(m_matrix_new_for(boolean, capacity));
+    m->size = 3;
+    for (guint i = 0; i + 1 < 3; i++) {
+      boolean->release(m->rows[i][i + 1]);
+      m->rows[i][i + 1] = boolean->one();
+    }
+    return m;
+  }
+  Program program{4, {"boolean"}, {"trisket", "fixture", "fixture_endless", "fixture_oversize"}};
+};
+
+// Result and steps come back as lists the caller owns, made in the input's
+// context; nothing outlives the list.
+TEST_F(ComputationRun, GivesTheResultOrEveryStepInTheInputsContext) {
+  MMatrixPointer input = chain(7); // not the maximum size 4
+  const glong before = m_matrix_count_alive();
+  const Rows closed = {{"0", "1", "1"}, {"0", "0", "1"}, {"0", "0", "0"}};
+  {
+    GError *error = nullptr;
+    MSteps result =
+        m_computation_run(algorithm("trisket"), input.get(), M_COMPUTATION_RESULT, &error);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(error, nullptr);
+    EXPECT_EQ(rows_of(result[0].get()), closed);
+    EXPECT_EQ(m_matrix_get_capacity(result[0].get()), 7u);
+    EXPECT_EQ(result[0]->semiring, input->semiring);
+    MSteps steps =
+        m_computation_run(algorithm("trisket"), input.get(), M_COMPUTATION_ALL_STEPS, &error);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(rows_of(steps.back().get()), closed);
+    for (const MMatrixPointer &step : steps)
+      EXPECT_EQ(m_matrix_get_capacity(step.get()), 7u);
+  }
+  EXPECT_EQ(m_matrix_count_alive(), before);
+  EXPECT_EQ(rows_of(input.get()), (Rows{{"0", "1", "0"}, {"0", "0", "1"}, {"0", "0", "0"}}));
+  // The binding of the run is undone.
+  EXPECT_EQ(m_matrix_get_bound_capacity(), 0u);
+}
+
+struct Misbehaviour {
+  const char *algorithm;
+  MComputation kind;
+  int code;
+  const char *message;
+};
+void PrintTo(const Misbehaviour &c, std::ostream *os) {
+  *os << c.algorithm << "/" << c.kind;
+}
+
+class ComputationRefuses : public ComputationRun,
+                           public testing::WithParamInterface<Misbehaviour> {};
+
+// A plug-in that never ends or claims a size beyond its matrix's room ends
+// the run with an error that says so; every matrix of the run is freed and
+// a later run of a sound algorithm works.
+TEST_P(ComputationRefuses, AMisbehavingAlgorithm) {
+  const Misbehaviour &c = GetParam();
+  MMatrixPointer input = chain(4);
+  const glong before = m_matrix_count_alive();
+  GError *error = nullptr;
+  MSteps steps = m_computation_run(algorithm(c.algorithm), input.get(), c.kind, &error);
+  EXPECT_TRUE(steps.empty());
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->domain, M_COMPUTATION_ERROR);
+  EXPECT_EQ(error->code, c.code);
+  EXPECT_STREQ(error->message, c.message);
+  g_error_free(error);
+  EXPECT_EQ(m_matrix_count_alive(), before);
+  EXPECT_EQ(m_computation_run(algorithm("trisket"), input.get(), c.kind, nullptr).size(),
+            c.kind == M_COMPUTATION_RESULT ? 1u : 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ComputationRefuses,
+    testing::Values(
+        Misbehaviour{"fixture_endless", M_COMPUTATION_ALL_STEPS, M_COMPUTATION_ERROR_ENDLESS,
+                     "the step-wise run of algorithm 'fixture_endless' had not ended after 1027 "
+                     "steps, the most a matrix of size 3 may take"},
+        Misbehaviour{"fixture_oversize", M_COMPUTATION_RESULT, M_COMPUTATION_ERROR_SIZE,
+                     "algorithm 'fixture_oversize' gave its result the size 1000, beyond the 4 "
+                     "rows and columns it has room for"},
+        Misbehaviour{"fixture_oversize", M_COMPUTATION_ALL_STEPS, M_COMPUTATION_ERROR_SIZE,
+                     "algorithm 'fixture_oversize' gave step 1 the size 1000, beyond the 4 rows "
+                     "and columns it has room for"}));
+
+TEST(ComputationStepBound, GrowsWithTheCube) {
+  EXPECT_EQ(m_computation_step_bound(0), 1000u);
+  EXPECT_EQ(m_computation_step_bound(3), 1027u);
+  EXPECT_EQ(m_computation_step_bound(12), 2728u);
+}
+
+// The progress function sees every step before it is made and may stop the
+// run; a run stopped is a failure that says so.
+TEST_F(ComputationRun, ProgressIsCalledBetweenStepsAndMayStop) {
+  MMatrixPointer input = chain(4);
+  struct Seen {
+    std::vector<guint64> done;
+    guint64 bound = 0;
+    guint64 stop_at = G_MAXUINT64;
+  } seen;
+  auto progress = [](guint64 done, guint64 bound, gpointer data) -> gboolean {
+    auto *s = static_cast<Seen *>(data);
+    s->done.push_back(done);
+    s->bound = bound;
+    return done < s->stop_at;
+  };
+  MSteps steps = m_computation_run(algorithm("fixture"), input.get(), M_COMPUTATION_ALL_STEPS,
+                                   nullptr, progress, &seen);
+  EXPECT_EQ(steps.size(), 3u);
+  EXPECT_EQ(seen.done, (std::vector<guint64>{0, 1, 2}));
+  EXPECT_EQ(seen.bound, 1027u);
+
+  seen = Seen{};
+  seen.stop_at = 1;
+  steps.clear();
+  const glong before = m_matrix_count_alive();
+  GError *error = nullptr;
+  steps = m_computation_run(algorithm("fixture_endless"), input.get(), M_COMPUTATION_ALL_STEPS,
+                            &error, progress, &seen);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_EQ(seen.done, (std::vector<guint64>{0, 1}));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->code, M_COMPUTATION_ERROR_STOPPED);
+  EXPECT_STREQ(error->message,
+               "the run of algorithm 'fixture_endless' was stopped after 1 of at most 1027 steps");
+  g_error_free(error);
+  EXPECT_EQ(m_matrix_count_alive(), before);
+}
+
+// The window's computation on a misbehaving algorithm: the run fails with
+// the reason, and the list holds the initial matrix alone, as before any run.
+TEST(WindowComputation, AFailedRunLeavesTheInitialMatrixAlone) {
+  Program program(4, {"boolean"}, {"fixture_oversize"});
+  program.dir.write("matrices/Single.boolean.matrix", matrix_text({{"1"}}));
+  ASSERT_TRUE(program.select_algorithm("fixture_oversize"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  m_matrices_select(0);
+  for (MComputation kind : {M_COMPUTATION_RESULT, M_COMPUTATION_ALL_STEPS}) {
+    GError *error = nullptr;
+    EXPECT_FALSE(m_computation_execute(kind, &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->code, M_COMPUTATION_ERROR_SIZE);
+    g_error_free(error);
+    EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_NONE);
+    EXPECT_EQ(m_computation_get_selected_index(), 0);
+    EXPECT_EQ(m_computation_get_after_selected(), nullptr);
+    EXPECT_EQ(rows_of(m_computation_get_selected()), (Rows{{"1"}}));
+  }
 }
 
 } // namespace

@@ -11,7 +11,7 @@ using testsupport::TempDir;
 namespace {
 
 std::vector<std::string> listed(const std::string &directory, const char *suffix) {
-  MEventList *list = m_load_file_list(directory.c_str(), suffix);
+  MEventList *list = m_list_file_paths(directory.c_str(), suffix);
   std::vector<std::string> paths;
   for (guint i = 0; i < m_list_length(list); i++)
     paths.push_back(static_cast<const char *>(m_list_get(list, i)));

@@ -705,3 +705,88 @@ TEST(MatrixWithoutSemiring, NewAndLoadGiveNone) {
 }
 
 } // namespace
+
+namespace {
+
+// A matrix keeps the room it was made with: freeing and copying it follow
+// the matrix, never the maximum size as it is now.
+TEST(MatrixCapacity, FreeAndCopyFollowTheMatrixNotTheSetting) {
+  Program program(4, {"boolean"}, {"fixture"});
+  MSemiring *boolean = m_semirings_all_get(0);
+  const glong before = m_matrix_count_alive();
+  MMatrix *small = m_matrix_new_for(boolean, 2);
+  MMatrix *large = m_matrix_new_for(boolean, 6);
+  EXPECT_EQ(m_matrix_get_capacity(small), 2u);
+  EXPECT_EQ(m_matrix_get_capacity(large), 6u);
+  EXPECT_EQ(large->size, 6u);
+  // The maximum size changes while they exist, both ways.
+  prop_set_max_matrix_size(9);
+  m_matrix_free(small);
+  prop_set_max_matrix_size(1);
+  large->size = 5;
+  boolean->release(large->rows[4][4]);
+  large->rows[4][4] = boolean->one();
+  MMatrix *copy = m_matrix_new_for(boolean, 5);
+  m_matrix_copy(copy, large);
+  EXPECT_EQ(copy->size, 5u);
+  EXPECT_TRUE(boolean->equals(copy->rows[4][4], large->rows[4][4]));
+  m_matrix_free(large);
+  m_matrix_free(copy);
+  EXPECT_EQ(m_matrix_count_alive(), before);
+}
+
+// The one matrix table makes matrices of what the calling thread bound; a
+// scoped binding gives back the binding before it.
+TEST(MatrixTable, MakesMatricesOfTheBoundContext) {
+  Program program(4, {"boolean"}, {"fixture"});
+  MSemiring *boolean = m_semirings_all_get(0);
+  MMatrixFunctions *table = m_matrix_get_functions();
+  EXPECT_EQ(table->matrix_copy, m_matrix_copy);
+  EXPECT_EQ(table->matrix_free, m_matrix_free);
+  m_matrix_bind(boolean, 3);
+  {
+    MMatrixBinding binding(boolean, 7);
+    MMatrixPointer made(table->matrix_new());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->semiring, boolean);
+    EXPECT_EQ(made->size, 7u);
+    EXPECT_EQ(m_matrix_get_capacity(made.get()), 7u);
+  }
+  EXPECT_EQ(m_matrix_get_bound_capacity(), 3u);
+  MMatrixPointer made(table->matrix_new());
+  EXPECT_EQ(m_matrix_get_capacity(made.get()), 3u);
+  m_matrix_bind(nullptr, 0);
+  EXPECT_EQ(m_matrix_get_bound_semiring(), nullptr);
+}
+
+// The collection binds the table to its selection: a plug-in called outside
+// a computation makes matrices of the selected semiring at the maximum size.
+TEST(MatrixTable, TheCollectionBindsItsSelection) {
+  Program program(4, {"boolean"}, {"fixture"});
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  EXPECT_EQ(m_matrix_get_bound_semiring(), m_semirings_get_selected());
+  EXPECT_EQ(m_matrix_get_bound_capacity(), 4u);
+  program.stop();
+  EXPECT_EQ(m_matrix_get_bound_semiring(), nullptr);
+}
+
+// A file is read into a matrix of the semiring and room given, whatever is
+// selected; a size beyond that room is refused.
+TEST(MatrixLoadFor, ReadsWithTheContextGiven) {
+  Program program(2, {"boolean"}, {"fixture"});
+  MSemiring *boolean = m_semirings_all_get(0);
+  const std::string path = program.dir.write(
+      "Three.boolean.matrix", matrix_text({{"1", "0", "1"}, {"0", "1", "0"}, {"1", "1", "1"}}));
+  MMatrixPointer m(m_matrix_load_for(path.c_str(), boolean, 5, nullptr, nullptr));
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->size, 3u);
+  EXPECT_EQ(m_matrix_get_capacity(m.get()), 5u);
+  GError *error = nullptr;
+  EXPECT_EQ(m_matrix_load_for(path.c_str(), boolean, 2, nullptr, &error), nullptr);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->code, M_MATRIX_ERROR_SIZE);
+  g_error_free(error);
+}
+
+} // namespace

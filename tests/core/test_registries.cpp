@@ -226,7 +226,7 @@ TEST_F(Suitability, AcceptListsFilterByExactIdentityName) {
   EXPECT_EQ(sorted_suitable(), (std::vector<std::string>{"boolean", "probability"}));
   // Suitable semirings keep the order of all semirings.
   std::vector<std::string> all;
-  MEventList *files = m_load_file_list(dir.file("semirings").c_str(), ".semiring");
+  MEventList *files = m_list_file_paths(dir.file("semirings").c_str(), ".semiring");
   for (guint i = 0; i < m_list_length(files); i++) {
     char *id = m_extract_name(static_cast<char *>(m_list_get(files, i)));
     if (std::string(id) != "capacity")

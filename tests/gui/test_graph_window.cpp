@@ -295,7 +295,7 @@ TEST_P(ReadableGraph, AClosureStaysReadable) {
         gtk_main_iteration();
     });
   }
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   while (m_computation_has_next())
     m_computation_select_next();
   let_window_draw();
@@ -383,7 +383,7 @@ TEST_P(GraphWindowExamples, FollowsARunToItsEnd) {
     let_window_draw();
     // Both sides are the graphs of the pair of matrices the panel shows.
     MMatrix *left = m_computation_get_selected();
-    MMatrix *right = m_computation_get_2nd_selected();
+    MMatrix *right = m_computation_get_after_selected();
     ASSERT_NE(v_graph_get_shown(0), nullptr);
     ASSERT_NE(v_graph_get_shown(1), nullptr);
     EXPECT_EQ(edges_of(*v_graph_get_shown(0)),

@@ -38,7 +38,7 @@ using Texts = std::vector<std::vector<std::string>>;
 const char *const Title = "Select or enter a matrix";
 
 // Counts the announcements of the matrix list (changes of selection and
-// m_matrices_selected_modified).
+// m_matrices_announce_selected_changed).
 int announced = 0;
 void count_announcement() {
   announced++;

@@ -532,4 +532,34 @@ TEST(MatrixPanel, MaximumSizeZero) {
   close_main_window();
 }
 
+// A run the program refuses (here a result that claims more rows than its
+// matrix has) is reported in a message box; both buttons stay usable and
+// the right grid shows nothing computed.
+TEST(MatrixPanel, ARefusedRunIsReportedAndNothingIsShownComputed) {
+  Program program(10, {"boolean"}, {"fixture_oversize"});
+  program.dir.write("matrices/A.boolean.matrix", matrix_text({{"0", "1"}, {"0", "0"}}));
+  start_view();
+  ASSERT_TRUE(program.select_algorithm("fixture_oversize"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  Panel p = panel();
+  select_matrix("A");
+  std::string reported;
+  guisupport::when_shown("Error", [&](GtkWidget *dialog) {
+    gchar *text = nullptr;
+    g_object_get(dialog, "text", &text, nullptr);
+    reported = text != nullptr ? text : "";
+    g_free(text);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  });
+  gtk_button_clicked(GTK_BUTTON(p.compute));
+  EXPECT_EQ(reported, "algorithm 'fixture_oversize' gave its result the size 1000, beyond the 10 "
+                      "rows and columns it has room for");
+  EXPECT_TRUE(gtk_widget_is_sensitive(p.compute));
+  EXPECT_TRUE(gtk_widget_is_sensitive(p.stepwise));
+  EXPECT_FALSE(gtk_widget_is_sensitive(p.next));
+  EXPECT_EQ(entry_text(p.left[4][5]), "1");
+  EXPECT_EQ(entry_text(p.right[4][5]), "");
+  close_main_window();
+}
+
 } // namespace

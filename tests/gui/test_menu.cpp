@@ -106,9 +106,9 @@ TEST(Menu, ItemsInOrderAndAvailabilityFollowsTheModel) {
                       "with a semiring");
   m_matrices_select(0);
   expect_availability({{"Compute result", true}, {"Compute all steps", true}}, "with a matrix");
-  m_computation_execute(M_COMPUTATION_RESULT);
+  m_computation_execute(M_COMPUTATION_RESULT, nullptr);
   expect_availability({{"Compute result", false}, {"Compute all steps", true}}, "after a result");
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
   expect_availability({{"Compute result", true}, {"Compute all steps", false}}, "after all steps");
   m_matrices_select(1);
   expect_availability({{"Compute result", true}, {"Compute all steps", true}},
