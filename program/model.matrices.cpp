@@ -6,6 +6,7 @@
 #include "model.xml.h"
 #include "prop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -356,16 +357,40 @@ void _note_same_file(const char *path, const char *listed, const char *suffix) {
   g_free(base);
 }
 
-// Reads the listed files in their order, each file once.  An entry whose
-// file another entry names waits until that one is read; if that one was
-// not listed, the waiting entry is read in its own right.
+// The entries' indices in the order users expect a list of names in: by
+// name, with numbers compared by value (M2 before M10) and case set aside,
+// whatever order the directory happens to give.
+std::vector<guint> _natural_order(MEventList *files) {
+  const guint count = m_list_length(files);
+  std::vector<std::pair<std::string, guint>> keys;
+  for (guint k = 0; k < count; k++) {
+    char *base = g_path_get_basename(static_cast<const char *>(m_list_get(files, k)));
+    // Case does not separate names (b between A and M), in every locale.
+    char *folded = g_utf8_casefold(base, -1);
+    char *key = g_utf8_collate_key_for_filename(folded, -1);
+    keys.emplace_back(std::string(key) + '\0' + base, k);
+    g_free(key);
+    g_free(folded);
+    g_free(base);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<guint> order;
+  for (const auto &entry : keys)
+    order.push_back(entry.second);
+  return order;
+}
+
+// Reads the listed files in natural order of their names, each file once.
+// An entry whose file another entry names waits until that one is read; if
+// that one was not listed, the waiting entry is read in its own right.
 void _load_matrices(MEventList *files, const char *suffix) {
   const std::vector<guint> owners = _file_owners(files);
+  const std::vector<guint> order = _natural_order(files);
   std::vector<gint64> listedAs(owners.size(), -1); // per owner: the entry read
-  for (guint k = 0; k < owners.size(); k++)
+  for (guint k : order)
     if (owners[k] == k && _load_matrix(static_cast<const char *>(m_list_get(files, k)), suffix))
       listedAs[k] = k;
-  for (guint k = 0; k < owners.size(); k++) {
+  for (guint k : order) {
     if (owners[k] == k)
       continue;
     const auto *path = static_cast<const char *>(m_list_get(files, k));

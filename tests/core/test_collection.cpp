@@ -420,6 +420,17 @@ TEST_F(Collection, LeftoverTemporaryFilesAreRemovedAtTheFirstListing) {
                                       "Roads.boolean.matrix.backup"}));
 }
 
+TEST_F(Collection, MatricesAreListedByNameWithNumbersByValue) {
+  for (const char *name : {"M1", "M2", "b", "M10", "M02x", "A"})
+    program.dir.write(std::string("matrices/") + name + ".boolean.matrix", matrix_text({{"1"}}));
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  std::vector<std::string> listed;
+  for (guint i = 0; i < m_matrices_length(); i++)
+    listed.push_back(m_matrices_get(i)->name);
+  EXPECT_EQ(listed, (std::vector<std::string>{"A", "b", "M1", "M2", "M02x", "M10"}));
+}
+
 // ---- Files that others change, files cut off while being written -------
 
 TEST_F(Collection, AFileCutOffWhileWrittenInPlaceIsPutBackAtTheListing) {
