@@ -1,6 +1,7 @@
 #include "prop.h"
 
 #include "model.h"
+#include "model.store.h"
 #include "model.xml.h"
 
 #include <cerrno>
@@ -17,6 +18,14 @@ MXmlNode *_userSettings = nullptr;
 char *_matrices_directory = nullptr;
 const char *_matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
 GHashTable *_overrides = nullptr; // key -> value, both owned
+// Values written to the user's settings file while the program runs: key
+// (owned) -> value (held in _writtenValues, so that a value once handed
+// out stays valid until prop_clean_up even when the key is written again).
+GHashTable *_written = nullptr;
+GPtrArray *_writtenValues = nullptr;
+// Trees of the user's settings file replaced by a newer reading; kept
+// until prop_clean_up for the same reason.
+GPtrArray *_retiredTrees = nullptr;
 
 // A maximum size as read from its text, and how.
 struct SizeReading {
@@ -68,22 +77,88 @@ const char *_lookup(MXmlNode *root, const char *key) {
   return nullptr;
 }
 
+// The user's settings file that the installed settings name (transfer
+// full), or NULL when they name none.
+char *_user_settings_path(void) {
+  const char *name = _lookup(prop[PROP_SETTINGS], "user_settings");
+  return name != nullptr ? g_build_filename(g_get_user_config_dir(), name, nullptr) : nullptr;
+}
+
 // Reads the user's settings file when the installed settings name one.  The
 // build directory's settings.xml names none, so neither the tests nor a
-// developer's build ever see the developer's own settings.  A file that is
-// there but cannot be read leaves the installed settings in force.
+// developer's build ever see the developer's own settings.  A file cut off
+// while it was written is put back from its recovery copy first; a file that
+// is there but cannot be read leaves the installed settings in force.
 void _read_user_settings(void) {
-  const char *name = _lookup(prop[PROP_SETTINGS], "user_settings");
-  if (name == nullptr)
-    return;
-  char *path = g_build_filename(g_get_user_config_dir(), name, nullptr);
-  if (g_file_test(path, G_FILE_TEST_EXISTS)) {
+  char *path = _user_settings_path();
+  if (path != nullptr && g_file_test(path, G_FILE_TEST_EXISTS)) {
     _userSettings = m_xml_parse(path);
+    char *copy = nullptr;
+    if (_userSettings != nullptr) {
+      m_store_forget_recovery(path);
+    } else if (m_store_recover(path, &copy, nullptr) == M_STORE_RECOVERY_RESTORED) {
+      g_printerr("quorlane: the settings file %s was cut off while being written; it was put "
+                 "back from its copy %s\n",
+                 path, copy);
+      _userSettings = m_xml_parse(path);
+    }
+    g_free(copy);
     if (_userSettings == nullptr)
       g_printerr("quorlane: cannot read the settings file %s; the installed settings apply\n",
                  path);
   }
   g_free(path);
+}
+
+// The text of the user's settings file: every item it has, in its order,
+// with key's value replaced or added at the end.  Keys and values are
+// escaped, so any text stays exactly what it is.
+GString *_user_settings_text(const char *key, const char *value) {
+  GString *text = g_string_new("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n");
+  bool replaced = false;
+  auto add = [text](const char *item_key, const char *item_value) {
+    char *line = g_markup_printf_escaped("  <item key=\"%s\">%s</item>\n", item_key, item_value);
+    g_string_append(text, line);
+    g_free(line);
+  };
+  for (MXmlNode *item = _userSettings != nullptr
+                            ? m_xml_get_next_child(_userSettings, "item", nullptr)
+                            : nullptr;
+       item != nullptr; item = m_xml_get_next_child(_userSettings, "item", item)) {
+    const char *item_key = m_xml_get_attribute(item, "key");
+    if (item_key == nullptr)
+      continue;
+    if (strcmp(item_key, key) == 0) {
+      if (!replaced)
+        add(key, value);
+      replaced = true;
+      continue;
+    }
+    // The value as prop_get would give it: written earlier in this run, or
+    // from the file.
+    const char *item_value =
+        _written != nullptr ? static_cast<const char *>(g_hash_table_lookup(_written, item_key))
+                            : nullptr;
+    if (item_value == nullptr) {
+      MXmlNode *child = m_xml_get_child(item, 0);
+      item_value = child != nullptr ? m_xml_get_name(child) : "";
+    }
+    add(item_key, item_value);
+  }
+  // Keys written in this run that the file did not have yet.
+  if (_written != nullptr) {
+    GHashTableIter iter;
+    gpointer item_key, item_value;
+    g_hash_table_iter_init(&iter, _written);
+    while (g_hash_table_iter_next(&iter, &item_key, &item_value))
+      if (strcmp(static_cast<const char *>(item_key), key) != 0 &&
+          _lookup(_userSettings, static_cast<const char *>(item_key)) == nullptr)
+        add(static_cast<const char *>(item_key), static_cast<const char *>(item_value));
+  }
+  if (!replaced)
+    add(key, value);
+  g_string_append(text, "</settings>\n");
+  return text;
 }
 
 // Copies every example matrix that the program ships in its "examples"
@@ -178,6 +253,18 @@ void prop_set_override(const char *key, const char *value) {
 }
 
 void prop_clean_up(void) {
+  if (_retiredTrees != nullptr) {
+    for (guint k = 0; k < _retiredTrees->len; k++)
+      m_xml_free(static_cast<MXmlNode *>(g_ptr_array_index(_retiredTrees, k)));
+    g_ptr_array_unref(_retiredTrees);
+    _retiredTrees = nullptr;
+  }
+  if (_written != nullptr) {
+    g_hash_table_destroy(_written);
+    _written = nullptr;
+    g_ptr_array_unref(_writtenValues);
+    _writtenValues = nullptr;
+  }
   if (_overrides != nullptr) {
     g_hash_table_destroy(_overrides);
     _overrides = nullptr;
@@ -199,6 +286,10 @@ const char *prop_get(int table, const char *key) {
     return nullptr;
   if (table == PROP_SETTINGS && _overrides != nullptr) {
     if (auto *value = static_cast<const char *>(g_hash_table_lookup(_overrides, key)))
+      return value;
+  }
+  if (table == PROP_SETTINGS && _written != nullptr) {
+    if (auto *value = static_cast<const char *>(g_hash_table_lookup(_written, key)))
       return value;
   }
   if (table == PROP_SETTINGS) {
@@ -239,4 +330,41 @@ const char *prop_get_matrix_highlight_color(void) {
 
 int prop_settings_were_read(void) {
   return prop[PROP_SETTINGS] != nullptr;
+}
+
+gboolean prop_set_user_setting(const char *key, const char *value, GError **error) {
+  g_return_val_if_fail(key != nullptr && value != nullptr, FALSE);
+  char *path = _user_settings_path();
+  if (path == nullptr) {
+    g_set_error_literal(error, M_STORE_ERROR, M_STORE_ERROR_WRITE,
+                        "no user settings file is named in settings.xml; the setting is kept "
+                        "for this run only");
+  }
+  gboolean ok = FALSE;
+  if (path != nullptr) {
+    char *directory = g_path_get_dirname(path);
+    g_mkdir_with_parents(directory, 0700); // a failure shows in the write
+    g_free(directory);
+    GString *text = _user_settings_text(key, value);
+    ok = m_store_write(path, text->str, text->len, 0, error);
+    g_string_free(text, TRUE);
+    // The file's items, in its order, for the next write.
+    if (MXmlNode *tree = ok ? m_xml_parse(path) : nullptr) {
+      if (_retiredTrees == nullptr)
+        _retiredTrees = g_ptr_array_new();
+      if (_userSettings != nullptr)
+        g_ptr_array_add(_retiredTrees, _userSettings);
+      _userSettings = tree;
+    }
+  }
+  // The value holds for this run whether or not it reached the file.
+  if (_written == nullptr) {
+    _written = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, nullptr);
+    _writtenValues = g_ptr_array_new_with_free_func(g_free);
+  }
+  char *kept = g_strdup(value);
+  g_ptr_array_add(_writtenValues, kept);
+  g_hash_table_replace(_written, g_strdup(key), kept);
+  g_free(path);
+  return ok;
 }

@@ -56,6 +56,15 @@ int prop_max_matrix_size_fell_back(void);
 int prop_max_matrix_size_was_lowered(void);
 const char *prop_get_matrix_highlight_color(void);
 
+// Remembers a user setting: the user's settings file (see the top) gets the
+// item key with value, its other items kept, written through the store
+// (model.store.h) so that a failed or cut-off write never loses the file.
+// From now on prop_get answers value for key (after an override).  Returns
+// FALSE with error (nullable) when the file was not written, also when the
+// installed settings name no user settings file (as in a build directory);
+// the value then holds for this run only.
+gboolean prop_set_user_setting(const char *key, const char *value, GError **error);
+
 // Whether settings.xml was read at prop_initialize (nonzero) or was missing
 // or unreadable, so that every setting has its default.
 int prop_settings_were_read(void);
