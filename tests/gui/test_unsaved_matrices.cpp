@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +24,16 @@ using testsupport::Program;
 using testsupport::read_file;
 
 namespace {
+
+// The file chooser adds a saved file to the toolkit's list of recent files
+// in the user's data directory; a directory of the build that holds no
+// plug-ins takes it.
+[[maybe_unused]] const bool _dataDirectory = [] {
+  const std::string directory = std::string(QUORLANE_BUILD_DIR) + "/tests/gui-user-data";
+  g_mkdir_with_parents(directory.c_str(), 0700);
+  g_setenv("XDG_DATA_HOME", directory.c_str(), TRUE);
+  return true;
+}();
 
 void start_view() {
   int argc = 1;
@@ -53,6 +67,17 @@ std::string message_of(GtkWidget *box) {
     if (std::string text = gtk_label_get_text(GTK_LABEL(label)); text.size() > 20)
       return text;
   return "";
+}
+
+// Runs action with the leak checker of a sanitizer build looking away.
+template <typename Action> void without_leak_check(Action action) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+  action();
+  __lsan_enable();
+#else
+  action();
+#endif
 }
 
 // Clicks the button of the box with the title as soon as it shows and
@@ -131,7 +156,12 @@ TEST_F(UnsavedMatrix, QuitOffersSaveAsCancelAndDiscard) {
 
   // Save as: the chooser suggests a free name beside it; Save writes it.
   click_when_shown("Matrix not written", "Save as \u2026", nullptr);
-  click_when_shown("Save the matrix as", "Save", nullptr);
+  guisupport::when_shown("Save the matrix as", [](GtkWidget *chooser) {
+    // The toolkit's file chooser keeps a few bytes for good when it accepts
+    // a name; only its own handling of the click is exempt from the leak
+    // check, the program's writing of the file follows after it.
+    without_leak_check([chooser] { guisupport::click(guisupport::find_button(chooser, "Save")); });
+  });
   EXPECT_TRUE(ends_the_run([] { gtk_menu_item_activate(GTK_MENU_ITEM(quit_item())); }));
   EXPECT_EQ(read_file(program.matrices() + "/Late_copy.boolean.matrix"),
             matrix_text({{"0", "0"}, {"0", "0"}}));
