@@ -145,6 +145,44 @@ char *_free_name(const char *name) {
   }
 }
 
+// Writes a copy of the matrix as a new matrix NAME_k beside it; the copy
+// is returned (owned by the caller), or NULL with error.  new_name
+// (nullable) receives its name.
+MMatrix *_new_matrix_file(MMatrix *matrix, char **new_name, GError **error) {
+  MMatrix *mine = m_matrix_new();
+  if (mine == nullptr) {
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NO_SEMIRING,
+                "'%s' not written: no semiring is selected", matrix->name);
+    return nullptr;
+  }
+  m_matrix_copy(mine, matrix);
+  g_free(mine->name);
+  mine->name = _free_name(matrix->name);
+  char *path = _matrix_file_name(mine);
+  const bool ok = m_matrix_store_checked(mine, path, M_MATRIX_STORE_NEW, error);
+  if (ok)
+    _remember_file(mine, path);
+  g_free(path);
+  if (!ok) {
+    m_matrix_free(mine);
+    return nullptr;
+  }
+  if (new_name != nullptr)
+    *new_name = g_strdup(mine->name);
+  return mine;
+}
+
+// As _new_matrix_file for a collection that is about to be freed: the new
+// file is all that is needed.
+bool _write_as_new_matrix(MMatrix *matrix, char **new_name, GError **error) {
+  MMatrix *mine = _new_matrix_file(matrix, new_name, error);
+  if (mine == nullptr)
+    return false;
+  g_hash_table_remove(_files, mine);
+  m_matrix_free(mine);
+  return true;
+}
+
 // Writes a matrix that is new or differs from its file.  A matrix without
 // a name has no file and is never written.  A file that another program
 // changed since it was read is not written over: the matrix is listed as
@@ -180,7 +218,7 @@ void _store_matrix(MMatrix *matrix, bool final) {
       _add_unsaved(matrix, M_MATRIX_UNSAVED_CHANGED_OUTSIDE, path, reason.c_str());
     } else {
       char *name = nullptr;
-      if (m_matrices_keep_both(matrix, &name, &error)) {
+      if (_write_as_new_matrix(matrix, &name, &error)) {
         _report((reason + "; this edit was written as the new matrix " + name).c_str());
       } else {
         _report((reason + "; " + error->message).c_str());
@@ -635,22 +673,10 @@ gboolean m_matrices_keep_theirs(MMatrix *matrix, GError **error) {
 gboolean m_matrices_keep_both(MMatrix *matrix, char **new_name, GError **error) {
   if (new_name != nullptr)
     *new_name = nullptr;
-  MMatrix *mine = m_matrix_new();
-  g_return_val_if_fail(mine != nullptr, FALSE);
-  m_matrix_copy(mine, matrix);
-  g_free(mine->name);
-  mine->name = _free_name(matrix->name);
-  char *path = _matrix_file_name(mine);
-  if (!m_matrix_store_checked(mine, path, M_MATRIX_STORE_NEW, error)) {
-    m_matrix_free(mine);
-    g_free(path);
+  MMatrix *mine = _new_matrix_file(matrix, new_name, error);
+  if (mine == nullptr)
     return FALSE;
-  }
   m_list_add(_matrices, mine);
-  _remember_file(mine, path);
-  g_free(path);
-  if (new_name != nullptr)
-    *new_name = g_strdup(mine->name);
   // The file is theirs now; a file that no longer reads or was removed
   // leaves the matrix as it is, not to be written over it.
   GError *ignored = nullptr;
