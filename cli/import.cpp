@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -292,10 +293,23 @@ int write_output(const Options &options, const Parsed &parsed) {
     fprintf(stderr, "quorlane-cli: %s\n", located(input, failure->place, failure->message).c_str());
     return EXIT_BAD_INPUT;
   }
-  // The store writes a temporary file and renames it into place and says
-  // why when it cannot; reading the result back tells whether it arrived.
+  // A file named for another semiring is listed under that one by the
+  // window, where its cells would be read wrongly.
+  for (guint i = 0; i < m_semirings_all_length(); i++) {
+    const std::string id = m_semirings_all_get(i)->id;
+    if (id != options.semiring && g_str_has_suffix(output.c_str(), ("." + id + ".matrix").c_str()))
+      fprintf(stderr,
+              "quorlane-cli: warning: '%s' is named for semiring '%s' but holds a matrix of "
+              "semiring '%s'\n",
+              output.c_str(), id.c_str(), options.semiring.c_str());
+  }
+  // The store writes a temporary file and renames it into place, or writes
+  // in place behind a recovery copy, and says why when it cannot; reading
+  // the result back tells whether it arrived.  Without --force a file that
+  // appeared since the start, a dangling link included, is never replaced.
   GError *error = nullptr;
-  const bool stored = m_matrix_store_checked(matrix, output.c_str(), 0, &error);
+  const int flags = options.force ? 0 : M_MATRIX_STORE_NEW;
+  const bool stored = m_matrix_store_checked(matrix, output.c_str(), flags, &error);
   const bool written = stored && stored_as(output, matrix);
   m_matrix_free(matrix);
   if (!written) {
@@ -317,7 +331,9 @@ int import_main(int argc, char **argv) {
   if (status >= 0)
     return status;
   const std::string &output = options.files[1];
-  if (!options.force && g_file_test(output.c_str(), G_FILE_TEST_EXISTS)) {
+  // Any entry of the name is taken, a dangling symbolic link included.
+  struct stat entry;
+  if (!options.force && lstat(output.c_str(), &entry) == 0) {
     fprintf(stderr, "quorlane-cli: '%s' exists; add --force to replace it\n", output.c_str());
     return EXIT_OUTPUT_FAILED;
   }

@@ -303,8 +303,16 @@ std::string semiring_named_by(const std::string &path) {
 MMatrix *load_matrix(const std::string &path, MSemiring *semiring, const Options &options) {
   GPtrArray *cells = nullptr;
   GError *error = nullptr;
-  MMatrix *matrix =
-      m_matrix_load_for(path.c_str(), semiring, prop_get_max_matrix_size(), &cells, &error);
+  char *copy = nullptr;
+  MMatrix *matrix = m_matrix_load_recovering_for(path.c_str(), semiring, prop_get_max_matrix_size(),
+                                                 &cells, &copy, &error);
+  if (copy != nullptr) {
+    fprintf(stderr,
+            "quorlane-cli: '%s' was cut off while being written; its content was put back from "
+            "the copy '%s'\n",
+            path.c_str(), copy);
+    g_free(copy);
+  }
   if (matrix == nullptr) {
     if (error->domain == M_MATRIX_ERROR && error->code == M_MATRIX_ERROR_SIZE)
       fprintf(stderr, "quorlane-cli: %s (%s)\n", error->message, max_size_origin(options).c_str());

@@ -4,8 +4,10 @@
 #include "model.matrix.h"
 #include "model.semirings.h"
 #include "model.text.h"
+#include "model.xml.h"
 #include "prop.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,24 +29,63 @@ int _isSelectingPossible = 0;
 struct FileRecord {
   char *path;        // written back only to this file
   char *fingerprint; // of the text the matrix had then (m_matrix_fingerprint)
+  char *file;        // digest of the file's bytes then (_file_digest)
 };
 GHashTable *_files = nullptr;        // MMatrix* -> FileRecord*
 GPtrArray *_loadNotes = nullptr;     // char*, see m_matrices_get_load_notes
 GPtrArray *_storeFailures = nullptr; // char*, see m_matrices_take_store_failures
-bool _swept = false;                 // leftover temporary files removed this run
+GPtrArray *_unsaved = nullptr;       // MMatrixUnsaved*, see m_matrices_get_unsaved
+// MMatrix* -> the fingerprint (owned) of a content the user chose not to
+// write; a further edit changes the fingerprint and makes it count again.
+GHashTable *_settled = nullptr;
+bool _swept = false; // leftover temporary files removed this run
 
 void _free_record(gpointer data) {
   auto *record = static_cast<FileRecord *>(data);
   g_free(record->path);
   g_free(record->fingerprint);
+  g_free(record->file);
   g_free(record);
 }
 
-void _remember_file(MMatrix *matrix, const char *path) {
+void _free_unsaved(gpointer data) {
+  auto *unsaved = static_cast<MMatrixUnsaved *>(data);
+  g_free(unsaved->path);
+  g_free(unsaved->reason);
+  g_free(unsaved);
+}
+
+// A digest of the bytes a file holds now: "" when there is no such file,
+// "?" when it is no regular file or cannot be read.  Bounded like the
+// reader, and a pipe put in the file's place never blocks.
+std::string _file_digest(const char *path) {
+  struct stat info;
+  if (stat(path, &info) != 0)
+    return errno == ENOENT ? "" : "?";
+  if (!S_ISREG(info.st_mode) || static_cast<guint64>(info.st_size) > M_XML_MAX_FILE_BYTES)
+    return "?";
+  gchar *contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(path, &contents, &length, nullptr))
+    return "?";
+  char *digest = g_compute_checksum_for_data(G_CHECKSUM_SHA256,
+                                             reinterpret_cast<const guchar *>(contents), length);
+  std::string text = digest;
+  g_free(digest);
+  g_free(contents);
+  return text;
+}
+
+// Records that the file at path holds the matrix as it is now; file_digest
+// is the digest of the file's bytes, or NULL when they are exactly what
+// the matrix's store writes.
+void _remember_file(MMatrix *matrix, const char *path, const char *file_digest = nullptr) {
   auto *record = g_new0(FileRecord, 1);
   record->path = g_strdup(path);
   record->fingerprint = m_matrix_fingerprint(matrix);
+  record->file = g_strdup(file_digest != nullptr ? file_digest : record->fingerprint);
   g_hash_table_replace(_files, matrix, record);
+  g_hash_table_remove(_settled, matrix);
 }
 
 // One line on standard error, as the program's own.
@@ -62,30 +103,141 @@ char *_matrix_file_name(MMatrix *matrix) {
   return path;
 }
 
+void _add_unsaved(MMatrix *matrix, int kind, const char *path, const char *reason) {
+  auto *unsaved = g_new0(MMatrixUnsaved, 1);
+  unsaved->matrix = matrix;
+  unsaved->kind = kind;
+  unsaved->path = g_strdup(path);
+  unsaved->reason = g_strdup(reason);
+  g_ptr_array_add(_unsaved, unsaved);
+}
+
+// Whether the matrix differs from what its file held when it was read or
+// written, and from a content the user chose not to write.
+bool _changed(MMatrix *matrix, const FileRecord *record) {
+  char *fingerprint = m_matrix_fingerprint(matrix);
+  const bool same = record != nullptr && strcmp(fingerprint, record->fingerprint) == 0;
+  const char *settled = static_cast<const char *>(g_hash_table_lookup(_settled, matrix));
+  const bool kept = settled != nullptr && strcmp(fingerprint, settled) == 0;
+  g_free(fingerprint);
+  return !same && !kept;
+}
+
+bool _write(MMatrix *matrix, const char *path, int flags, GError **error) {
+  if (!m_matrix_store_checked(matrix, path, flags, error))
+    return false;
+  _remember_file(matrix, path);
+  return true;
+}
+
+void _note_failure(MMatrix *matrix, const char *path, const GError *error) {
+  _report(error->message);
+  g_ptr_array_add(_storeFailures, g_strconcat(matrix->name, ": ", error->message, nullptr));
+  _add_unsaved(matrix, M_MATRIX_UNSAVED_FAILED, path, error->message);
+}
+
+// The first name NAME_2, NAME_3, ... that a new matrix may have.
+char *_free_name(const char *name) {
+  for (guint k = 2;; k++) {
+    char *candidate = g_strdup_printf("%s_%u", name, k);
+    if (m_matrices_check_name(candidate) == M_MATRIX_NAME_ALLOWED)
+      return candidate;
+    g_free(candidate);
+  }
+}
+
+// Writes a copy of the matrix as a new matrix NAME_k beside it; the copy
+// is returned (owned by the caller), or NULL with error.  new_name
+// (nullable) receives its name.
+MMatrix *_new_matrix_file(MMatrix *matrix, char **new_name, GError **error) {
+  MMatrix *mine = m_matrix_new();
+  if (mine == nullptr) {
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NO_SEMIRING,
+                "'%s' not written: no semiring is selected", matrix->name);
+    return nullptr;
+  }
+  m_matrix_copy(mine, matrix);
+  g_free(mine->name);
+  mine->name = _free_name(matrix->name);
+  char *path = _matrix_file_name(mine);
+  const bool ok = m_matrix_store_checked(mine, path, M_MATRIX_STORE_NEW, error);
+  if (ok)
+    _remember_file(mine, path);
+  g_free(path);
+  if (!ok) {
+    m_matrix_free(mine);
+    return nullptr;
+  }
+  if (new_name != nullptr)
+    *new_name = g_strdup(mine->name);
+  return mine;
+}
+
+// As _new_matrix_file for a collection that is about to be freed: the new
+// file is all that is needed.
+bool _write_as_new_matrix(MMatrix *matrix, char **new_name, GError **error) {
+  MMatrix *mine = _new_matrix_file(matrix, new_name, error);
+  if (mine == nullptr)
+    return false;
+  g_hash_table_remove(_files, mine);
+  m_matrix_free(mine);
+  return true;
+}
+
 // Writes a matrix that is new or differs from its file.  A matrix without
-// a name has no file and is never written.
-void _store_matrix(gpointer item, gpointer) {
-  auto *matrix = static_cast<MMatrix *>(item);
+// a name has no file and is never written.  A file that another program
+// changed since it was read is not written over: the matrix is listed as
+// unsaved for the window to ask, or, when nobody can be asked any more
+// (final), written beside it as a new matrix so that both stay.
+void _store_matrix(MMatrix *matrix, bool final) {
   if (matrix->name == nullptr || matrix->name[0] == '\0')
     return;
   auto *record = static_cast<FileRecord *>(g_hash_table_lookup(_files, matrix));
-  char *fingerprint = record != nullptr ? m_matrix_fingerprint(matrix) : nullptr;
-  const bool same = record != nullptr && strcmp(fingerprint, record->fingerprint) == 0;
-  g_free(fingerprint);
-  if (same)
+  if (!_changed(matrix, record))
     return;
-  // A matrix read from a file goes back to that file; a new one to a file
-  // that must not exist yet.
-  char *path = record != nullptr ? g_strdup(record->path) : _matrix_file_name(matrix);
   GError *error = nullptr;
-  if (m_matrix_store_checked(matrix, path, record != nullptr ? 0 : M_MATRIX_STORE_NEW, &error)) {
-    _remember_file(matrix, path);
-  } else {
-    _report(error->message);
-    g_ptr_array_add(_storeFailures, g_strconcat(matrix->name, ": ", error->message, nullptr));
-    g_error_free(error);
+  if (record == nullptr) {
+    // A new matrix goes to a file that must not exist yet.
+    char *path = _matrix_file_name(matrix);
+    if (!_write(matrix, path, M_MATRIX_STORE_NEW, &error))
+      _note_failure(matrix, path, error);
+    g_clear_error(&error);
+    g_free(path);
+    return;
   }
+  char *path = g_strdup(record->path);
+  const std::string now = _file_digest(path);
+  char *fingerprint = m_matrix_fingerprint(matrix);
+  if (now == fingerprint) {
+    // Someone else wrote exactly this matrix.
+    _remember_file(matrix, path);
+  } else if (now != record->file) {
+    const std::string what = now.empty() ? "was removed" : "was changed";
+    const std::string reason =
+        "'" + std::string(path) + "' " + what + " by another program since it was read";
+    if (!final) {
+      _add_unsaved(matrix, M_MATRIX_UNSAVED_CHANGED_OUTSIDE, path, reason.c_str());
+    } else {
+      char *name = nullptr;
+      if (_write_as_new_matrix(matrix, &name, &error)) {
+        _report((reason + "; this edit was written as the new matrix " + name).c_str());
+      } else {
+        _report((reason + "; " + error->message).c_str());
+        g_ptr_array_add(_storeFailures, g_strconcat(matrix->name, ": ", error->message, nullptr));
+      }
+      g_clear_error(&error);
+      g_free(name);
+    }
+  } else if (!_write(matrix, path, 0, &error)) {
+    _note_failure(matrix, path, error);
+    g_clear_error(&error);
+  }
+  g_free(fingerprint);
   g_free(path);
+}
+
+void _store_each(gpointer item, gpointer final) {
+  _store_matrix(static_cast<MMatrix *>(item), final != nullptr);
 }
 
 void _free_matrix(gpointer item, gpointer) {
@@ -95,9 +247,14 @@ void _free_matrix(gpointer item, gpointer) {
 // Writes every changed matrix and frees it; the list keeps the dangling
 // items until the caller clears or frees it.
 void _store_and_free_all(void) {
-  m_list_foreach(_matrices, _store_matrix, nullptr);
+  g_ptr_array_set_size(_unsaved, 0);
+  // Keeping both can add matrices: each is visited by index.
+  for (guint k = 0; k < m_list_length(_matrices); k++)
+    _store_matrix(static_cast<MMatrix *>(m_list_get(_matrices, k)), true);
+  g_ptr_array_set_size(_unsaved, 0);
   m_list_foreach(_matrices, _free_matrix, nullptr);
   g_hash_table_remove_all(_files);
+  g_hash_table_remove_all(_settled);
 }
 
 // A text cut to a length that fits a line.
@@ -150,7 +307,17 @@ bool _load_matrix(const char *path) {
   }
   GPtrArray *cells = nullptr;
   GError *error = nullptr;
-  MMatrix *matrix = m_matrix_load_checked(path, &cells, &error);
+  char *copy = nullptr;
+  MMatrix *matrix = m_matrix_load_recovering(path, &cells, &copy, &error);
+  if (copy != nullptr) {
+    const std::string what = std::string("was cut off while being written and is put back from "
+                                         "its copy '") +
+                             copy + "'";
+    char *base = g_path_get_basename(path);
+    _note(std::string(base) + " " + what, "'" + std::string(path) + "' " + what);
+    g_free(base);
+    g_free(copy);
+  }
   if (matrix == nullptr) {
     _note(_with_base_name(error->message, path) + "; not listed",
           std::string(error->message) + "; not listed");
@@ -159,7 +326,7 @@ bool _load_matrix(const char *path) {
   }
   _note_cells(path, cells);
   g_ptr_array_unref(cells);
-  _remember_file(matrix, path);
+  _remember_file(matrix, path, _file_digest(path).c_str());
   m_list_add(_matrices, matrix);
   return true;
 }
@@ -216,16 +383,40 @@ void _note_same_file(const char *path, const char *listed) {
   g_free(base);
 }
 
-// Reads the listed files in their order, each file once.  An entry whose
-// file another entry names waits until that one is read; if that one was
-// not listed, the waiting entry is read in its own right.
+// The entries' indices in the order users expect a list of names in: by
+// name, with numbers compared by value (M2 before M10) and case set aside,
+// whatever order the directory happens to give.
+std::vector<guint> _natural_order(MEventList *files) {
+  const guint count = m_list_length(files);
+  std::vector<std::pair<std::string, guint>> keys;
+  for (guint k = 0; k < count; k++) {
+    char *base = g_path_get_basename(static_cast<const char *>(m_list_get(files, k)));
+    // Case does not separate names (b between A and M), in every locale.
+    char *folded = g_utf8_casefold(base, -1);
+    char *key = g_utf8_collate_key_for_filename(folded, -1);
+    keys.emplace_back(std::string(key) + '\0' + base, k);
+    g_free(key);
+    g_free(folded);
+    g_free(base);
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<guint> order;
+  for (const auto &entry : keys)
+    order.push_back(entry.second);
+  return order;
+}
+
+// Reads the listed files in natural order of their names, each file once.
+// An entry whose file another entry names waits until that one is read; if
+// that one was not listed, the waiting entry is read in its own right.
 void _load_matrices(MEventList *files) {
   const std::vector<guint> owners = _file_owners(files);
+  const std::vector<guint> order = _natural_order(files);
   std::vector<gint64> listedAs(owners.size(), -1); // per owner: the entry read
-  for (guint k = 0; k < owners.size(); k++)
+  for (guint k : order)
     if (owners[k] == k && _load_matrix(static_cast<const char *>(m_list_get(files, k))))
       listedAs[k] = k;
-  for (guint k = 0; k < owners.size(); k++) {
+  for (guint k : order) {
     if (owners[k] == k)
       continue;
     const auto *path = static_cast<const char *>(m_list_get(files, k));
@@ -305,6 +496,8 @@ void m_matrices_initialize(void) {
   _files = g_hash_table_new_full(g_direct_hash, g_direct_equal, nullptr, _free_record);
   _loadNotes = g_ptr_array_new_with_free_func(g_free);
   _storeFailures = g_ptr_array_new_with_free_func(g_free);
+  _unsaved = g_ptr_array_new_with_free_func(_free_unsaved);
+  _settled = g_hash_table_new_full(g_direct_hash, g_direct_equal, nullptr, g_free);
   _swept = false;
   m_semirings_add_hook(M_EVENT_SELECTING_POSSIBLE_CHANGED,
                        _on_semirings_selecting_possible_changed);
@@ -325,6 +518,10 @@ void m_matrices_clean_up(void) {
   _loadNotes = nullptr;
   g_ptr_array_unref(_storeFailures);
   _storeFailures = nullptr;
+  g_ptr_array_unref(_unsaved);
+  _unsaved = nullptr;
+  g_hash_table_destroy(_settled);
+  _settled = nullptr;
   _isSelectingPossible = 0;
 }
 
@@ -388,6 +585,7 @@ void m_matrices_remove_matrix(guint index) {
     }
     g_hash_table_remove(_files, matrix);
   }
+  g_hash_table_remove(_settled, matrix);
   m_matrix_free(matrix);
   m_list_remove(_matrices, index);
 }
@@ -424,8 +622,71 @@ const GPtrArray *m_matrices_get_load_notes(void) {
 }
 
 void m_matrices_store_changed(void) {
-  if (_matrices != nullptr)
-    m_list_foreach(_matrices, _store_matrix, nullptr);
+  if (_matrices == nullptr)
+    return;
+  g_ptr_array_set_size(_unsaved, 0);
+  m_list_foreach(_matrices, _store_each, nullptr);
+}
+
+const GPtrArray *m_matrices_get_unsaved(void) {
+  return _unsaved;
+}
+
+gboolean m_matrices_keep_mine(MMatrix *matrix, GError **error) {
+  auto *record = static_cast<FileRecord *>(g_hash_table_lookup(_files, matrix));
+  g_return_val_if_fail(record != nullptr, FALSE);
+  char *path = g_strdup(record->path);
+  const gboolean ok = _write(matrix, path, 0, error);
+  g_free(path);
+  return ok;
+}
+
+gboolean m_matrices_keep_theirs(MMatrix *matrix, GError **error) {
+  auto *record = static_cast<FileRecord *>(g_hash_table_lookup(_files, matrix));
+  g_return_val_if_fail(record != nullptr, FALSE);
+  char *path = g_strdup(record->path);
+  const std::string digest = _file_digest(path);
+  MMatrix *theirs = m_matrix_load_recovering(path, nullptr, nullptr, error);
+  gboolean ok = theirs != nullptr;
+  if (ok) {
+    char *name = g_strdup(matrix->name);
+    m_matrix_copy(matrix, theirs);
+    g_free(matrix->name);
+    matrix->name = name;
+    m_matrix_free(theirs);
+    _remember_file(matrix, path, digest.c_str());
+    if (matrix == m_matrices_get_selected())
+      m_matrices_announce_selected_changed();
+  }
+  g_free(path);
+  return ok;
+}
+
+gboolean m_matrices_keep_both(MMatrix *matrix, char **new_name, GError **error) {
+  if (new_name != nullptr)
+    *new_name = nullptr;
+  MMatrix *mine = _new_matrix_file(matrix, new_name, error);
+  if (mine == nullptr)
+    return FALSE;
+  m_list_add(_matrices, mine);
+  // The file is theirs now; a file that no longer reads or was removed
+  // leaves the matrix as it is, not to be written over it.
+  GError *ignored = nullptr;
+  if (!m_matrices_keep_theirs(matrix, &ignored))
+    m_matrices_discard_changes(matrix);
+  g_clear_error(&ignored);
+  return TRUE;
+}
+
+gboolean m_matrices_save_as(MMatrix *matrix, const char *path, GError **error) {
+  if (!m_matrix_store_checked(matrix, path, M_MATRIX_STORE_NEW, error))
+    return FALSE;
+  _remember_file(matrix, path);
+  return TRUE;
+}
+
+void m_matrices_discard_changes(MMatrix *matrix) {
+  g_hash_table_replace(_settled, matrix, m_matrix_fingerprint(matrix));
 }
 
 char **m_matrices_take_store_failures(void) {

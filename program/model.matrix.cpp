@@ -3,6 +3,7 @@
 #include "model.h"
 #include "model.semirings.h"
 #include "model.text.h"
+#include "model.store.h"
 #include "model.xml.h"
 #include "prop.h"
 
@@ -23,10 +24,10 @@
 
 namespace {
 
-// Where the text of a matrix file goes: an open stream, a digest, or only
-// the count of bytes.
+// Where the text of a matrix file goes: a string, a digest, or only the
+// count of bytes.
 struct Sink {
-  FILE *file = nullptr;
+  GString *text = nullptr;
   GChecksum *digest = nullptr;
   guint64 bytes = 0;
 
@@ -36,7 +37,9 @@ struct Sink {
     if (digest != nullptr)
       g_checksum_update(digest, reinterpret_cast<const guchar *>(text),
                         static_cast<gssize>(length));
-    return file == nullptr || fwrite(text, 1, length, file) == length;
+    if (this->text != nullptr)
+      g_string_append_len(this->text, text, static_cast<gssize>(length));
+    return true;
   }
 };
 
@@ -111,113 +114,16 @@ void _set_errno_error(GError **error, int code, const char *path, const char *wh
   g_set_error(error, M_MATRIX_ERROR, code, "'%s' %s: %s", path, what, g_strerror(number));
 }
 
-// The file a path finally names: symbolic links followed one by one, a
-// relative link taken from the directory of the link.  The last link's
-// target need not exist.  NULL, with error, for a loop of links.
-char *_follow_links(const char *path, GError **error) {
-  char *current = g_strdup(path);
-  for (int hops = 0; hops < 40; hops++) {
-    struct stat info;
-    if (lstat(current, &info) != 0 || !S_ISLNK(info.st_mode))
-      return current;
-    char *target = g_file_read_link(current, nullptr);
-    if (target == nullptr)
-      return current;
-    if (!g_path_is_absolute(target)) {
-      char *directory = g_path_get_dirname(current);
-      char *joined = g_build_filename(directory, target, nullptr);
-      g_free(directory);
-      g_free(target);
-      target = joined;
-    }
-    g_free(current);
-    current = target;
-  }
-  g_free(current);
-  g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_WRITE,
-              "'%s' not written: too many levels of symbolic links", path);
-  return nullptr;
-}
-
-// Writes the matrix through an open descriptor and closes it; false, with
-// error, when any part failed.
-bool _write_descriptor(MMatrix *matrix, int descriptor, const char *path, GError **error) {
-  FILE *file = fdopen(descriptor, "w");
-  if (file == nullptr) {
-    _set_errno_error(error, M_MATRIX_ERROR_WRITE, path, "not written", errno);
-    close(descriptor);
-    return false;
-  }
-  Sink sink;
-  sink.file = file;
-  errno = 0;
-  bool ok = _write_matrix(matrix, sink);
-  ok = fflush(file) == 0 && ok;
-  ok = fsync(fileno(file)) == 0 && ok;
-  int number = errno;
-  ok = fclose(file) == 0 && ok;
-  if (!ok)
-    _set_errno_error(error, M_MATRIX_ERROR_WRITE, path, "not written",
-                     number != 0  ? number
-                     : errno != 0 ? errno
-                                  : EIO);
-  return ok;
-}
-
-// A file that does not exist yet: created exclusively, so that a file that
-// appeared meanwhile is never replaced; removed again when writing fails.
-bool _store_new(MMatrix *matrix, const char *target, GError **error) {
-  int descriptor = open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (descriptor < 0) {
-    if (errno == EEXIST)
-      g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_EXISTS,
-                  "'%s' not written: a file of that name is there already", target);
-    else
-      _set_errno_error(error, M_MATRIX_ERROR_WRITE, target, "not written", errno);
-    return false;
-  }
-  if (_write_descriptor(matrix, descriptor, target, error))
-    return true;
-  g_unlink(target);
-  return false;
-}
-
-bool _store_in_place(MMatrix *matrix, const char *target, GError **error) {
-  int descriptor = open(target, O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (descriptor < 0) {
-    _set_errno_error(error, M_MATRIX_ERROR_WRITE, target, "not written", errno);
-    return false;
-  }
-  return _write_descriptor(matrix, descriptor, target, error);
-}
-
-// A temporary file beside target that can stand in for it: same
-// permissions, owner and group.  -1 when none can be made; *in_place then
-// says whether writing in place is the right answer (the directory takes
-// no new file, or the replacement could not keep what the old file has).
-int _make_temporary(char *temporary, const struct stat &old, bool *in_place, GError **error) {
-  int descriptor = g_mkstemp_full(temporary, O_WRONLY | O_CLOEXEC, 0600);
-  if (descriptor < 0) {
-    // A directory the user may not write or that is read-only: in place.
-    // Anything else (a full disk) would fail in place too, after the old
-    // content is gone.
-    *in_place = errno == EACCES || errno == EPERM;
-    if (!*in_place)
-      _set_errno_error(error, M_MATRIX_ERROR_WRITE, temporary, "cannot be made", errno);
-    return -1;
-  }
-  // fchmod is not subject to the umask: the mode is copied exactly.
-  bool same = fchmod(descriptor, old.st_mode & 07777) == 0;
-  if (same && (old.st_uid != geteuid() || old.st_gid != getegid()))
-    same = fchown(descriptor, old.st_uid, old.st_gid) == 0 &&
-           fchmod(descriptor, old.st_mode & 07777) == 0; // chown may drop set-id bits
-  if (!same) {
-    close(descriptor);
-    g_unlink(temporary);
-    *in_place = true;
-    return -1;
-  }
-  return descriptor;
+// The store's reason in this module's terms, with its message.
+void _set_store_error(GError **error, const GError *reason) {
+  int code = M_MATRIX_ERROR_WRITE;
+  if (reason->code == M_STORE_ERROR_EXISTS)
+    code = M_MATRIX_ERROR_EXISTS;
+  else if (reason->code == M_STORE_ERROR_NOT_A_FILE)
+    code = M_MATRIX_ERROR_NOT_A_FILE;
+  else if (reason->code == M_STORE_ERROR_NOT_WRITABLE)
+    code = M_MATRIX_ERROR_NOT_WRITABLE;
+  g_set_error_literal(error, M_MATRIX_ERROR, code, reason->message);
 }
 
 } // namespace
@@ -548,54 +454,69 @@ gboolean m_matrix_store(MMatrix *matrix, const char *path) {
 gboolean m_matrix_store_checked(MMatrix *matrix, const char *path, int flags, GError **error) {
   if (!_check_reads_back(matrix, path, error))
     return FALSE;
-  struct stat old;
-  // For a new file any entry of the name counts, a dangling link included.
-  if ((flags & M_MATRIX_STORE_NEW) && lstat(path, &old) == 0) {
-    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_EXISTS,
-                "'%s' not written: a file of that name is there already", path);
-    return FALSE;
+  Sink sink;
+  sink.text = g_string_new(nullptr);
+  _write_matrix(matrix, sink);
+  GError *reason = nullptr;
+  const gboolean ok = m_store_write(path, sink.text->str, sink.text->len,
+                                    (flags & M_MATRIX_STORE_NEW) ? M_STORE_NEW : 0, &reason);
+  g_string_free(sink.text, TRUE);
+  if (!ok) {
+    _set_store_error(error, reason);
+    g_error_free(reason);
   }
-  char *target = _follow_links(path, error);
-  if (target == nullptr)
-    return FALSE;
-  gboolean ok = FALSE;
-  if (lstat(target, &old) != 0) {
-    if (errno == ENOENT)
-      ok = _store_new(matrix, target, error);
-    else
-      _set_errno_error(error, M_MATRIX_ERROR_WRITE, target, "not written", errno);
-  } else if (flags & M_MATRIX_STORE_NEW) {
-    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_EXISTS,
-                "'%s' not written: a file of that name is there already", target);
-  } else if (!S_ISREG(old.st_mode)) {
-    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NOT_A_FILE,
-                "'%s' not written: it is not a regular file", target);
-  } else if (faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0) {
-    // Opening it for writing would fail; replacing it would go round that.
-    _set_errno_error(error, M_MATRIX_ERROR_NOT_WRITABLE, target, "left as it is", errno);
-  } else {
-    // Each hard link is a name of the same file: only writing in place
-    // keeps them all.
-    bool in_place = old.st_nlink > 1;
-    int descriptor = -1;
-    char *temporary = g_strconcat(target, M_MATRIX_TEMPORARY_INFIX "XXXXXX", nullptr);
-    if (!in_place)
-      descriptor = _make_temporary(temporary, old, &in_place, error);
-    if (descriptor >= 0) {
-      ok = _write_descriptor(matrix, descriptor, target, error);
-      if (ok && g_rename(temporary, target) != 0) {
-        _set_errno_error(error, M_MATRIX_ERROR_WRITE, target, "not written", errno);
-        ok = FALSE;
-      }
-      if (!ok)
-        g_unlink(temporary);
-    } else if (in_place) {
-      ok = _store_in_place(matrix, target, error);
-    }
-    g_free(temporary);
-  }
-  g_free(target);
   return ok;
+}
+
+MMatrix *m_matrix_load_recovering(const char *path, GPtrArray **cells, char **restored_from,
+                                  GError **error) {
+  MSemiring *semiring = m_semirings_get_selected();
+  if (semiring == nullptr) {
+    if (restored_from != nullptr)
+      *restored_from = nullptr;
+    return m_matrix_load_checked(path, cells, error);
+  }
+  return m_matrix_load_recovering_for(path, semiring, prop_get_max_matrix_size(), cells,
+                                      restored_from, error);
+}
+
+MMatrix *m_matrix_load_recovering_for(const char *path, MSemiring *semiring, guint32 capacity,
+                                      GPtrArray **cells, char **restored_from, GError **error) {
+  if (restored_from != nullptr)
+    *restored_from = nullptr;
+  GError *first = nullptr;
+  MMatrix *matrix = m_matrix_load_for(path, semiring, capacity, cells, &first);
+  if (matrix != nullptr) {
+    // A copy beside a file that reads belongs to a write that completed.
+    m_store_forget_recovery(path);
+    return matrix;
+  }
+  // A missing file or a directory was never written in place.
+  if (first->code == M_MATRIX_ERROR_MISSING || first->code == M_MATRIX_ERROR_NOT_A_FILE) {
+    g_propagate_error(error, first);
+    return nullptr;
+  }
+  char *copy = nullptr;
+  GError *recovery = nullptr;
+  switch (m_store_recover(path, &copy, &recovery)) {
+  case M_STORE_RECOVERY_RESTORED:
+    g_clear_error(&first);
+    matrix = m_matrix_load_for(path, semiring, capacity, cells, error);
+    if (restored_from != nullptr)
+      *restored_from = copy;
+    else
+      g_free(copy);
+    return matrix;
+  case M_STORE_RECOVERY_FAILED:
+    g_set_error(error, M_MATRIX_ERROR, first->code, "%s; %s", first->message, recovery->message);
+    g_error_free(recovery);
+    g_error_free(first);
+    g_free(copy);
+    return nullptr;
+  default:
+    g_propagate_error(error, first);
+    return nullptr;
+  }
 }
 
 char *m_matrix_fingerprint(MMatrix *matrix) {

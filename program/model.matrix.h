@@ -1,6 +1,7 @@
 // Square matrices of semiring elements and their files.
 #pragma once
 
+#include "model.store.h"
 #include "quorlane-plugin.h"
 
 #include <glib.h>
@@ -134,6 +135,18 @@ MMatrix *m_matrix_load_checked(const char *path, GPtrArray **cells, GError **err
 // As m_matrix_load_checked without the reasons.
 // Returns: (transfer full) (nullable).
 MMatrix *m_matrix_load(const char *path);
+// As m_matrix_load_checked, and a file that does not read while the
+// recovery copy of a cut-off write waits for it (see model.store.h) is put
+// back from the copy and read again.  restored_from (nullable) then receives
+// the copy's former path (transfer full), otherwise NULL.  When the copy
+// could not be put back, error says so and names it.
+MMatrix *m_matrix_load_recovering(const char *path, GPtrArray **cells, char **restored_from,
+                                  GError **error);
+
+// As m_matrix_load_recovering, the matrix made for semiring and capacity as
+// m_matrix_load_for makes it.
+MMatrix *m_matrix_load_recovering_for(const char *path, MSemiring *semiring, guint32 capacity,
+                                      GPtrArray **cells, char **restored_from, GError **error);
 
 // Writes the matrix file at path; FALSE when it was not written (see
 // m_matrix_store_checked).
@@ -150,7 +163,7 @@ enum {
 //   over it when complete, except where the replacement could not keep what
 //   the old file has (more than one hard link; an owner or group the process
 //   cannot give) or no temporary file can be made in the directory: then the
-//   file is written in place;
+//   file is written in place behind a recovery copy (m_store_write);
 // - a file that exists and may not be written by the user is left alone;
 // - the permissions of a replaced file are kept exactly; a new file gets
 //   0666 under the process's umask;
@@ -166,7 +179,7 @@ char *m_matrix_fingerprint(MMatrix *matrix);
 
 // The ending of temporary files made by m_matrix_store: the target's name,
 // this text and six characters.
-#define M_MATRIX_TEMPORARY_INFIX ".quorlane-tmp-"
+#define M_MATRIX_TEMPORARY_INFIX M_STORE_TEMPORARY_INFIX
 
 // Whether a file name is one of the temporary names m_matrix_store makes.
 gboolean m_matrix_is_temporary_name(const char *name);

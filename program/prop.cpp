@@ -1,6 +1,7 @@
 #include "prop.h"
 
 #include "model.h"
+#include "model.store.h"
 #include "model.xml.h"
 
 #include <cerrno>
@@ -19,6 +20,14 @@ char *_matrices_directory = nullptr;
 const char *_matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
 GHashTable *_overrides = nullptr; // key -> value, both owned
 char *_settingsProblem = nullptr; // why an existing settings.xml was not read
+// Values written to the user's settings file while the program runs: key
+// (owned) -> value (held in _writtenValues, so that a value once handed
+// out stays valid until prop_clean_up even when the key is written again).
+GHashTable *_written = nullptr;
+GPtrArray *_writtenValues = nullptr;
+// Trees of the user's settings file replaced by a newer reading; kept
+// until prop_clean_up for the same reason.
+GPtrArray *_retiredTrees = nullptr;
 
 // A maximum size as read from its text, and how.
 struct SizeReading {
@@ -70,24 +79,91 @@ const char *_lookup(MXmlNode *root, const char *key) {
   return nullptr;
 }
 
+// The user's settings file that the installed settings name (transfer
+// full), or NULL when they name none.
+char *_user_settings_path(void) {
+  const char *name = _lookup(prop[PROP_SETTINGS], "user_settings");
+  return name != nullptr ? g_build_filename(g_get_user_config_dir(), name, nullptr) : nullptr;
+}
+
 // Reads the user's settings file when the installed settings name one.  The
 // build directory's settings.xml names none, so neither the tests nor a
-// developer's build ever see the developer's own settings.  A file that is
-// there but cannot be read leaves the installed settings in force.
+// developer's build ever see the developer's own settings.  A file cut off
+// while it was written is put back from its recovery copy first; a file that
+// is there but cannot be read leaves the installed settings in force.
 void _read_user_settings(void) {
-  const char *name = _lookup(prop[PROP_SETTINGS], "user_settings");
-  if (name == nullptr)
-    return;
-  char *path = g_build_filename(g_get_user_config_dir(), name, nullptr);
-  if (g_file_test(path, G_FILE_TEST_EXISTS)) {
+  char *path = _user_settings_path();
+  if (path != nullptr && g_file_test(path, G_FILE_TEST_EXISTS)) {
     GError *error = nullptr;
     _userSettings = m_xml_parse_checked(path, &error);
+    char *copy = nullptr;
+    if (_userSettings != nullptr) {
+      m_store_forget_recovery(path);
+    } else if (m_store_recover(path, &copy, nullptr) == M_STORE_RECOVERY_RESTORED) {
+      g_printerr("quorlane: the settings file %s was cut off while being written; it was put "
+                 "back from its copy %s\n",
+                 path, copy);
+      g_clear_error(&error);
+      _userSettings = m_xml_parse_checked(path, &error);
+    }
+    g_free(copy);
     if (_userSettings == nullptr)
       g_printerr("quorlane: cannot read the settings file %s (%s); the installed settings apply\n",
                  path, error->message);
     g_clear_error(&error);
   }
   g_free(path);
+}
+
+// The text of the user's settings file: every item it has, in its order,
+// with key's value replaced or added at the end.  Keys and values are
+// escaped, so any text stays exactly what it is.
+GString *_user_settings_text(const char *key, const char *value) {
+  GString *text = g_string_new("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n");
+  bool replaced = false;
+  auto add = [text](const char *item_key, const char *item_value) {
+    char *line = g_markup_printf_escaped("  <item key=\"%s\">%s</item>\n", item_key, item_value);
+    g_string_append(text, line);
+    g_free(line);
+  };
+  for (MXmlNode *item = _userSettings != nullptr
+                            ? m_xml_get_next_child(_userSettings, "item", nullptr)
+                            : nullptr;
+       item != nullptr; item = m_xml_get_next_child(_userSettings, "item", item)) {
+    const char *item_key = m_xml_get_attribute(item, "key");
+    if (item_key == nullptr)
+      continue;
+    if (strcmp(item_key, key) == 0) {
+      if (!replaced)
+        add(key, value);
+      replaced = true;
+      continue;
+    }
+    // The value as prop_get would give it: written earlier in this run, or
+    // from the file.
+    const char *item_value =
+        _written != nullptr ? static_cast<const char *>(g_hash_table_lookup(_written, item_key))
+                            : nullptr;
+    if (item_value == nullptr) {
+      MXmlNode *child = m_xml_get_child(item, 0);
+      item_value = child != nullptr ? m_xml_get_name(child) : "";
+    }
+    add(item_key, item_value);
+  }
+  // Keys written in this run that the file did not have yet.
+  if (_written != nullptr) {
+    GHashTableIter iter;
+    gpointer item_key, item_value;
+    g_hash_table_iter_init(&iter, _written);
+    while (g_hash_table_iter_next(&iter, &item_key, &item_value))
+      if (strcmp(static_cast<const char *>(item_key), key) != 0 &&
+          _lookup(_userSettings, static_cast<const char *>(item_key)) == nullptr)
+        add(static_cast<const char *>(item_key), static_cast<const char *>(item_value));
+  }
+  if (!replaced)
+    add(key, value);
+  g_string_append(text, "</settings>\n");
+  return text;
 }
 
 // Copies every example matrix that the program ships in its "examples"
@@ -186,6 +262,18 @@ void prop_set_override(const char *key, const char *value) {
 }
 
 void prop_clean_up(void) {
+  if (_retiredTrees != nullptr) {
+    for (guint k = 0; k < _retiredTrees->len; k++)
+      m_xml_free(static_cast<MXmlNode *>(g_ptr_array_index(_retiredTrees, k)));
+    g_ptr_array_unref(_retiredTrees);
+    _retiredTrees = nullptr;
+  }
+  if (_written != nullptr) {
+    g_hash_table_destroy(_written);
+    _written = nullptr;
+    g_ptr_array_unref(_writtenValues);
+    _writtenValues = nullptr;
+  }
   if (_overrides != nullptr) {
     g_hash_table_destroy(_overrides);
     _overrides = nullptr;
@@ -209,6 +297,10 @@ const char *prop_get(int table, const char *key) {
     return nullptr;
   if (table == PROP_SETTINGS && _overrides != nullptr) {
     if (auto *value = static_cast<const char *>(g_hash_table_lookup(_overrides, key)))
+      return value;
+  }
+  if (table == PROP_SETTINGS && _written != nullptr) {
+    if (auto *value = static_cast<const char *>(g_hash_table_lookup(_written, key)))
       return value;
   }
   if (table == PROP_SETTINGS) {
@@ -263,69 +355,46 @@ const char *prop_get_settings_problem(void) {
   return _settingsProblem;
 }
 
-namespace {
-
-// Writes the whole settings file at once: under a temporary name beside it,
-// then renamed over it, so that a crash leaves the old file or the new one.
-gboolean _write_settings_file(const char *path, const std::string &text, GError **error) {
-  return g_file_set_contents(path, text.c_str(), static_cast<gssize>(text.size()), error);
-}
-
-// One item of the settings file, its key and value escaped.
-std::string _item_text(const char *key, const char *value) {
-  char *item = g_markup_printf_escaped("  <item key=\"%s\">%s</item>\n", key, value);
-  std::string text = item;
-  g_free(item);
-  return text;
-}
-
-} // namespace
-
-char *prop_user_settings_path(void) {
-  const char *name = _lookup(prop[PROP_SETTINGS], "user_settings");
-  if (name == nullptr)
-    return g_build_filename(g_get_user_config_dir(), "quorlane", "settings.xml", nullptr);
-  return g_build_filename(g_get_user_config_dir(), name, nullptr);
-}
-
-char *prop_read_user_setting(const char *key) {
-  g_return_val_if_fail(key != nullptr, nullptr);
-  char *path = prop_user_settings_path();
-  MXmlNode *root = g_file_test(path, G_FILE_TEST_EXISTS) ? m_xml_parse(path) : nullptr;
-  g_free(path);
-  const char *value = _lookup(root, key);
-  char *copy = g_strdup(value);
-  m_xml_free(root);
-  return copy;
-}
-
-gboolean prop_write_user_setting(const char *key, const char *value, GError **error) {
+gboolean prop_set_user_setting(const char *key, const char *value, GError **error) {
   g_return_val_if_fail(key != nullptr && value != nullptr, FALSE);
-  char *path = prop_user_settings_path();
-  MXmlNode *root = nullptr;
-  if (g_file_test(path, G_FILE_TEST_EXISTS)) {
-    root = m_xml_parse_checked(path, error);
-    if (root == nullptr) {
-      g_free(path);
-      return FALSE;
+  char *path = _user_settings_path();
+  if (path == nullptr) {
+    g_set_error_literal(error, M_STORE_ERROR, M_STORE_ERROR_WRITE,
+                        "no user settings file is named in settings.xml; the setting is kept "
+                        "for this run only");
+  }
+  gboolean ok = FALSE;
+  if (path != nullptr && _userSettings == nullptr && g_file_test(path, G_FILE_TEST_EXISTS)) {
+    // What the file holds could not be read, so it cannot be kept: the file
+    // is left as it is.
+    g_set_error(error, M_STORE_ERROR, M_STORE_ERROR_WRITE,
+                "'%s' could not be read and is left as it is; the setting is kept for this run "
+                "only",
+                path);
+  } else if (path != nullptr) {
+    char *directory = g_path_get_dirname(path);
+    g_mkdir_with_parents(directory, 0700); // a failure shows in the write
+    g_free(directory);
+    GString *text = _user_settings_text(key, value);
+    ok = m_store_write(path, text->str, text->len, 0, error);
+    g_string_free(text, TRUE);
+    // The file's items, in its order, for the next write.
+    if (MXmlNode *tree = ok ? m_xml_parse(path) : nullptr) {
+      if (_retiredTrees == nullptr)
+        _retiredTrees = g_ptr_array_new();
+      if (_userSettings != nullptr)
+        g_ptr_array_add(_retiredTrees, _userSettings);
+      _userSettings = tree;
     }
   }
-  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n";
-  for (MXmlNode *item = root != nullptr ? m_xml_get_next_child(root, "item", nullptr) : nullptr;
-       item != nullptr; item = m_xml_get_next_child(root, "item", item)) {
-    const char *item_key = m_xml_get_attribute(item, "key");
-    if (item_key == nullptr || strcmp(item_key, key) == 0)
-      continue;
-    MXmlNode *content = m_xml_get_child(item, 0);
-    text += _item_text(item_key, content != nullptr ? m_xml_get_name(content) : "");
+  // The value holds for this run whether or not it reached the file.
+  if (_written == nullptr) {
+    _written = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, nullptr);
+    _writtenValues = g_ptr_array_new_with_free_func(g_free);
   }
-  text += _item_text(key, value);
-  text += "</settings>\n";
-  m_xml_free(root);
-  char *directory = g_path_get_dirname(path);
-  g_mkdir_with_parents(directory, 0700);
-  g_free(directory);
-  const gboolean written = _write_settings_file(path, text, error);
+  char *kept = g_strdup(value);
+  g_ptr_array_add(_writtenValues, kept);
+  g_hash_table_replace(_written, g_strdup(key), kept);
   g_free(path);
-  return written;
+  return ok;
 }

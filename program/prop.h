@@ -72,6 +72,15 @@ int prop_max_matrix_size_was_lowered(void);
 // the settings give it, valid until prop_clean_up.
 const char *prop_get_matrix_highlight_color(void);
 
+// Remembers a user setting: the user's settings file (see the top) gets the
+// item key with value, its other items kept, written through the store
+// (model.store.h) so that a failed or cut-off write never loses the file.
+// From now on prop_get answers value for key (after an override).  Returns
+// FALSE with error (nullable) when the file was not written, also when the
+// installed settings name no user settings file (as in a build directory);
+// the value then holds for this run only.
+gboolean prop_set_user_setting(const char *key, const char *value, GError **error);
+
 // Whether settings.xml was read at prop_initialize (nonzero) or was missing
 // or unreadable, so that every setting has its default.
 int prop_settings_were_read(void);
@@ -81,21 +90,3 @@ int prop_settings_were_read(void);
 // Returns: (transfer none) (nullable): owned by the settings until
 // prop_clean_up; NULL when it was read or when there is no such file.
 const char *prop_get_settings_problem(void);
-
-// The user's own settings file that the program writes to: the file the
-// installed settings name ("user_settings"), or quorlane/settings.xml, under
-// the user's configuration directory ($XDG_CONFIG_HOME or ~/.config).
-// Returns: (transfer full): the path; the file need not exist.
-char *prop_user_settings_path(void);
-
-// The value of key in the user's settings file, read now.
-// Returns: (transfer full) (nullable): the value, or none when the file or
-// the item is missing.
-char *prop_read_user_setting(const char *key);
-
-// Sets key to value in the user's settings file and writes the file at once,
-// keeping its other items; the file and its directory are made when
-// missing.  A file that is there but cannot be read is left alone, since
-// writing it would lose what it holds.  FALSE, with error (nullable) set,
-// when nothing was written.
-gboolean prop_write_user_setting(const char *key, const char *value, GError **error);

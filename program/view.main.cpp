@@ -1,6 +1,7 @@
 #include "view.main.h"
 
 #include "view.algorithm.h"
+#include "view.matrix.dialog.h"
 #include "view.matrix.h"
 #include "view.menu.h"
 #include "view.semiring.h"
@@ -9,6 +10,12 @@
 namespace {
 
 GtkWidget *_mainWindow = nullptr;
+
+// The close control: the window stays when the user goes back to the
+// program from a matrix that could not be written.
+gboolean _on_delete(GtkWidget *, GdkEvent *, gpointer) {
+  return !v_store_matrices_asking();
+}
 
 void _on_destroy(GtkWidget *, gpointer) {
   _mainWindow = nullptr;
@@ -31,6 +38,7 @@ void v_init_main_window(void) {
   gtk_window_set_title(GTK_WINDOW(_mainWindow), "Tessivane");
   gtk_window_set_resizable(GTK_WINDOW(_mainWindow), FALSE);
   gtk_container_set_border_width(GTK_CONTAINER(_mainWindow), 0);
+  g_signal_connect(_mainWindow, "delete-event", G_CALLBACK(_on_delete), nullptr);
   g_signal_connect(_mainWindow, "destroy", G_CALLBACK(_on_destroy), nullptr);
   v_init_main_panel(GTK_CONTAINER(_mainWindow));
   v_init_page_keys(GTK_WINDOW(_mainWindow));

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -663,6 +665,117 @@ GtkWidget *_create_dialog() {
   return dialog;
 }
 
+// ---- Matrices that could not be written ---------------------------------
+
+// The answers of the boxes about unwritten matrices.
+enum {
+  _KEEP_BOTH = GTK_RESPONSE_ACCEPT, // the default: nothing is lost
+  _KEEP_MINE = 1,
+  _KEEP_THEIRS = 2,
+  _SAVE_AS = GTK_RESPONSE_ACCEPT, // the default: nothing is lost
+  _BACK = GTK_RESPONSE_REJECT,
+  _DISCARD = 3,
+};
+
+struct Unwritten {
+  MMatrix *matrix;
+  int kind;
+  std::string reason;
+};
+
+// A copy of the collection's list, which the next store replaces.
+std::vector<Unwritten> _take_unsaved() {
+  std::vector<Unwritten> list;
+  const GPtrArray *unsaved = m_matrices_get_unsaved();
+  for (guint k = 0; unsaved != nullptr && k < unsaved->len; k++) {
+    auto *entry = static_cast<MMatrixUnsaved *>(g_ptr_array_index(unsaved, k));
+    list.push_back({entry->matrix, entry->kind, entry->reason});
+  }
+  return list;
+}
+
+// Asks whose content a file changed by another program keeps; a choice
+// that fails turns into a write failure.  Returns that failure, if any.
+std::optional<Unwritten> _ask_changed_outside(const Unwritten &item) {
+  std::string message = item.reason + "\n\n";
+  message += _T("The matrix was changed here too. Which version should be kept?");
+  message += "\n\n";
+  message += _T("Matrix name:");
+  message += "\t";
+  message += item.matrix->name;
+  const gint response =
+      v_run_message_box(GTK_MESSAGE_QUESTION, _T("Matrix changed elsewhere"), message.c_str(),
+                        {{_T("Keep theirs"), _KEEP_THEIRS},
+                         {_T("Keep mine"), _KEEP_MINE},
+                         {_T("Keep both"), _KEEP_BOTH}});
+  GError *error = nullptr;
+  bool ok = true;
+  if (response == _KEEP_THEIRS)
+    ok = m_matrices_keep_theirs(item.matrix, &error);
+  else if (response == _KEEP_MINE)
+    ok = m_matrices_keep_mine(item.matrix, &error);
+  else // Keep both, and a box closed without an answer, lose nothing.
+    ok = m_matrices_keep_both(item.matrix, nullptr, &error);
+  std::optional<Unwritten> failure;
+  if (!ok)
+    failure = Unwritten{item.matrix, M_MATRIX_UNSAVED_FAILED, error->message};
+  g_clear_error(&error);
+  return failure;
+}
+
+// Lets the user pick a new file for the matrix and writes it there; false
+// when no file was picked or the write failed (then said in a box).
+bool _save_as(MMatrix *matrix) {
+  GtkWidget *chooser = gtk_file_chooser_dialog_new(
+      _T("Save the matrix as"), v_get_main_window(), GTK_FILE_CHOOSER_ACTION_SAVE, _T("Cancel"),
+      GTK_RESPONSE_REJECT, _T("Save"), GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+  if (const char *directory = prop_get_matrices_directory())
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), directory);
+  char *suggested = g_strconcat(matrix->name, "_copy.", matrix->semiring->id, ".matrix", nullptr);
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggested);
+  g_free(suggested);
+  char *path = nullptr;
+  if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT)
+    path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+  gtk_widget_destroy(chooser);
+  if (path == nullptr)
+    return false;
+  GError *error = nullptr;
+  const bool ok = m_matrices_save_as(matrix, path, &error);
+  if (!ok) {
+    v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), error->message,
+                      {{_T("OK"), GTK_RESPONSE_ACCEPT}});
+    g_error_free(error);
+  }
+  g_free(path);
+  return ok;
+}
+
+// Asks until the matrix is saved elsewhere or discarded; false when the
+// user goes back to the program.
+bool _settle_failure(const Unwritten &item) {
+  for (;;) {
+    std::string message = _T("This matrix could not be written to its file:");
+    message += "\n\n";
+    message += item.matrix->name;
+    message += ": " + item.reason + "\n\n";
+    message += _T("Save it under another name or in another folder, go back to the program, or "
+                  "discard its changes.");
+    const gint response = v_run_message_box(
+        GTK_MESSAGE_ERROR, _T("Matrix not written"), message.c_str(),
+        {{_T("Save as \u2026"), _SAVE_AS}, {_T("Cancel"), _BACK}, {_T("Discard"), _DISCARD}});
+    if (response == _DISCARD) {
+      m_matrices_discard_changes(item.matrix);
+      return true;
+    }
+    if (response != _SAVE_AS) // Cancel, Escape and the close control
+      return false;
+    if (_save_as(item.matrix))
+      return true;
+  }
+}
+
 } // namespace
 
 void v_report_matrices_not_stored(void) {
@@ -681,6 +794,23 @@ void v_report_matrices_not_stored(void) {
 void v_store_matrices(void) {
   m_matrices_store_changed();
   v_report_matrices_not_stored();
+}
+
+gboolean v_store_matrices_asking(void) {
+  m_matrices_store_changed();
+  std::vector<Unwritten> failed;
+  for (const Unwritten &item : _take_unsaved()) {
+    if (item.kind != M_MATRIX_UNSAVED_CHANGED_OUTSIDE)
+      failed.push_back(item);
+    else if (auto failure = _ask_changed_outside(item))
+      failed.push_back(*failure);
+  }
+  // Each failure is asked about here, not listed again in the summary box.
+  g_strfreev(m_matrices_take_store_failures());
+  for (const Unwritten &item : failed)
+    if (!_settle_failure(item))
+      return FALSE;
+  return TRUE;
 }
 
 void v_show_matrix_dialog(void) {

@@ -58,7 +58,10 @@ void _on_menu_item(GtkMenuItem *, gpointer data) {
     v_compute(M_COMPUTATION_ALL_STEPS);
     break;
   case QUIT:
-    gtk_main_quit();
+    // The matrices are written while the user can still decide about
+    // those that cannot be.
+    if (v_store_matrices_asking())
+      gtk_main_quit();
     break;
   case ABOUT:
     v_show_about_dialog();

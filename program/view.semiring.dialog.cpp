@@ -4,6 +4,7 @@
 #include "model.semirings.h"
 #include "prop.h"
 #include "view.main.h"
+#include "view.matrix.dialog.h"
 #include "view.utils.h"
 
 #include <gtk/gtk.h>
@@ -125,7 +126,10 @@ void v_show_semiring_dialog(void) {
 
   // Without a highlighted row -1 is passed, which leaves no semiring
   // selected.  Cancel, Escape and the close button change nothing.
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT)
+  // The matrices of the semiring are written back before the selection
+  // changes (a new algorithm can change the semiring too); going back from
+  // one that could not be written keeps the selection.
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT && v_store_matrices_asking())
     m_semirings_select(v_get_selected_list_item_index(_selection));
   gtk_widget_hide(dialog);
 }

@@ -46,7 +46,7 @@ void _change_to(int step) {
   char text[G_ASCII_DTOSTR_BUF_SIZE];
   g_ascii_formatd(text, sizeof text, "%.2f", _steps[_step]);
   GError *error = nullptr;
-  if (!prop_write_user_setting(_settingKey, text, &error)) {
+  if (!prop_set_user_setting(_settingKey, text, &error)) {
     g_printerr("quorlane: the zoom could not be kept in the settings: %s\n", error->message);
     g_error_free(error);
   }
@@ -71,8 +71,6 @@ void v_zoom_reset(void) {
 }
 
 void v_zoom_restore(void) {
-  char *kept = prop_read_user_setting(_settingKey);
-  _step = _nearest_step(kept);
-  g_free(kept);
+  _step = _nearest_step(prop_get(PROP_SETTINGS, _settingKey));
   _apply();
 }

@@ -1,15 +1,19 @@
 // The command-line companion, run as a user runs it: the built executable in
 // a program directory of its own, with the example matrices.
 #include "drawing_structure.h"
+#include "model.store.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <map>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
@@ -790,6 +794,62 @@ TEST_F(Cli, ImportReportsAnOutputItCannotWrite) {
   EXPECT_EQ(missing.err.rfind("quorlane-cli: cannot read 'nothing.txt': ", 0), 0u) << missing.err;
   Outcome name = run({"import", "--semiring", "boolean", "g.txt", "G.txt"});
   EXPECT_EQ(name.status, 2);
+}
+
+TEST_F(Cli, ImportTakesADanglingLinkAsTakenAndWarnsAboutAnotherSemiringsName) {
+  dir.write("g.txt", "a b\n");
+  ASSERT_EQ(symlink("elsewhere/G.boolean.matrix", dir.file("G.boolean.matrix").c_str()), 0);
+  Outcome refused = run({"import", "--semiring", "boolean", "g.txt", "G.boolean.matrix"});
+  EXPECT_EQ(refused.status, 7);
+  EXPECT_EQ(refused.err, "quorlane-cli: 'G.boolean.matrix' exists; add --force to replace it\n");
+  EXPECT_FALSE(testsupport::exists(dir.file("elsewhere")));
+
+  Outcome named = run({"import", "--semiring", "boolean", "g.txt", "G.frimmel.matrix"});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.err, "quorlane-cli: warning: 'G.frimmel.matrix' is named for semiring 'frimmel' "
+                       "but holds a matrix of semiring 'boolean'\n");
+}
+
+// A hard-linked output is written in place: on a full disk (a file size
+// limit) its old bytes are put back, and a write cut off earlier is undone
+// when compute reads the file, which names the copy.
+TEST_F(Cli, ImportInPlaceOnAFullDiskKeepsTheOldFile) {
+  dir.write("g.txt", "a b\n");
+  const std::string old = testsupport::matrix_text({{"1"}});
+  const std::string output = dir.write("G.boolean.matrix", old);
+  const std::string other = dir.file("G.link");
+  ASSERT_EQ(link(output.c_str(), other.c_str()), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit limit = saved;
+  limit.rlim_cur = old.size() + 20;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  Outcome full = run({"import", "--force", "--semiring", "boolean", "g.txt", "G.boolean.matrix"});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(full.status, 7);
+  EXPECT_EQ(full.err, "quorlane-cli: 'G.boolean.matrix' not written: File too large; its old "
+                      "content was put back\n");
+  EXPECT_EQ(testsupport::read_file(output), old);
+  EXPECT_EQ(testsupport::read_file(other), old);
+
+  // As a kill between the write and its sync leaves it.
+  char *copy = m_store_recovery_path(output.c_str());
+  ASSERT_NE(copy, nullptr);
+  char *recovery = g_path_get_dirname(copy);
+  ASSERT_EQ(g_mkdir_with_parents(recovery, 0700), 0);
+  ASSERT_TRUE(g_file_set_contents(copy, old.c_str(), -1, nullptr));
+  std::ofstream(output, std::ios::trunc) << "<?xml version=\"1.0\"?>\n<matrix size=\"1\">\n<ro";
+  Outcome computed = run({"compute", "trisket", "boolean", "G.boolean.matrix"});
+  EXPECT_EQ(computed.status, 0) << computed.err;
+  EXPECT_EQ(computed.err, std::string("quorlane-cli: 'G.boolean.matrix' was cut off while being "
+                                      "written; its content was put back from the copy '") +
+                              copy + "'\n");
+  EXPECT_EQ(testsupport::read_file(other), old);
+  EXPECT_FALSE(testsupport::exists(copy));
+  g_free(recovery);
+  g_free(copy);
 }
 
 // A max_matrix_size that is no whole number, or a size above the largest,

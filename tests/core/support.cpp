@@ -101,10 +101,10 @@ void install_plugin(const TempDir &dir, const std::string &kind, const std::stri
 namespace testsupport {
 
 Program::Program(guint32 max_size, const std::vector<std::string> &semirings,
-                 const std::vector<std::string> &algorithms) {
+                 const std::vector<std::string> &algorithms, const std::string &extra_items) {
   dir.write("settings.xml", "<settings><item key=\"matrices_directory\">$matrices</item>"
                             "<item key=\"max_matrix_size\">" +
-                                std::to_string(max_size) + "</item></settings>");
+                                std::to_string(max_size) + "</item>" + extra_items + "</settings>");
   dir.mkdir("algorithms");
   dir.mkdir("semirings");
   for (const auto &id : semirings)

@@ -48,8 +48,9 @@ namespace testsupport {
 // from the build.  Stops the core and the settings when destroyed.
 class Program {
 public:
+  // extra_items: more <item> elements for settings.xml.
   Program(guint32 max_size, const std::vector<std::string> &semirings,
-          const std::vector<std::string> &algorithms);
+          const std::vector<std::string> &algorithms, const std::string &extra_items = "");
   ~Program();
   Program(const Program &) = delete;
   Program &operator=(const Program &) = delete;

@@ -4,12 +4,14 @@
 #include "model.computation.h"
 #include "model.matrices.h"
 #include "model.semirings.h"
+#include "model.store.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using testsupport::matrix_text;
@@ -416,6 +418,148 @@ TEST_F(Collection, LeftoverTemporaryFilesAreRemovedAtTheFirstListing) {
   EXPECT_EQ(testsupport::list_dir(program.matrices()),
             (std::vector<std::string>{"Dir.boolean.matrix.quorlane-tmp-Ab12Cd",
                                       "Roads.boolean.matrix.backup"}));
+}
+
+TEST_F(Collection, MatricesAreListedByNameWithNumbersByValue) {
+  for (const char *name : {"M1", "M2", "b", "M10", "M02x", "A"})
+    program.dir.write(std::string("matrices/") + name + ".boolean.matrix", matrix_text({{"1"}}));
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  std::vector<std::string> listed;
+  for (guint i = 0; i < m_matrices_length(); i++)
+    listed.push_back(m_matrices_get(i)->name);
+  EXPECT_EQ(listed, (std::vector<std::string>{"A", "b", "M1", "M2", "M02x", "M10"}));
+}
+
+// ---- Files that others change, files cut off while being written -------
+
+TEST_F(Collection, AFileCutOffWhileWrittenInPlaceIsPutBackAtTheListing) {
+  g_setenv("XDG_STATE_HOME", program.dir.mkdir("state").c_str(), TRUE);
+  const std::string path =
+      program.dir.write("matrices/Torn.boolean.matrix", matrix_text({{"1", "0"}, {"0", "1"}}));
+  const std::string other = program.dir.file("Torn.link");
+  ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+  // As a kill between the write and its sync leaves it: the copy made,
+  // the file cut off.
+  char *copy = m_store_recovery_path(path.c_str());
+  ASSERT_EQ(g_mkdir_with_parents(program.dir.file("state/quorlane/recovery").c_str(), 0700), 0);
+  ASSERT_TRUE(g_file_set_contents(copy, read_file(path).c_str(), -1, nullptr));
+  FILE *file = fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<matrix size=\"2\">\n<row>\n<it", file);
+  fclose(file);
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Torn"}));
+  EXPECT_EQ(load_notes(), (std::vector<std::string>{
+                              std::string("Torn.boolean.matrix was cut off while being written "
+                                          "and is put back from its copy '") +
+                              copy + "'"}));
+  EXPECT_EQ(read_file(other), matrix_text({{"1", "0"}, {"0", "1"}}));
+  EXPECT_FALSE(testsupport::exists(copy));
+  g_free(copy);
+}
+
+// Two collections on one directory: a child process is a second window that
+// read the same file, edits it and saves first.
+class TwoCollections : public Collection, public testing::WithParamInterface<const char *> {
+protected:
+  void SetUp() override {
+    path =
+        program.dir.write("matrices/Shared.boolean.matrix", matrix_text({{"0", "0"}, {"0", "0"}}));
+    ASSERT_TRUE(program.select_algorithm("fixture"));
+    ASSERT_TRUE(program.select_semiring("boolean"));
+    const pid_t child = fork();
+    if (child == 0) {
+      set_cell(m_matrices_get(0), 1, 0, true);
+      m_matrices_store_changed();
+      _exit(m_matrices_get_unsaved()->len == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(read_file(path), theirs);
+    set_cell(m_matrices_get(0), 0, 1, true);
+  }
+  std::string path;
+  const std::string theirs = matrix_text({{"0", "0"}, {"1", "0"}});
+  const std::string mine = matrix_text({{"0", "1"}, {"0", "0"}});
+};
+
+TEST_F(TwoCollections, TheLaterStoreDoesNotOverwriteAndSaysWhichFile) {
+  m_matrices_store_changed();
+  EXPECT_EQ(read_file(path), theirs);
+  const GPtrArray *unsaved = m_matrices_get_unsaved();
+  ASSERT_EQ(unsaved->len, 1u);
+  auto *entry = static_cast<MMatrixUnsaved *>(g_ptr_array_index(unsaved, 0));
+  EXPECT_EQ(entry->matrix, m_matrices_get(0));
+  EXPECT_EQ(entry->kind, M_MATRIX_UNSAVED_CHANGED_OUTSIDE);
+  EXPECT_EQ(std::string(entry->reason),
+            "'" + path + "' was changed by another program since it was read");
+  // Nobody decided: at the end both stay, the edit as a new matrix.
+  program.stop();
+  EXPECT_EQ(read_file(path), theirs);
+  EXPECT_EQ(read_file(program.matrices() + "/Shared_2.boolean.matrix"), mine);
+}
+
+TEST_P(TwoCollections, EachChoiceKeepsWhatItSays) {
+  m_matrices_store_changed();
+  ASSERT_EQ(m_matrices_get_unsaved()->len, 1u);
+  MMatrix *shared = m_matrices_get(0);
+  const std::string choice = GetParam();
+  char *name = nullptr;
+  if (choice == "theirs")
+    EXPECT_TRUE(m_matrices_keep_theirs(shared, nullptr));
+  else if (choice == "mine")
+    EXPECT_TRUE(m_matrices_keep_mine(shared, nullptr));
+  else
+    EXPECT_TRUE(m_matrices_keep_both(shared, &name, nullptr));
+  EXPECT_STREQ(shared->name, "Shared");
+  char *text = shared->semiring->to_string(shared->rows[1][0]);
+  EXPECT_STREQ(text, choice == "mine" ? "0" : "1"); // the matrix shows their cell
+  g_free(text);
+  program.stop();
+  EXPECT_EQ(read_file(path), choice == "mine" ? mine : theirs);
+  if (choice == "both") {
+    EXPECT_STREQ(name, "Shared_2");
+    EXPECT_EQ(read_file(program.matrices() + "/Shared_2.boolean.matrix"), mine);
+  } else {
+    EXPECT_EQ(testsupport::list_dir(program.matrices()),
+              (std::vector<std::string>{"Shared.boolean.matrix"}));
+  }
+  g_free(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Collection, TwoCollections, testing::Values("theirs", "mine", "both"));
+
+TEST_F(Collection, DiscardedChangesAreNotWrittenUntilTheNextEdit) {
+  const std::string path = program.dir.write("matrices/D.boolean.matrix", matrix_text({{"0"}}));
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  MMatrix *m = m_matrices_get(0);
+  set_cell(m, 0, 0, true);
+  m_matrices_discard_changes(m);
+  m_matrices_store_changed();
+  EXPECT_EQ(read_file(path), matrix_text({{"0"}}));
+  m->size = 1; // no change of content: still discarded
+  program.stop();
+  EXPECT_EQ(read_file(path), matrix_text({{"0"}}));
+}
+
+TEST_F(Collection, SaveAsWritesANewFileAndWritesBackThere) {
+  program.dir.write("matrices/S.boolean.matrix", matrix_text({{"0"}}));
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  MMatrix *m = m_matrices_get(0);
+  set_cell(m, 0, 0, true);
+  const std::string elsewhere = program.dir.mkdir("elsewhere") + "/S.boolean.matrix";
+  ASSERT_TRUE(m_matrices_save_as(m, elsewhere.c_str(), nullptr));
+  EXPECT_FALSE(m_matrices_save_as(m, elsewhere.c_str(), nullptr)); // never over a file
+  EXPECT_EQ(read_file(elsewhere), matrix_text({{"1"}}));
+  m->size = 0;
+  program.stop();
+  EXPECT_EQ(read_file(program.matrices() + "/S.boolean.matrix"), matrix_text({{"0"}}));
+  EXPECT_EQ(read_file(elsewhere), matrix_text({}));
 }
 
 } // namespace

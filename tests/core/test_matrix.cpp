@@ -543,7 +543,10 @@ TEST_P(MatrixPermissions, StoreAsAnOrdinaryUser) {
   const PermissionCase &c = GetParam();
   std::string directory = scratch.mkdir("d");
   std::string path = scratch.write("d/U.boolean.matrix", "old");
-  give_away({scratch.path(), directory, path});
+  // A write in place needs a recovery copy in a state directory of the user.
+  std::string state = scratch.mkdir("state");
+  g_setenv("XDG_STATE_HOME", state.c_str(), TRUE);
+  give_away({scratch.path(), directory, path, state});
   chmod(scratch.path().c_str(), 0755);
   chmod(path.c_str(), c.file_mode);
   chmod(directory.c_str(), c.directory_mode);

@@ -1,5 +1,6 @@
 // Settings and translations read from the program directory.
 #include "model.h"
+#include "model.store.h"
 #include "prop.h"
 #include "support.h"
 
@@ -331,6 +332,71 @@ TEST(PropUser, AMissingUserFileIsNoError) {
   Settings s(items(_installedItems).c_str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(prop_get_max_matrix_size(), 5u);
+}
+
+TEST(PropUser, AUserSettingIsWrittenBesideTheOtherItemsAndReadBack) {
+  UserDirectories user;
+  Settings s(items(_installedItems).c_str());
+  // No file yet: it is made, with its directory.
+  ASSERT_TRUE(prop_set_user_setting("zoom", "1.5", nullptr));
+  EXPECT_STREQ(prop_get(PROP_SETTINGS, "zoom"), "1.5");
+  const char *first = prop_get(PROP_SETTINGS, "zoom");
+  ASSERT_TRUE(prop_set_user_setting("note", "a < b & \"c\"", nullptr));
+  ASSERT_TRUE(prop_set_user_setting("zoom", "2", nullptr));
+  EXPECT_STREQ(prop_get(PROP_SETTINGS, "zoom"), "2");
+  EXPECT_STREQ(first, "1.5"); // a value handed out stays valid
+  EXPECT_EQ(testsupport::read_file(user.settings_file()),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n"
+            "  <item key=\"zoom\">2</item>\n"
+            "  <item key=\"note\">a &lt; b &amp; &quot;c&quot;</item>\n"
+            "</settings>\n");
+}
+
+TEST(PropUser, AnExistingFileKeepsItsItemsAndTheNextRunReadsTheSetting) {
+  UserDirectories user;
+  user.home.write(".config/quorlane/settings.xml",
+                  items("<item key=\"max_matrix_size\">3</item><item key=\"zoom\">1</item>"));
+  {
+    Settings s(items(_installedItems).c_str());
+    ASSERT_TRUE(prop_set_user_setting("zoom", "3", nullptr));
+  }
+  Settings again(items(_installedItems).c_str());
+  EXPECT_STREQ(prop_get(PROP_SETTINGS, "zoom"), "3");
+  EXPECT_EQ(prop_get_max_matrix_size(), 3u);
+}
+
+TEST(PropUser, WithoutAUserFileTheSettingHoldsForThisRunOnly) {
+  UserDirectories user;
+  Settings s(items("<item key=\"max_matrix_size\">5</item>").c_str());
+  GError *error = nullptr;
+  EXPECT_FALSE(prop_set_user_setting("zoom", "2", &error));
+  ASSERT_NE(error, nullptr);
+  EXPECT_NE(std::string(error->message).find("for this run only"), std::string::npos);
+  g_error_free(error);
+  EXPECT_STREQ(prop_get(PROP_SETTINGS, "zoom"), "2");
+  EXPECT_FALSE(testsupport::exists(user.settings_file()));
+}
+
+TEST(PropUser, ASettingsFileCutOffWhileWrittenIsPutBackAtStartUp) {
+  UserDirectories user;
+  g_setenv("XDG_STATE_HOME", user.home.file(".local/state").c_str(), TRUE);
+  const std::string good = items("<item key=\"max_matrix_size\">3</item>");
+  const std::string path = user.home.write(".config/quorlane/settings.xml", "<settings><it");
+  char *copy = m_store_recovery_path(path.c_str());
+  char *directory = g_path_get_dirname(copy);
+  ASSERT_EQ(g_mkdir_with_parents(directory, 0700), 0);
+  ASSERT_TRUE(g_file_set_contents(copy, good.c_str(), -1, nullptr));
+  testing::internal::CaptureStderr();
+  Settings s(items(_installedItems).c_str());
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "quorlane: the settings file " + path +
+                      " was cut off while being written; it was put back from its copy " + copy +
+                      "\n");
+  EXPECT_EQ(prop_get_max_matrix_size(), 3u);
+  EXPECT_EQ(testsupport::read_file(path), good);
+  EXPECT_FALSE(testsupport::exists(copy));
+  g_free(directory);
+  g_free(copy);
 }
 
 } // namespace

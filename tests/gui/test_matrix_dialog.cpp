@@ -272,10 +272,11 @@ TEST_F(MatrixDialog, NewMatrixNamesFollowTheNameRule) {
 
 // Removal asks first; "No" keeps the matrix, "Yes" removes it and its file.
 TEST_F(MatrixDialog, RemovingAsksForConfirmation) {
+  // Listed by name: Keep, then Toss.
   open(3, {"boolean"},
        {{"Keep.boolean.matrix", matrix_text({{"1"}})},
-        {"Drop.boolean.matrix", matrix_text({{"0"}})}});
-  const std::string drop_file = program->matrices() + "/Drop.boolean.matrix";
+        {"Toss.boolean.matrix", matrix_text({{"0"}})}});
+  const std::string toss_file = program->matrices() + "/Toss.boolean.matrix";
   m_matrices_select(1);
   with_dialog(GTK_RESPONSE_REJECT, [&](const Dialog &d) {
     EXPECT_EQ(d.highlighted(), 1);
@@ -284,17 +285,17 @@ TEST_F(MatrixDialog, RemovingAsksForConfirmation) {
       gtk_button_clicked(GTK_BUTTON(d.remove));
       ASSERT_EQ(no.count(), 1);
       EXPECT_EQ(no.messages()[0], "Should the following matrix really be removed?\nKeep in mind "
-                                  "that this process can not be undone.\n\nMatrix name:\tDrop");
+                                  "that this process can not be undone.\n\nMatrix name:\tToss");
     }
-    EXPECT_EQ(d.names(), (std::vector<std::string>{"Keep", "Drop"}));
+    EXPECT_EQ(d.names(), (std::vector<std::string>{"Keep", "Toss"}));
     EXPECT_EQ(d.highlighted(), 1);
-    EXPECT_TRUE(testsupport::exists(drop_file));
+    EXPECT_TRUE(testsupport::exists(toss_file));
 
     DialogAnswerer yes("Confirmation", GTK_RESPONSE_ACCEPT);
     gtk_button_clicked(GTK_BUTTON(d.remove));
     ASSERT_EQ(yes.count(), 1);
     EXPECT_EQ(d.names(), (std::vector<std::string>{"Keep"}));
-    EXPECT_FALSE(testsupport::exists(drop_file));
+    EXPECT_FALSE(testsupport::exists(toss_file));
     EXPECT_EQ(d.highlighted(), -1);
     EXPECT_FALSE(gtk_widget_get_sensitive(d.remove));
     EXPECT_FALSE(gtk_widget_get_sensitive(d.spin));

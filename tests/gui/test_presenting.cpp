@@ -207,8 +207,10 @@ void screenshot(const char *name) {
 class Zoom : public testing::Test {
 protected:
   void SetUp() override {
+    // As installed: the program names the user's own settings file.
     program = std::make_unique<Program>(10, std::vector<std::string>{"frimmel"},
-                                        std::vector<std::string>{"kelvor"});
+                                        std::vector<std::string>{"kelvor"},
+                                        "<item key=\"user_settings\">quorlane/settings.xml</item>");
     std::vector<std::vector<std::string>> rows(6, std::vector<std::string>(6, "-oo"));
     for (int i = 0; i < 6; i++) {
       rows[i][i] = "0";
@@ -294,10 +296,18 @@ TEST_F(Zoom, KeysScaleTheGridsWithinAProjectorAndTheZoomIsKept) {
 // The zoom kept in the settings applies at the next start, with the user's
 // other settings left as they were; a value between steps gives the
 // nearest step.
-TEST_F(Zoom, TheKeptZoomAppliesAtTheNextStart) {
-  config.dir.write("quorlane/settings.xml",
-                   "<settings><item key=\"language_file\">lang/de.xml</item>"
-                   "<item key=\"zoom\">2.1</item></settings>");
+// The user's settings file is there before the program starts.
+class ZoomKept : public Zoom {
+protected:
+  void SetUp() override {
+    config.dir.write("quorlane/settings.xml",
+                     "<settings><item key=\"language_file\">lang/de.xml</item>"
+                     "<item key=\"zoom\">2.1</item></settings>");
+    Zoom::SetUp();
+  }
+};
+
+TEST_F(ZoomKept, TheKeptZoomAppliesAtTheNextStart) {
   start_on_the_matrix();
   EXPECT_DOUBLE_EQ(v_zoom_get(), 2.0);
   EXPECT_TRUE(grids_scrolled());
@@ -311,9 +321,17 @@ TEST_F(Zoom, TheKeptZoomAppliesAtTheNextStart) {
 }
 
 // A settings file that cannot be read is never overwritten by the zoom.
-TEST_F(Zoom, AnUnreadableSettingsFileIsLeftAlone) {
+// A user's settings file that does not read, there before the program starts.
+class ZoomBroken : public Zoom {
+protected:
+  void SetUp() override {
+    config.dir.write("quorlane/settings.xml", broken);
+    Zoom::SetUp();
+  }
   const std::string broken = "<settings><item key=\"language_file\">";
-  config.dir.write("quorlane/settings.xml", broken);
+};
+
+TEST_F(ZoomBroken, AnUnreadableSettingsFileIsLeftAlone) {
   start_on_the_matrix();
   EXPECT_DOUBLE_EQ(v_zoom_get(), 1.0);
   guisupport::press_key(main_window(), GDK_plus, GDK_CONTROL_MASK);
