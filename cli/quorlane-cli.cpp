@@ -317,6 +317,9 @@ std::string max_size_origin(const Options &options) {
     return remark + "; --max-size N sets it for a run";
   if (prop_get(PROP_SETTINGS, "max_matrix_size") != nullptr)
     return "set by max_matrix_size in settings.xml";
+  if (const char *problem = prop_get_settings_problem())
+    return std::string("settings.xml beside the program could not be read (") + problem +
+           "); --max-size N sets it for a run";
   if (!prop_settings_were_read())
     return "no settings.xml could be read beside the program; --max-size N sets it for a run";
   return "settings.xml sets no max_matrix_size; --max-size N sets it for a run";

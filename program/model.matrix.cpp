@@ -279,6 +279,12 @@ void _set_parse_error(GError **error, const char *path, const GError *reason) {
     g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_MALFORMED, "'%s' is not a matrix file", path);
   } else if (reason->domain == M_XML_ERROR && reason->code == M_XML_ERROR_NOT_UTF8) {
     g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NOT_UTF8, "'%s' is not UTF-8 text", path);
+  } else if (reason->domain == M_XML_ERROR && reason->code == M_XML_ERROR_NUL_BYTES) {
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NOT_UTF8,
+                "'%s' holds NUL bytes (%s), which no text file has", path, reason->message);
+  } else if (reason->domain == M_XML_ERROR && reason->code == M_XML_ERROR_NOT_A_FILE) {
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NOT_A_FILE, "'%s' is %s", path,
+                reason->message);
   } else if (reason->domain == M_XML_ERROR && reason->code == M_XML_ERROR_TOO_LARGE) {
     g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_TOO_LARGE,
                 "'%s' is larger than the %u bytes a matrix file may have", path,

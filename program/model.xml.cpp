@@ -1,7 +1,11 @@
 #include "model.xml.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <glib/gstdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -72,46 +76,87 @@ void _text(GMarkupParseContext *, const gchar *text, gsize length, gpointer user
 
 constexpr GMarkupParser _parser = {_start, _end, _text, nullptr, nullptr};
 
-// The whole file as UTF-8 text, or none when it cannot be read, is not
-// UTF-8 or is longer than M_XML_MAX_FILE_BYTES.  A regular file that is too
-// long is refused before reading; the read itself stops at the bound too,
-// since the file may grow meanwhile or be a pipe.  The reason goes to error.
-GString *_read_file(const char *path, GError **error) {
-  GIOChannel *channel = g_io_channel_new_file(path, "r", error);
-  if (channel == nullptr)
-    return nullptr;
-  struct stat info;
-  if (fstat(g_io_channel_unix_get_fd(channel), &info) == 0 && S_ISREG(info.st_mode) &&
-      static_cast<guint64>(info.st_size) > M_XML_MAX_FILE_BYTES) {
-    g_io_channel_unref(channel);
-    g_set_error(error, M_XML_ERROR, M_XML_ERROR_TOO_LARGE, "longer than %u bytes",
-                static_cast<guint>(M_XML_MAX_FILE_BYTES));
-    return nullptr;
+void _set_too_large(GError **error) {
+  g_set_error(error, M_XML_ERROR, M_XML_ERROR_TOO_LARGE, "longer than %u bytes",
+              static_cast<guint>(M_XML_MAX_FILE_BYTES));
+}
+
+// Opens path for reading when it names a regular file.  The open itself
+// does not wait: a pipe without a writer would block it forever, and a
+// device such as /dev/zero never ends.  Returns -1 with error otherwise.
+int _open_regular(const char *path, GError **error) {
+  int descriptor = g_open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+  if (descriptor < 0) {
+    int number = errno;
+    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(number), "cannot open: %s",
+                g_strerror(number));
+    return -1;
   }
+  struct stat info = {};
+  if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool directory = S_ISDIR(info.st_mode);
+    close(descriptor);
+    g_set_error_literal(error, M_XML_ERROR, M_XML_ERROR_NOT_A_FILE,
+                        directory ? "a directory" : "not a regular file");
+    return -1;
+  }
+  if (static_cast<guint64>(info.st_size) > M_XML_MAX_FILE_BYTES) {
+    close(descriptor);
+    _set_too_large(error);
+    return -1;
+  }
+  // Reads of a regular file wait for the disk as usual.
+  fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
+}
+
+// Every byte of the open file, at most one byte beyond M_XML_MAX_FILE_BYTES
+// (the file may grow while it is read).  NULL with error when a read fails.
+GString *_read_bytes(int descriptor, GError **error) {
   GString *content = g_string_new(nullptr);
   gchar chunk[64 * 1024];
-  GIOStatus status;
-  GError *read_error = nullptr;
-  do {
-    gsize got = 0;
-    // The channel's encoding is UTF-8: text that is not makes this fail.
-    status = g_io_channel_read_chars(channel, chunk, sizeof chunk, &got, &read_error);
-    g_string_append_len(content, chunk, static_cast<gssize>(got));
-  } while (status == G_IO_STATUS_NORMAL && content->len <= M_XML_MAX_FILE_BYTES);
-  g_io_channel_unref(channel);
-  if (status != G_IO_STATUS_EOF || content->len > M_XML_MAX_FILE_BYTES) {
-    if (read_error != nullptr && read_error->domain == G_CONVERT_ERROR)
-      g_set_error_literal(error, M_XML_ERROR, M_XML_ERROR_NOT_UTF8, "not UTF-8 text");
-    else if (read_error != nullptr)
-      g_propagate_error(error, g_steal_pointer(&read_error));
-    else
-      g_set_error(error, M_XML_ERROR, M_XML_ERROR_TOO_LARGE, "longer than %u bytes",
-                  static_cast<guint>(M_XML_MAX_FILE_BYTES));
-    g_clear_error(&read_error);
-    g_string_free(content, TRUE);
-    return nullptr;
+  while (content->len <= M_XML_MAX_FILE_BYTES) {
+    ssize_t got = read(descriptor, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      int number = errno;
+      g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(number), "cannot read: %s",
+                  g_strerror(number));
+      g_string_free(content, TRUE);
+      return nullptr;
+    }
+    if (got == 0)
+      break;
+    g_string_append_len(content, chunk, got);
   }
   return content;
+}
+
+// The whole file as UTF-8 text, or none when it is no regular file, cannot
+// be read, holds a NUL byte, is not UTF-8 or is longer than
+// M_XML_MAX_FILE_BYTES.  The reason goes to error.
+GString *_read_file(const char *path, GError **error) {
+  int descriptor = _open_regular(path, error);
+  if (descriptor < 0)
+    return nullptr;
+  GString *content = _read_bytes(descriptor, error);
+  close(descriptor);
+  if (content == nullptr)
+    return nullptr;
+  if (content->len > M_XML_MAX_FILE_BYTES) {
+    _set_too_large(error);
+  } else if (const void *nul = memchr(content->str, '\0', content->len)) {
+    const gsize offset = static_cast<const char *>(nul) - content->str;
+    g_set_error(error, M_XML_ERROR, M_XML_ERROR_NUL_BYTES, "a NUL byte at byte %" G_GSIZE_FORMAT,
+                offset + 1);
+  } else if (!g_utf8_validate(content->str, static_cast<gssize>(content->len), nullptr)) {
+    g_set_error_literal(error, M_XML_ERROR, M_XML_ERROR_NOT_UTF8, "not UTF-8 text");
+  } else {
+    return content;
+  }
+  g_string_free(content, TRUE);
+  return nullptr;
 }
 
 } // namespace

@@ -23,12 +23,23 @@ struct MXmlNode {
   MEventList *children;   // elements only: owned child nodes
 };
 
-// The root element of the file, owned by the caller; NULL on any failure.
+// Every XML file of the program (settings, language file, plug-in
+// descriptions, matrices) is read by this one reader.  It opens only regular
+// files (a symbolic link to one included), without blocking on a pipe, and
+// stops reading at M_XML_MAX_FILE_BYTES even while the file grows.
+//
+// Returns: (transfer full) (nullable): the root element of the file; NULL on
+// any failure.
 MXmlNode *m_xml_parse(const char *path);
 
 // Reasons of m_xml_parse_checked beside GLib's file errors (G_FILE_ERROR,
 // opening) and markup errors (G_MARKUP_ERROR, with the line and character).
-enum { M_XML_ERROR_TOO_LARGE = 0, M_XML_ERROR_NOT_UTF8 = 1 };
+enum {
+  M_XML_ERROR_TOO_LARGE = 0,  // more bytes than M_XML_MAX_FILE_BYTES
+  M_XML_ERROR_NOT_UTF8 = 1,   // a byte sequence that is not UTF-8
+  M_XML_ERROR_NOT_A_FILE = 2, // a directory, pipe, device or socket
+  M_XML_ERROR_NUL_BYTES = 3,  // a NUL byte, which no XML text may hold
+};
 GQuark m_xml_error_quark(void);
 #define M_XML_ERROR (m_xml_error_quark())
 

@@ -17,6 +17,7 @@ MXmlNode *_userSettings = nullptr;
 char *_matrices_directory = nullptr;
 const char *_matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
 GHashTable *_overrides = nullptr; // key -> value, both owned
+char *_settingsProblem = nullptr; // why an existing settings.xml was not read
 
 // A maximum size as read from its text, and how.
 struct SizeReading {
@@ -78,10 +79,12 @@ void _read_user_settings(void) {
     return;
   char *path = g_build_filename(g_get_user_config_dir(), name, nullptr);
   if (g_file_test(path, G_FILE_TEST_EXISTS)) {
-    _userSettings = m_xml_parse(path);
+    GError *error = nullptr;
+    _userSettings = m_xml_parse_checked(path, &error);
     if (_userSettings == nullptr)
-      g_printerr("quorlane: cannot read the settings file %s; the installed settings apply\n",
-                 path);
+      g_printerr("quorlane: cannot read the settings file %s (%s); the installed settings apply\n",
+                 path, error->message);
+    g_clear_error(&error);
   }
   g_free(path);
 }
@@ -147,7 +150,11 @@ char *_prepare_matrices_directory(const char *directory, const char *value) {
 void prop_initialize(void) {
   const char *directory = m_get_application_path();
   char *path = g_build_filename(directory, "settings.xml", nullptr);
-  prop[PROP_SETTINGS] = m_xml_parse(path);
+  GError *error = nullptr;
+  prop[PROP_SETTINGS] = m_xml_parse_checked(path, &error);
+  if (error != nullptr && !g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_NOENT))
+    _settingsProblem = g_strdup(error->message);
+  g_clear_error(&error);
   g_free(path);
   _read_user_settings();
 
@@ -190,6 +197,8 @@ void prop_clean_up(void) {
   _userSettings = nullptr;
   g_free(_matrices_directory);
   _matrices_directory = nullptr;
+  g_free(_settingsProblem);
+  _settingsProblem = nullptr;
   _matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
   _maxMatrixSize = {};
 }
@@ -239,4 +248,8 @@ const char *prop_get_matrix_highlight_color(void) {
 
 int prop_settings_were_read(void) {
   return prop[PROP_SETTINGS] != nullptr;
+}
+
+const char *prop_get_settings_problem(void) {
+  return _settingsProblem;
 }

@@ -59,3 +59,9 @@ const char *prop_get_matrix_highlight_color(void);
 // Whether settings.xml was read at prop_initialize (nonzero) or was missing
 // or unreadable, so that every setting has its default.
 int prop_settings_were_read(void);
+
+// Why settings.xml was not read at prop_initialize: the reader's reason,
+// with the line and character for a document that is not well formed.
+// Returns: (transfer none) (nullable): owned by the settings until
+// prop_clean_up; NULL when it was read or when there is no such file.
+const char *prop_get_settings_problem(void);

@@ -6,95 +6,14 @@
 
 namespace {
 
-MMatrixFunctions matrixFunctions;
-
-// State of the step-wise run: the working copy and its scratch (none while
-// idle), its size and the number of steps done so far.
-MMatrix *A = nullptr;
-MMatrix *T = nullptr; // A's scratch matrix, made with it
-uint32_t n = 0;
-uint32_t k = 0;
-
-// Adds the semiring's one to every diagonal cell of m, in place.
-void add_identity(MMatrix *m) {
-  MSemiring *s = m->semiring;
-  MElement e = s->one();
-  for (uint32_t d = 0; d < m->size; d++) {
-    MElement b = m->rows[d][d];
-    m->rows[d][d] = s->add(b, e);
-    s->release(b);
-  }
-  s->release(e);
-}
-
-// m[i][p] . m[p][p]*, the same for every cell of row i.
-MElement row_factor(MSemiring *s, MElement ip, MElement star) {
-  return s->mult(ip, star);
-}
-
 // Every cell (i, j) of the new matrix, pivot row and column included, is
 // m[i][j] + (m[i][p] . m[p][p]*) . m[p][j], all read from the matrix as it
 // was before.
-constexpr PivotRule rule = {true, false, row_factor};
-
-MMatrix *new_scratch(uint32_t size) {
-  MMatrix *t = matrixFunctions.matrix_new();
-  t->size = size;
-  return t;
-}
-
-void compute(MMatrix *result, MMatrix *x) {
-  uint32_t size = x->size;
-  MMatrix *m = matrixFunctions.matrix_new();
-  matrixFunctions.matrix_copy(m, x);
-  MMatrix *t = new_scratch(size);
-  add_identity(m);
-  for (uint32_t p = 0; p < size; p++)
-    pivot_eliminate(m, t, p, rule);
-  matrixFunctions.matrix_copy(result, m);
-  matrixFunctions.matrix_free(m);
-  matrixFunctions.matrix_free(t);
-}
-
-void prepare(MMatrix *x) {
-  n = x->size;
-  if (A != nullptr) {
-    matrixFunctions.matrix_free(A);
-    matrixFunctions.matrix_free(T);
-  }
-  A = matrixFunctions.matrix_new();
-  matrixFunctions.matrix_copy(A, x);
-  T = new_scratch(n);
-  k = 0;
-}
-
-int compute_next_step(MMatrix *output) {
-  // Without a run there is nothing to advance.
-  if (A == nullptr)
-    return 0;
-  if (k == 0) {
-    add_identity(A);
-    k = 1;
-  } else if (k < n + 1) {
-    pivot_eliminate(A, T, k - 1, rule);
-    k++;
-  }
-  matrixFunctions.matrix_copy(output, A);
-  if (k < n + 1)
-    return 1;
-  matrixFunctions.matrix_free(A);
-  matrixFunctions.matrix_free(T);
-  A = nullptr;
-  T = nullptr;
-  return 0;
-}
+constexpr PivotAlgorithm kelvor = {{true, false, pivot_factor_times_star}, PivotIdentity::first};
 
 } // namespace
 
 extern "C" M_PLUGIN_EXPORT void algorithm_initialize(MAlgorithm *record,
                                                      MMatrixFunctions *functions) {
-  record->compute = compute;
-  record->prepare = prepare;
-  record->compute_next_step = compute_next_step;
-  matrixFunctions = *functions;
+  pivot_initialize(record, functions, kelvor);
 }

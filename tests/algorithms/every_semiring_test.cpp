@@ -15,6 +15,8 @@ namespace {
 
 using harness::Matrix;
 
+const std::string letters = "a b c / d e f / g h i";
+
 // Sizes and the number of steps each algorithm takes for them.
 const uint32_t kSizes[] = {0, 1, 2, 3, 4, 5, 6, 9};
 const std::map<std::string, std::vector<size_t>> kStepCounts = {
@@ -195,6 +197,59 @@ TEST_P(Lifecycle, StepWithoutARunDoesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, Lifecycle, testing::ValuesIn(harness::algorithm_names()));
+
+// Several plug-ins share their step machine as source, but each holds its own
+// run: stepping one algorithm's run neither advances nor drops another's.
+TEST(SeparateRuns, RunsOfTwoAlgorithmsInterleave) {
+  harness::select_semiring(harness::counted(harness::semiring("recording")));
+  long matricesBefore = harness::live_matrices();
+  {
+    Matrix small = harness::parse("a b / c d");
+    Matrix large = harness::parse(letters);
+    for (const std::string &firstName : harness::algorithm_names()) {
+      for (const std::string &secondName : harness::algorithm_names()) {
+        if (firstName == secondName)
+          continue;
+        SCOPED_TRACE(firstName + " beside " + secondName);
+        MAlgorithm *first = harness::algorithm(firstName);
+        MAlgorithm *second = harness::algorithm(secondName);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        std::vector<Matrix> firstExpected = harness::run_steps(first, large.get());
+        std::vector<Matrix> secondExpected = harness::run_steps(second, small.get());
+
+        // Both runs started, then stepped in turn until both have ended.
+        std::vector<Matrix> firstSteps;
+        std::vector<Matrix> secondSteps;
+        first->prepare(large.get());
+        second->prepare(small.get());
+        bool firstRunning = true;
+        bool secondRunning = true;
+        while ((firstRunning || secondRunning) && firstSteps.size() < 100) {
+          if (firstRunning) {
+            firstSteps.emplace_back();
+            firstRunning = first->compute_next_step(firstSteps.back().get()) != 0;
+          }
+          if (secondRunning) {
+            secondSteps.emplace_back();
+            secondRunning = second->compute_next_step(secondSteps.back().get()) != 0;
+          }
+        }
+
+        ASSERT_EQ(firstSteps.size(), firstExpected.size());
+        ASSERT_EQ(secondSteps.size(), secondExpected.size());
+        for (size_t i = 0; i < firstSteps.size(); i++)
+          EXPECT_EQ(harness::format(firstSteps[i].get()), harness::format(firstExpected[i].get()))
+              << firstName << " step " << i + 1;
+        for (size_t i = 0; i < secondSteps.size(); i++)
+          EXPECT_EQ(harness::format(secondSteps[i].get()), harness::format(secondExpected[i].get()))
+              << secondName << " step " << i + 1;
+      }
+    }
+  }
+  EXPECT_EQ(harness::live_matrices(), matricesBefore);
+  EXPECT_EQ(harness::live_elements(), 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(Built, EverySemiring, testing::ValuesIn(combinations()),
                          [](const testing::TestParamInfo<Combination> &info) {

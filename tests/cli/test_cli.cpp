@@ -1,5 +1,6 @@
 // The command-line companion, run as a user runs it: the built executable in
 // a program directory of its own, with the example matrices.
+#include "drawing_structure.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -77,9 +78,15 @@ void expect_golden(const std::string &name, const std::string &actual) {
   EXPECT_EQ(actual, testsupport::read_file(path)) << name;
 }
 
+// How the output is kept: as it is, or (for the drawings, whose bytes
+// depend on the fonts and the cairo version) as the description of what
+// they show.
+enum class Kept { bytes, svgStructure, htmlStructure };
+
 struct GoldenCase {
   const char *golden;
   std::vector<std::string> arguments; // the last one names an example
+  Kept kept = Kept::bytes;
 };
 void PrintTo(const GoldenCase &c, std::ostream *os) {
   *os << c.golden;
@@ -94,7 +101,17 @@ TEST_P(CliGolden, OutputMatchesTheGoldenFile) {
   Outcome r = run(arguments);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  expect_golden(GetParam().golden, r.out);
+  switch (GetParam().kept) {
+  case Kept::bytes:
+    expect_golden(GetParam().golden, r.out);
+    break;
+  case Kept::svgStructure:
+    expect_golden(GetParam().golden, drawingstructure::describe_svg(r.out));
+    break;
+  case Kept::htmlStructure:
+    expect_golden(GetParam().golden, drawingstructure::describe_html(r.out));
+    break;
+  }
   EXPECT_EQ(snapshot(), before); // nothing in the matrices directory changes
 }
 
@@ -119,8 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
             "roads_kelvor_steps.csv",
             {"compute", "--steps", "--format", "csv", "kelvor", "frimmel", "Roads.frimmel.matrix"}},
         GoldenCase{
-            "roads_kelvor_steps.html",
-            {"compute", "--steps", "--format=html", "kelvor", "frimmel", "Roads.frimmel.matrix"}},
+            "roads_kelvor_steps.html.txt",
+            {"compute", "--steps", "--format=html", "kelvor", "frimmel", "Roads.frimmel.matrix"},
+            Kept::htmlStructure},
         GoldenCase{"roads_kelvor_steps.tex",
                    {"compute", "--steps", "--format", "latex", "kelvor", "frimmel",
                     "Roads.frimmel.matrix"}},
@@ -128,8 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {"compute", "--steps", "--format", "dot", "trisket", "boolean",
                     "Reachability.boolean.matrix"}},
         GoldenCase{
-            "reachability_trisket.svg",
-            {"compute", "--format", "svg", "trisket", "boolean", "Reachability.boolean.matrix"}}),
+            "reachability_trisket.svg.txt",
+            {"compute", "--format", "svg", "trisket", "boolean", "Reachability.boolean.matrix"},
+            Kept::svgStructure},
+        GoldenCase{
+            "roads_kelvor_steps.svg.txt",
+            {"compute", "--steps", "--format", "svg", "kelvor", "frimmel", "Roads.frimmel.matrix"},
+            Kept::svgStructure}),
     [](const testing::TestParamInfo<GoldenCase> &info) {
       std::string name = info.param.golden;
       for (char &c : name)
@@ -874,6 +897,17 @@ INSTANTIATE_TEST_SUITE_P(
             5,
             "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 0 (no "
             "settings.xml could be read beside the program; --max-size N sets it for a run)\n"},
+        FileCase{"settings_malformed",
+                 [](const TempDir &d) {
+                   d.write("settings.xml", "<settings>\n<item key=\"max_matrix_size\">4</item>\n");
+                   return five(d);
+                 },
+                 {},
+                 5,
+                 "quorlane-cli: 'FILE' holds a matrix of size 5, above the maximum size 0 "
+                 "(settings.xml beside the program could not be read (Error on line 3 char 2: "
+                 "Document ended unexpectedly with elements still open \u2014 \u201csettings\u201d "
+                 "was the last element opened); --max-size N sets it for a run)\n"},
         FileCase{"cell_not_read_whole",
                  [](const TempDir &d) { return chain(d, "2"); },
                  {},

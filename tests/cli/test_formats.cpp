@@ -1,6 +1,7 @@
 // The text format's columns, on cells a stand-in semiring writes: texts of
 // every kind of width, empty cells at the end of a row, and rows of texts too
 // long to keep between the measuring and the writing pass.
+#include "drawing_structure.h"
 #include "formats.h"
 #include "graph.draw.h"
 
@@ -9,6 +10,7 @@
 #include <glib/gstdio.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -197,6 +199,93 @@ TEST(HighlightColour, NamesAndHexFormsAreReadAndAnythingElseFallsBack) {
   EXPECT_EQ(short_form.green, 8.0 / 15.0);
   EXPECT_EQ(short_form.blue, 0.0);
   EXPECT_EQ(graph_parse_colour("#ffaa88", fallback).blue, 136.0 / 255.0);
+}
+
+// The description of the drawings that the golden files of the drawing
+// formats hold: a known graph reads back exactly, and every fault a reader
+// of the picture would see changes it.
+MGraph sample_graph() {
+  MGraph graph;
+  graph.caption = "2. step";
+  graph.size = 3;
+  graph.edges = {
+      {0, 1, "7", "7", false}, {1, 1, "oo", "oo", true}, {2, 0, "\u03b5+a", "\u03b5+a", true}};
+  return graph;
+}
+
+const GraphColour kRed{1, 0, 0};
+
+TEST(DrawingStructure, ReadsBackNodesEdgesLabelsColoursAndCaption) {
+  const std::string svg = graph_svg({sample_graph()}, kRed);
+  const std::string description =
+      "document 360 x 380\n"
+      "drawing 1: caption \"2. step\" #000000\n"
+      "  node \"1\" fill #ffffff ring #000000 text #000000\n"
+      "  node \"2\" fill #ffffff ring #000000 text #000000\n"
+      "  node \"3\" fill #ffffff ring #000000 text #000000\n"
+      "  edge 1 -> 2 line #333333 arrow #333333 label \"7\" box #ffffff text #000000\n"
+      "  edge 2 -> 2 line #333333 arrow #333333 marker #ff0000 label \"oo\" box #ff0000 "
+      "text #000000\n"
+      "  edge 3 -> 1 line #333333 arrow #333333 marker #ff0000 label \"\u03b5+a\" box #ff0000 "
+      "text #000000\n";
+  EXPECT_EQ(drawingstructure::describe_svg(svg), description);
+
+  // Two to a row: each drawing is read on its own.
+  MGraph second = sample_graph();
+  second.caption = "Final matrix";
+  const std::string both =
+      drawingstructure::describe_svg(graph_svg({sample_graph(), second}, kRed));
+  EXPECT_EQ(both.find("document 720 x 380\ndrawing 1: caption \"2. step\""), 0u) << both;
+  EXPECT_NE(both.find("drawing 2: caption \"Final matrix\" #000000\n  node \"1\""),
+            std::string::npos)
+      << both;
+
+  // In a page, each drawing is replaced by its description.
+  const size_t start = svg.find("<svg");
+  const std::string element = svg.substr(start, svg.find("</svg>") + 6 - start);
+  EXPECT_EQ(drawingstructure::describe_html("<p>before</p>\n" + element + "\n<p>after</p>\n"),
+            "<p>before</p>\n<svg>\n" + description + "</svg>\n<p>after</p>\n");
+}
+
+TEST(DrawingStructure, EveryFaultAReaderSeesChangesTheDescription) {
+  struct Fault {
+    const char *what;
+    std::function<void(MGraph &, GraphColour &)> make;
+    const char *gone;  // a line part the right drawing shows
+    const char *shown; // what the faulty one shows instead, if anything
+  };
+  const Fault faults[] = {
+      {"wrong label", [](MGraph &g, GraphColour &) { g.edges[0].label = "8"; }, "label \"7\"",
+       "label \"8\""},
+      {"missing edge", [](MGraph &g, GraphColour &) { g.edges.erase(g.edges.begin()); },
+       "edge 1 -> 2", nullptr},
+      {"edge to another node", [](MGraph &g, GraphColour &) { g.edges[0].to = 2; }, "edge 1 -> 2",
+       "edge 1 -> 3"},
+      {"change not marked", [](MGraph &g, GraphColour &) { g.edges[1].changed = false; },
+       "edge 2 -> 2 line #333333 arrow #333333 marker #ff0000 label \"oo\" box #ff0000",
+       "edge 2 -> 2 line #333333 arrow #333333 label \"oo\" box #ffffff"},
+      {"wrong highlight colour",
+       [](MGraph &, GraphColour &c) {
+         c = {0, 0, 1};
+       },
+       "marker #ff0000", "marker #0000ff"},
+      {"wrong caption", [](MGraph &g, GraphColour &) { g.caption = "3. step"; },
+       "caption \"2. step\"", "caption \"3. step\""},
+      {"missing node", [](MGraph &g, GraphColour &) { g.size = 2; }, "node \"3\"", nullptr},
+  };
+  const std::string right = drawingstructure::describe_svg(graph_svg({sample_graph()}, kRed));
+  for (const Fault &fault : faults) {
+    SCOPED_TRACE(fault.what);
+    MGraph graph = sample_graph();
+    GraphColour highlight = kRed;
+    fault.make(graph, highlight);
+    const std::string faulty = drawingstructure::describe_svg(graph_svg({graph}, highlight));
+    EXPECT_NE(right.find(fault.gone), std::string::npos) << right;
+    EXPECT_EQ(faulty.find(fault.gone), std::string::npos) << faulty;
+    if (fault.shown != nullptr) {
+      EXPECT_NE(faulty.find(fault.shown), std::string::npos) << faulty;
+    }
+  }
 }
 
 } // namespace

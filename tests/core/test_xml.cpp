@@ -1,10 +1,17 @@
 // The XML reader: the tree it builds and the queries over it.
+#include "model.h"
+#include "model.matrix.h"
+#include "model.plugins.h"
 #include "model.xml.h"
+#include "prop.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::TempDir;
 
@@ -152,3 +159,120 @@ TEST(Xml, FreeAcceptsNoneAndDeepTrees) {
 }
 
 } // namespace
+
+namespace {
+
+// What stands where an XML file is expected.
+struct Stand_in {
+  const char *what;
+  std::function<void(const std::string &path)> make;
+  int code; // the reader's M_XML_ERROR code
+};
+
+const Stand_in _standIns[] = {
+    // A pipe nobody writes to: opening it for reading would wait forever.
+    {"fifo", [](const std::string &path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+     M_XML_ERROR_NOT_A_FILE},
+    // A device that never ends.
+    {"dev_zero", [](const std::string &path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); },
+     M_XML_ERROR_NOT_A_FILE},
+    {"nul_bytes",
+     [](const std::string &path) {
+       FILE *file = fopen(path.c_str(), "wb");
+       ASSERT_NE(file, nullptr);
+       fwrite("<a>\0\0\0</a>", 1, 10, file);
+       fclose(file);
+     },
+     M_XML_ERROR_NUL_BYTES},
+};
+
+// Every reader of an XML file, asked to read the one at path (relative to
+// the program directory dir for the settings and the language file).
+struct Reader {
+  const char *what;
+  const char *file; // where the stand-in goes in the program directory
+  std::function<bool(const TempDir &dir)> reads;
+};
+
+const Reader _readers[] = {
+    {"xml", "doc.xml",
+     [](const TempDir &dir) {
+       GError *error = nullptr;
+       MXmlNode *root = m_xml_parse_checked(dir.file("doc.xml").c_str(), &error);
+       m_xml_free(root);
+       g_clear_error(&error);
+       return root != nullptr;
+     }},
+    {"settings", "settings.xml",
+     [](const TempDir &dir) {
+       m_initialize((dir.path() + "/quorlane").c_str());
+       prop_initialize();
+       const bool read = prop_settings_were_read() != 0;
+       m_clean_up();
+       prop_clean_up();
+       return read;
+     }},
+    {"language", "lang.xml",
+     [](const TempDir &dir) {
+       dir.write("settings.xml",
+                 "<settings><item key=\"language_file\">lang.xml</item></settings>");
+       m_initialize((dir.path() + "/quorlane").c_str());
+       prop_initialize();
+       // A read language file would translate through its items; none is.
+       const bool read = prop_get(PROP_LANGUAGE, "x") != nullptr;
+       m_clean_up();
+       prop_clean_up();
+       return read;
+     }},
+    {"description", "semirings/boolean.semiring.info",
+     [](const TempDir &dir) {
+       MPluginProblems problems;
+       MSemiring *semiring =
+           m_plugins_load_semiring((dir.path() + "/semirings/boolean.semiring").c_str(), &problems);
+       m_plugins_free_semiring(semiring);
+       return semiring != nullptr;
+     }},
+    {"matrix", "M.boolean.matrix",
+     [](const TempDir &dir) {
+       GError *error = nullptr;
+       MMatrix *matrix =
+           m_matrix_load_checked(dir.file("M.boolean.matrix").c_str(), nullptr, &error);
+       m_matrix_free(matrix);
+       g_clear_error(&error);
+       return matrix != nullptr;
+     }},
+};
+
+} // namespace
+
+// Each reader refuses, at once and within its bound, a pipe, an endless
+// device and a file with NUL bytes standing where its file belongs.
+TEST(XmlReaders, RefuseWhatIsNoTextFile) {
+  for (const Reader &reader : _readers) {
+    for (const Stand_in &stand_in : _standIns) {
+      SCOPED_TRACE(std::string(reader.what) + " x " + stand_in.what);
+      TempDir dir;
+      testsupport::install_plugin(dir, "semiring", "boolean");
+      const std::string path = dir.file(reader.file);
+      unlink(path.c_str());
+      stand_in.make(path);
+      alarm(20); // a reader that blocks fails here instead of hanging the suite
+      EXPECT_FALSE(reader.reads(dir));
+      alarm(0);
+    }
+  }
+}
+
+TEST(XmlReaders, TheReasonNamesWhatTheFileIs) {
+  for (const Stand_in &stand_in : _standIns) {
+    SCOPED_TRACE(stand_in.what);
+    TempDir dir;
+    const std::string path = dir.file("doc.xml");
+    stand_in.make(path);
+    GError *error = nullptr;
+    EXPECT_EQ(m_xml_parse_checked(path.c_str(), &error), nullptr);
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(g_error_matches(error, M_XML_ERROR, stand_in.code)) << error->message;
+    g_clear_error(&error);
+  }
+}

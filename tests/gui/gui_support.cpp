@@ -1,6 +1,33 @@
 #include "gui_support.h"
+#include "view.h"
+#include "view.main.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace guisupport {
+
+void start_view() {
+  int argc = 1;
+  char name[] = "quorlane";
+  char *argv[] = {name, nullptr};
+  v_initialize(argc, argv);
+}
+
+void start_view_with_dialog_timeout() {
+  g_timeout_add_seconds(
+      60,
+      [](gpointer) -> gboolean {
+        std::fputs("a dialog was not answered in time\n", stderr);
+        _exit(3);
+      },
+      nullptr);
+  start_view();
+}
+
+void close_main_window() {
+  run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
+}
 
 std::vector<GtkWidget *> children(GtkWidget *container) {
   std::vector<GtkWidget *> result;

@@ -9,6 +9,20 @@
 
 namespace guisupport {
 
+// ---- The window under test ----------------------------------------------
+
+// Starts the view as the program does, on the program directory the test
+// has made (see testsupport::Program).
+void start_view();
+
+// The same, and ends the test process with status 3 when it still runs
+// after a minute: a modal dialog that never shows up, and so is never
+// answered, would otherwise leave its loop waiting forever.
+void start_view_with_dialog_timeout();
+
+// Destroys the main window from the main loop, which ends the view.
+void close_main_window();
+
 // The children of a container, in packing order.
 std::vector<GtkWidget *> children(GtkWidget *container);
 

@@ -31,6 +31,8 @@ using guisupport::text_of;
 using guisupport::when_shown;
 using testsupport::Program;
 
+using guisupport::close_main_window;
+using guisupport::start_view_with_dialog_timeout;
 namespace {
 
 const char *const kAlgorithmDialog = "Select an algorithm";
@@ -49,25 +51,6 @@ const std::string kSemiringWarning =
     "sure there is at least one semiring file in the semirings' directory which fulfills the "
     "selected algorithm's prerequisites.\nNote that new semirings are only available after a "
     "restart of this application.";
-
-void start_view() {
-  // A dialog that never shows up would leave a modal run waiting forever.
-  g_timeout_add_seconds(
-      60,
-      [](gpointer) -> gboolean {
-        std::fputs("a dialog was not answered in time\n", stderr);
-        _exit(3);
-      },
-      nullptr);
-  int argc = 1;
-  char name[] = "quorlane";
-  char *argv[] = {name, nullptr};
-  v_initialize(argc, argv);
-}
-
-void close_main_window() {
-  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
-}
 
 // Column 0 of the upper row is the algorithm panel, the last one the
 // semiring panel.
@@ -317,7 +300,7 @@ void expect_panel(const PanelState &expected, const char *step) {
 
 TEST(AlgorithmPanel, LayoutTextsAndButton) {
   Program program(10, {"boolean"}, {"trisket"});
-  start_view();
+  start_view_with_dialog_timeout();
   GtkWidget *column = panel_column(false);
   auto parts = children(column);
   ASSERT_EQ(parts.size(), 3u); // header, name block, code block
@@ -345,7 +328,7 @@ TEST(AlgorithmPanel, LayoutTextsAndButton) {
 // label above the lower field never changes.
 TEST(AlgorithmPanel, FieldsFollowSelectionAndDisplayMode) {
   Program program(10, {"boolean"}, {"trisket", "kelvor"});
-  start_view();
+  start_view_with_dialog_timeout();
   const MAlgorithm *trisket =
       m_algorithms_get(0)->id == std::string("trisket") ? m_algorithms_get(0) : m_algorithms_get(1);
   const MAlgorithm *kelvor =
@@ -380,7 +363,7 @@ TEST(AlgorithmPanel, FieldsFollowSelectionAndDisplayMode) {
 
 TEST(SemiringPanel, ButtonAndFieldsFollowBothLists) {
   Program program(10, {"boolean", "probability"}, {"trisket", "kelvor"});
-  start_view();
+  start_view_with_dialog_timeout();
   GtkWidget *column = panel_column(true);
   auto header = children(children(column)[0]);
   ASSERT_EQ(header.size(), 2u);
@@ -421,7 +404,7 @@ TEST(SemiringPanel, ButtonAndFieldsFollowBothLists) {
 // panels only through the model.
 TEST(Panels, ButtonsOpenTheDialogsAndTheChoiceShows) {
   Program program(10, {"boolean"}, {"trisket"});
-  start_view();
+  start_view_with_dialog_timeout();
   when_shown(kAlgorithmDialog, [](GtkWidget *dialog) { click(dialog, "OK"); });
   click(panel_column(false), "Select algorithm ...");
   EXPECT_EQ(text_of(text_view(panel_column(false), 0)), m_algorithms_get(0)->name);
@@ -439,7 +422,7 @@ TEST(Panels, ButtonsOpenTheDialogsAndTheChoiceShows) {
 
 TEST(AlgorithmDialog, WarningAtEveryOpeningWithoutAlgorithms) {
   Program program(10, {"boolean"}, {});
-  start_view();
+  start_view_with_dialog_timeout();
   for (int opening = 0; opening < 2; opening++) {
     bool shown = false;
     when_shown(kNoAlgorithm, [&](GtkWidget *box) {
@@ -457,7 +440,7 @@ TEST(AlgorithmDialog, WarningAtEveryOpeningWithoutAlgorithms) {
 
 TEST(AlgorithmDialog, FirstOpeningHighlightsTheFirstAndOkSelects) {
   Program program(10, {"boolean"}, {"trisket", "kelvor", "dunmere"});
-  start_view();
+  start_view_with_dialog_timeout();
   bool shown = false;
   when_shown(kAlgorithmDialog, [&](GtkWidget *dialog) {
     shown = true;
@@ -499,7 +482,7 @@ TEST(AlgorithmDialog, FirstOpeningHighlightsTheFirstAndOkSelects) {
 // opening shows the row highlighted last, whichever way the dialog closed.
 TEST(AlgorithmDialog, CancelEscapeAndCloseChangeNothingAndKeepTheHighlight) {
   Program program(10, {"boolean"}, {"trisket", "kelvor", "dunmere"});
-  start_view();
+  start_view_with_dialog_timeout();
   when_shown(kAlgorithmDialog, [](GtkWidget *dialog) {
     highlight(list_of(dialog), 1);
     click(dialog, "OK");
@@ -535,7 +518,7 @@ TEST(AlgorithmDialog, CancelEscapeAndCloseChangeNothingAndKeepTheHighlight) {
 
 TEST(AlgorithmDialog, OkWithoutHighlightedRowLeavesNoAlgorithmSelected) {
   Program program(10, {"boolean"}, {"trisket", "kelvor"});
-  start_view();
+  start_view_with_dialog_timeout();
   ASSERT_TRUE(program.select_algorithm("kelvor"));
   when_shown(kAlgorithmDialog, [](GtkWidget *dialog) {
     GtkTreeView *list = list_of(dialog);
@@ -564,7 +547,7 @@ TEST(AlgorithmDialog, OkWithoutHighlightedRowLeavesNoAlgorithmSelected) {
 // semirings, and the same after the dialog was built for another one.
 TEST(SemiringDialog, WarningWheneverNothingCanBeChosen) {
   Program program(10, {"invert", "lexorin"}, {"trisket", "dunmere"});
-  start_view();
+  start_view_with_dialog_timeout();
   auto expect_warning_only = [&](const char *step) {
     bool shown = false;
     when_shown(kNoSemiring, [&](GtkWidget *box) {
@@ -598,7 +581,7 @@ TEST(SemiringDialog, WarningWheneverNothingCanBeChosen) {
 
 TEST(SemiringDialog, FirstOpeningHighlightsTheSelectedSemiring) {
   Program program(10, {"boolean", "probability", "capacity"}, {"kelvor"});
-  start_view();
+  start_view_with_dialog_timeout();
   ASSERT_TRUE(program.select_algorithm("kelvor"));
   m_semirings_select(2);
   bool shown = false;
@@ -617,7 +600,7 @@ TEST(SemiringDialog, FirstOpeningHighlightsTheSelectedSemiring) {
 
 TEST(SemiringDialog, OkSelectsOrDeselectsAndCancelEscapeCloseKeepTheSelection) {
   Program program(10, {"boolean", "probability", "capacity"}, {"kelvor"});
-  start_view();
+  start_view_with_dialog_timeout();
   ASSERT_TRUE(program.select_algorithm("kelvor"));
   bool shown = false;
   when_shown(kSemiringDialog, [&](GtkWidget *dialog) {
@@ -684,7 +667,7 @@ TEST(SemiringDialog, OkSelectsOrDeselectsAndCancelEscapeCloseKeepTheSelection) {
 TEST(SemiringDialog, ListFollowsTheSelectedAlgorithm) {
   Program program(10, {"boolean", "probability", "capacity", "frimmel", "invert", "lexorin"},
                   {"trisket", "kelvor"});
-  start_view();
+  start_view_with_dialog_timeout();
   ASSERT_TRUE(program.select_algorithm("trisket"));
   EXPECT_EQ(suitable_ids(),
             (std::set<std::string>{"boolean", "probability", "capacity", "frimmel"}));
@@ -751,7 +734,7 @@ TEST(Translation, PanelsAndDialogsShowTranslatedFixedTexts) {
                             {algorithm_name, "traduit"},
                             {semiring_name, "traduit"},
                         });
-  start_view();
+  start_view_with_dialog_timeout();
   GtkWidget *algorithm_column = panel_column(false);
   auto header = children(children(algorithm_column)[0]);
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(header[0])), "1. <i>Algorithme</i> & %s");
@@ -802,7 +785,7 @@ TEST(Translation, WarningBoxesJoinTranslatedPartsLiterally) {
                     "directory which fulfills the selected algorithm's prerequisites.",
                     "Installez-en un %x."},
                });
-  start_view();
+  start_view_with_dialog_timeout();
   when_shown("Aucun algorithme", [](GtkWidget *box) {
     expect_warning(box,
                    "Impossible %s %n <b>1</b>\n\nPlease make sure there is at least one "

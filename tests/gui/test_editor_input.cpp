@@ -24,6 +24,8 @@ using guisupport::find_all;
 using testsupport::matrix_text;
 using testsupport::Program;
 
+using guisupport::close_main_window;
+using guisupport::start_view;
 namespace {
 
 const char *const Title = "Select or enter a matrix";
@@ -90,13 +92,6 @@ void send_delete(GtkWidget *window) {
   event->any.send_event = TRUE;
   gtk_main_do_event(event);
   gdk_event_free(event);
-}
-
-void start_view() {
-  int argc = 1;
-  char name[] = "quorlane";
-  char *argv[] = {name, nullptr};
-  v_initialize(argc, argv);
 }
 
 class EditorInput : public testing::Test {

@@ -16,23 +16,16 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 using testsupport::matrix_text;
 using testsupport::Program;
 
+using guisupport::close_main_window;
+using guisupport::start_view;
 namespace {
-
-void start_view() {
-  int argc = 1;
-  char name[] = "quorlane";
-  char *argv[] = {name, nullptr};
-  v_initialize(argc, argv);
-}
-
-void close_main_window() {
-  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
-}
 
 GtkCheckMenuItem *show_graph_item() {
   // Submenus are not children of the bar's items; walk them one by one.
@@ -49,7 +42,7 @@ GtkCheckMenuItem *show_graph_item() {
   return nullptr;
 }
 
-// (from, to, changed) for every edge of a graph.
+// (from, to, changed) for every edge of a graph, nodes numbered from 0.
 using Edges = std::set<std::tuple<guint32, guint32, bool>>;
 
 Edges edges_of(const MGraph &graph) {
@@ -59,42 +52,48 @@ Edges edges_of(const MGraph &graph) {
   return edges;
 }
 
-// The same set read straight from the cells: non-zero cells of matrix,
-// changed where they differ from previous.
-Edges expected_edges(const MMatrix *matrix, const MMatrix *previous) {
-  Edges edges;
-  MSemiring *s = matrix->semiring;
-  MElement zero = s->zero();
-  for (guint32 i = 0; i < matrix->size; i++)
-    for (guint32 j = 0; j < matrix->size; j++)
-      if (!s->equals(matrix->rows[i][j], zero))
-        edges.insert(
-            {i, j, previous != nullptr && !s->equals(matrix->rows[i][j], previous->rows[i][j])});
-  s->release(zero);
-  return edges;
+// The panel's "Compute all steps" button and its two paging arrows.
+struct PagingButtons {
+  GtkWidget *stepwise = nullptr, *previous = nullptr, *next = nullptr;
+};
+
+PagingButtons paging_buttons() {
+  PagingButtons buttons;
+  GtkWidget *main = GTK_WIDGET(v_get_main_window());
+  buttons.stepwise = guisupport::find_button(main, "Compute all steps");
+  auto arrows = guisupport::find_all(main, GTK_TYPE_ARROW);
+  EXPECT_EQ(arrows.size(), 2u);
+  if (arrows.size() == 2) {
+    buttons.previous = gtk_widget_get_parent(arrows[0]);
+    buttons.next = gtk_widget_get_parent(arrows[1]);
+  }
+  return buttons;
 }
 
-// Lets the window draw, then checks both sides against the model.
-void expect_window_matches_step(const char *when) {
+// Opens the graph window through the menu and moves it off the main window,
+// so that clicks on the panel reach the panel.
+void open_graph_window() {
+  gtk_menu_item_activate(GTK_MENU_ITEM(show_graph_item()));
+  ASSERT_NE(v_graph_get_window(), nullptr);
+  gint width = 0, height = 0;
+  gtk_window_get_size(v_get_main_window(), &width, &height);
+  gtk_window_move(GTK_WINDOW(v_graph_get_window()), width + 20, 0);
+  guisupport::settle();
+}
+
+// Lets the window draw; every edge shown has its label drawn.
+void let_window_draw() {
   guisupport::run_in_main_loop([] { gdk_window_process_all_updates(); });
-  MMatrix *left = m_computation_get_selected();
-  MMatrix *right = m_computation_get_2nd_selected();
-  ASSERT_NE(v_graph_get_shown(0), nullptr) << when;
-  EXPECT_EQ(edges_of(*v_graph_get_shown(0)), expected_edges(left, nullptr)) << when;
-  EXPECT_EQ(v_graph_get_drawn(0).size(), v_graph_get_shown(0)->edges.size()) << when;
-  if (right == nullptr) {
-    EXPECT_EQ(v_graph_get_shown(1), nullptr) << when;
-    return;
-  }
-  ASSERT_NE(v_graph_get_shown(1), nullptr) << when;
-  EXPECT_EQ(edges_of(*v_graph_get_shown(1)), expected_edges(right, left)) << when;
-  EXPECT_EQ(v_graph_get_drawn(1).size(), v_graph_get_shown(1)->edges.size()) << when;
+  for (int side : {0, 1})
+    if (v_graph_get_shown(side) != nullptr) {
+      EXPECT_EQ(v_graph_get_drawn(side).size(), v_graph_get_shown(side)->edges.size());
+    }
 }
 
 TEST(GraphWindow, EdgesAreTheNonZeroCellsAndTheHighlightFollowsPaging) {
   Program program(10, {"boolean"}, {"trisket"});
-  // A path 1 -> 2 -> 3 -> 4: each pivot step adds edges, so the changed
-  // edges differ from step to step.
+  // A path 1 -> 2 -> 3 -> 4: the pivots through 2 and 3 add edges, so the
+  // changed edges differ from step to step.
   program.dir.write("matrices/Path.boolean.matrix", matrix_text({{"0", "1", "0", "0"},
                                                                  {"0", "0", "1", "0"},
                                                                  {"0", "0", "0", "1"},
@@ -106,34 +105,65 @@ TEST(GraphWindow, EdgesAreTheNonZeroCellsAndTheHighlightFollowsPaging) {
 
   GtkCheckMenuItem *item = show_graph_item();
   ASSERT_NE(item, nullptr);
-  gtk_menu_item_activate(GTK_MENU_ITEM(item));
-  ASSERT_NE(v_graph_get_window(), nullptr);
+  open_graph_window();
   EXPECT_TRUE(gtk_widget_get_visible(v_graph_get_window()));
   EXPECT_FALSE(v_graph_is_hint_shown());
-  expect_window_matches_step("before computing");
+  let_window_draw();
+  const Edges path = {{0, 1, false}, {1, 2, false}, {2, 3, false}};
+  ASSERT_NE(v_graph_get_shown(0), nullptr);
+  EXPECT_EQ(edges_of(*v_graph_get_shown(0)), path);
   EXPECT_EQ(v_graph_get_shown(0)->caption, "Initial matrix");
+  EXPECT_EQ(v_graph_get_shown(1), nullptr);
 
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  // Each page: the captions and edges of both sides; the right side marks
+  // what changed from the left.
+  struct Page {
+    const char *left, *right;
+    Edges leftEdges, rightEdges;
+  };
+  const Edges withStep2 = {{0, 1, false}, {0, 2, false}, {1, 2, false}, {2, 3, false}};
+  const Edges closure = {{0, 1, false}, {0, 2, false}, {0, 3, false},
+                         {1, 2, false}, {1, 3, false}, {2, 3, false}};
+  const std::vector<Page> pages = {
+      {"Initial matrix", "1. step", path, path},
+      {"1. step", "2. step", path, {{0, 1, false}, {0, 2, true}, {1, 2, false}, {2, 3, false}}},
+      {"2. step",
+       "3. step",
+       withStep2,
+       {{0, 1, false}, {0, 2, false}, {0, 3, true}, {1, 2, false}, {1, 3, true}, {2, 3, false}}},
+      {"3. step", "Final matrix", closure, closure},
+  };
+  PagingButtons buttons = paging_buttons();
+  guisupport::click(buttons.stepwise);
   const MGraphLayout layout = v_graph_get_layout();
   ASSERT_EQ(layout.x.size(), 4u);
-  std::set<std::tuple<guint32, guint32>> changed_seen;
-  for (int step = 0;; step++) {
-    expect_window_matches_step(("step " + std::to_string(step)).c_str());
-    for (const MGraphEdge &edge : v_graph_get_shown(1)->edges)
-      if (edge.changed)
-        changed_seen.insert({edge.from, edge.to});
+  auto expect_page = [&](size_t k, const char *when) {
+    SCOPED_TRACE(std::string(when) + ", page " + std::to_string(k));
+    let_window_draw();
+    ASSERT_NE(v_graph_get_shown(0), nullptr);
+    ASSERT_NE(v_graph_get_shown(1), nullptr);
+    EXPECT_EQ(v_graph_get_shown(0)->caption, pages[k].left);
+    EXPECT_EQ(v_graph_get_shown(1)->caption, pages[k].right);
+    EXPECT_EQ(edges_of(*v_graph_get_shown(0)), pages[k].leftEdges);
+    EXPECT_EQ(edges_of(*v_graph_get_shown(1)), pages[k].rightEdges);
+    // The nodes stay where they are while paging.
     EXPECT_EQ(v_graph_get_layout().x, layout.x);
     EXPECT_EQ(v_graph_get_layout().y, layout.y);
-    if (!m_computation_has_next())
-      break;
-    m_computation_select_next();
+  };
+  // A click on an arrow that cannot page (insensitive) changes nothing.
+  EXPECT_FALSE(gtk_widget_get_sensitive(buttons.previous));
+  guisupport::click(buttons.previous);
+  expect_page(0, "previous clicked on the first page");
+  for (size_t k = 1; k < pages.size(); k++) {
+    guisupport::click(buttons.next);
+    expect_page(k, "paged forward");
   }
-  EXPECT_EQ(v_graph_get_shown(1)->caption, "Final matrix");
-  // Every edge of the closure that the path lacks was highlighted once.
-  EXPECT_EQ(changed_seen, (std::set<std::tuple<guint32, guint32>>{{0, 2}, {0, 3}, {1, 3}}));
+  EXPECT_FALSE(gtk_widget_get_sensitive(buttons.next));
+  guisupport::click(buttons.next);
+  expect_page(pages.size() - 1, "next clicked on the last page");
 
-  m_computation_select_previous();
-  expect_window_matches_step("paged back");
+  guisupport::click(buttons.previous);
+  expect_page(pages.size() - 2, "paged back");
   close_main_window();
 }
 
@@ -141,7 +171,7 @@ TEST(GraphWindow, HintWhenThereIsNothingToDraw) {
   Program program(10, {"boolean"}, {"trisket"});
   program.dir.write("matrices/A.boolean.matrix", matrix_text({{"1", "1"}, {"0", "1"}}));
   start_view();
-  gtk_menu_item_activate(GTK_MENU_ITEM(show_graph_item()));
+  open_graph_window();
   EXPECT_TRUE(v_graph_is_hint_shown());
   EXPECT_EQ(v_graph_get_shown(0), nullptr);
 
@@ -149,7 +179,7 @@ TEST(GraphWindow, HintWhenThereIsNothingToDraw) {
   ASSERT_TRUE(program.select_semiring("boolean"));
   m_matrices_select(0);
   EXPECT_FALSE(v_graph_is_hint_shown());
-  expect_window_matches_step("with a matrix");
+  let_window_draw();
   // Self-loops are edges like any other.
   EXPECT_EQ(edges_of(*v_graph_get_shown(0)), (Edges{{0, 0, false}, {0, 1, false}, {1, 1, false}}));
 
@@ -210,13 +240,22 @@ TEST_P(GraphWindowExamples, FollowsARunToItsEnd) {
   ASSERT_TRUE(program.select_semiring(run.semiring));
   ASSERT_EQ(m_matrices_length(), 1u);
   m_matrices_select(0);
-  gtk_menu_item_activate(GTK_MENU_ITEM(show_graph_item()));
-  m_computation_execute(M_COMPUTATION_ALL_STEPS);
+  open_graph_window();
+  PagingButtons buttons = paging_buttons();
+  guisupport::click(buttons.stepwise);
   for (int step = 0;; step++) {
-    expect_window_matches_step(("step " + std::to_string(step)).c_str());
-    if (!m_computation_has_next())
+    SCOPED_TRACE("page " + std::to_string(step));
+    let_window_draw();
+    // Both sides are the graphs of the pair of matrices the panel shows.
+    MMatrix *left = m_computation_get_selected();
+    MMatrix *right = m_computation_get_2nd_selected();
+    ASSERT_NE(v_graph_get_shown(0), nullptr);
+    ASSERT_NE(v_graph_get_shown(1), nullptr);
+    EXPECT_EQ(edges_of(*v_graph_get_shown(0)), edges_of(m_graph_from_matrix(left, nullptr, "")));
+    EXPECT_EQ(edges_of(*v_graph_get_shown(1)), edges_of(m_graph_from_matrix(right, left, "")));
+    if (!gtk_widget_get_sensitive(buttons.next))
       break;
-    m_computation_select_next();
+    guisupport::click(buttons.next);
   }
   EXPECT_EQ(v_graph_get_shown(1)->caption, "Final matrix");
   close_main_window();

@@ -16,6 +16,8 @@ using guisupport::children;
 using testsupport::matrix_text;
 using testsupport::Program;
 
+using guisupport::close_main_window;
+using guisupport::start_view;
 namespace {
 
 struct PackInfo {
@@ -33,17 +35,6 @@ PackInfo packing(GtkWidget *box, GtkWidget *child) {
 
 // Destroys the main window from inside the main loop, where its handler
 // ends the loop.
-void close_main_window() {
-  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
-}
-
-void start_view() {
-  int argc = 1;
-  char name[] = "quorlane";
-  char *argv[] = {name, nullptr};
-  v_initialize(argc, argv);
-}
-
 TEST(MainWindow, TitleSizeAndLayout) {
   Program program(10, {"boolean"}, {});
   start_view();

@@ -28,23 +28,14 @@ using guisupport::tooltip_of;
 using testsupport::matrix_text;
 using testsupport::Program;
 
+using guisupport::close_main_window;
+using guisupport::start_view;
 namespace {
 
 using Grid = std::vector<std::vector<GtkWidget *>>;
 using Texts = std::vector<std::vector<std::string>>;
 
 const char *const Title = "Select or enter a matrix";
-
-void start_view() {
-  int argc = 1;
-  char name[] = "quorlane";
-  char *argv[] = {name, nullptr};
-  v_initialize(argc, argv);
-}
-
-void close_main_window() {
-  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
-}
 
 // Counts the announcements of the matrix list (changes of selection and
 // m_matrices_selected_modified).

@@ -18,16 +18,11 @@ using guisupport::DialogAnswerer;
 using testsupport::matrix_text;
 using testsupport::Program;
 
+using guisupport::close_main_window;
+using guisupport::start_view;
 namespace {
 
 const char *const Title = "Select or enter a matrix";
-
-void start_view() {
-  int argc = 1;
-  char name[] = "quorlane";
-  char *argv[] = {name, nullptr};
-  v_initialize(argc, argv);
-}
 
 // The note under the list as the user sees it: its text while it is
 // visible, "" while it is hidden.

@@ -28,21 +28,12 @@ using guisupport::tooltip_of;
 using testsupport::matrix_text;
 using testsupport::Program;
 
+using guisupport::close_main_window;
+using guisupport::start_view;
 namespace {
 
 using Grid = std::vector<std::vector<GtkWidget *>>;
 using Texts = std::vector<std::vector<std::string>>;
-
-void start_view() {
-  int argc = 1;
-  char name[] = "quorlane";
-  char *argv[] = {name, nullptr};
-  v_initialize(argc, argv);
-}
-
-void close_main_window() {
-  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
-}
 
 // Reads the settings again with one value replaced (the core keeps running).
 void reread_settings(const char *key, const char *value) {
@@ -262,7 +253,7 @@ TEST(MatrixPanel, ButtonsCaptionsAndHighlightsFollowTheComputation) {
 
   // The button opens the matrix dialog; its OK selects the first matrix, A.
   guisupport::respond_when_shown("Select or enter a matrix", GTK_RESPONSE_ACCEPT);
-  gtk_button_clicked(GTK_BUTTON(p.change));
+  guisupport::click(p.change);
   ASSERT_EQ(m_matrices_get_selected_index(), 0);
   expect_buttons(p, {true, true, true, false, false});
   EXPECT_EQ(caption(p.left_label), "Initial matrix");
@@ -271,7 +262,7 @@ TEST(MatrixPanel, ButtonsCaptionsAndHighlightsFollowTheComputation) {
   EXPECT_EQ(block_texts(p.right), (Texts{{"", "", ""}, {"", "", ""}, {"", "", ""}}));
 
   // Result only: the fixture sets the diagonal, so only it changes.
-  gtk_button_clicked(GTK_BUTTON(p.compute));
+  guisupport::click(p.compute);
   expect_buttons(p, {true, false, true, false, false});
   EXPECT_EQ(caption(p.left_label), "Initial matrix");
   EXPECT_EQ(caption(p.right_label), "Final matrix");
@@ -289,7 +280,7 @@ TEST(MatrixPanel, ButtonsCaptionsAndHighlightsFollowTheComputation) {
       }
 
   // All steps: one step per diagonal cell, so entries 0 to 3.
-  gtk_button_clicked(GTK_BUTTON(p.stepwise));
+  guisupport::click(p.stepwise);
   struct Page {
     std::string left, right;
     Buttons buttons;
@@ -303,7 +294,12 @@ TEST(MatrixPanel, ButtonsCaptionsAndHighlightsFollowTheComputation) {
   for (size_t k = 0; k < forward.size(); k++) {
     SCOPED_TRACE(k);
     if (k > 0)
-      gtk_button_clicked(GTK_BUTTON(p.next));
+      guisupport::click(p.next);
+    // A click on an arrow that cannot page (insensitive) does nothing.
+    if (k == 0)
+      guisupport::click(p.prev);
+    if (k + 1 == forward.size())
+      guisupport::click(p.next);
     expect_buttons(p, forward[k].buttons);
     EXPECT_EQ(caption(p.left_label), forward[k].left);
     EXPECT_EQ(caption(p.right_label), forward[k].right);
@@ -311,18 +307,18 @@ TEST(MatrixPanel, ButtonsCaptionsAndHighlightsFollowTheComputation) {
     marks[forward[k].changed][forward[k].changed] = 1;
     EXPECT_EQ(highlights(p.right, highlight), marks);
   }
-  gtk_button_clicked(GTK_BUTTON(p.prev));
+  guisupport::click(p.prev);
   expect_buttons(p, forward[1].buttons);
   EXPECT_EQ(caption(p.left_label), "1. step");
-  gtk_button_clicked(GTK_BUTTON(p.prev));
+  guisupport::click(p.prev);
   expect_buttons(p, forward[0].buttons);
   EXPECT_EQ(caption(p.left_label), "Initial matrix");
   EXPECT_EQ(caption(p.right_label), "1. step");
 
   // Paged forward, "Compute result" starts again at the initial matrix.
-  gtk_button_clicked(GTK_BUTTON(p.next));
-  gtk_button_clicked(GTK_BUTTON(p.next));
-  gtk_button_clicked(GTK_BUTTON(p.compute));
+  guisupport::click(p.next);
+  guisupport::click(p.next);
+  guisupport::click(p.compute);
   expect_buttons(p, {true, false, true, false, false});
   EXPECT_EQ(caption(p.left_label), "Initial matrix");
   EXPECT_EQ(caption(p.right_label), "Final matrix");
@@ -341,7 +337,7 @@ TEST(MatrixPanel, ButtonsCaptionsAndHighlightsFollowTheComputation) {
 
   // An algorithm run of a single step: initial and final matrix only.
   select_matrix("C");
-  gtk_button_clicked(GTK_BUTTON(p.stepwise));
+  guisupport::click(p.stepwise);
   expect_buttons(p, {true, true, false, false, false});
   EXPECT_EQ(caption(p.left_label), "Initial matrix");
   EXPECT_EQ(caption(p.right_label), "Final matrix");
@@ -353,7 +349,7 @@ TEST(MatrixPanel, ButtonsCaptionsAndHighlightsFollowTheComputation) {
 
   // So does losing the semiring (another choice of algorithm clears it).
   select_matrix("A");
-  gtk_button_clicked(GTK_BUTTON(p.stepwise));
+  guisupport::click(p.stepwise);
   m_algorithms_select(-1);
   expect_buttons(p, {false, false, false, false, false});
   expect_all_blank(p);

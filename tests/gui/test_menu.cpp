@@ -23,6 +23,8 @@ using guisupport::children;
 using testsupport::matrix_text;
 using testsupport::Program;
 
+using guisupport::close_main_window;
+using guisupport::start_view;
 namespace {
 
 // Every item of the menu bar and its submenus, by label.
@@ -44,17 +46,6 @@ std::map<std::string, GtkWidget *> menu_items() {
         pending.push_back(inner);
   }
   return items;
-}
-
-void start_view() {
-  int argc = 1;
-  char name[] = "quorlane";
-  char *argv[] = {name, nullptr};
-  v_initialize(argc, argv);
-}
-
-void close_main_window() {
-  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
 }
 
 // Item label -> expected sensitivity.

@@ -11,16 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using testsupport::Program;
@@ -134,35 +133,26 @@ TEST(Limits, MatrixFileWithACellOf100MegabytesIsSkipped) {
   EXPECT_LT(growth.mib(), 32u);
 }
 
-// A pipe has no size to look at: the read itself stops at the bound.
-TEST(Limits, EndlessPipeIsReadOnlyUpToTheBound) {
+// A pipe is no file: it is refused at once, without reading what a writer
+// offers, so an endless writer can neither stall nor grow the program.
+TEST(Limits, PipeIsRefusedUnread) {
   TempDir dir;
   std::string fifo = dir.file("settings.xml");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  signal(SIGPIPE, SIG_IGN);
-  size_t written = 0;
-  std::thread writer([&] {
-    int fd = open(fifo.c_str(), O_WRONLY);
-    if (fd < 0)
-      return;
-    std::string chunk = "<r>" + std::string(64 * 1024 - 3, 'x');
-    // Until the reader closes its end, or far beyond the bound if it never
-    // stops reading.
-    while (written < 64 * M_XML_MAX_FILE_BYTES) {
-      ssize_t n = write(fd, chunk.data(), chunk.size());
-      if (n <= 0)
-        break;
-      written += static_cast<size_t>(n);
-      chunk.assign(chunk.size(), 'x');
-    }
-    close(fd);
-  });
+  // Opened for reading and writing, the pipe has a writer without blocking.
+  int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const std::string chunk = "<r>" + std::string(1000, 'x');
+  ASSERT_EQ(write(writer, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
   PeakGrowth growth;
   MXmlNode *root = m_xml_parse(fifo.c_str());
-  writer.join();
   EXPECT_EQ(root, nullptr);
   m_xml_free(root);
-  EXPECT_LT(written, 2 * M_XML_MAX_FILE_BYTES);
+  // Everything written is still in the pipe.
+  int waiting = 0;
+  ASSERT_EQ(ioctl(writer, FIONREAD, &waiting), 0);
+  EXPECT_EQ(waiting, static_cast<int>(chunk.size()));
+  close(writer);
   EXPECT_LT(growth.mib(), 32u);
 }
 
