@@ -10,6 +10,7 @@
 #include "model.algorithms.h"
 #include "model.computation.h"
 #include "model.h"
+#include "model.lesson.h"
 #include "model.matrices.h"
 #include "model.matrix.h"
 #include "model.semirings.h"
@@ -39,7 +40,8 @@ enum ExitStatus {
 
 constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
-    "       quorlane-cli compute [--steps] [--format text|csv|html|latex|dot|svg] [--max-size N]\n"
+    "       quorlane-cli compute [--steps] [--format text|csv|html|lesson|latex|dot|svg] "
+    "[--max-size N]\n"
     "                            [--strict] ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
     "                           [--max-size N] INPUT OUTPUT.matrix\n"
@@ -57,8 +59,10 @@ constexpr const char *_usage =
     "  import          makes a matrix file from an edge list, a CSV table or a DOT\n"
     "                  digraph (see 'quorlane-cli import --help')\n"
     "  --steps         print every step with its caption instead of the result only\n"
-    "  --format F      text (default), csv, html, latex, dot or svg; changed cells\n"
-    "                  and edges are marked; html is a printable handout with pictures\n"
+    "  --format F      text (default), csv, html, lesson, latex, dot or svg; changed\n"
+    "                  cells and edges are marked; html is a printable handout with\n"
+    "                  pictures; lesson is one HTML page that pages through every\n"
+    "                  step, explains cells and checks a student's answers\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "  --strict        a cell whose text the semiring does not read whole is an error,\n"
     "                  not a warning\n"
@@ -68,7 +72,7 @@ constexpr const char *_usage =
     "a cell that did not read whole), 6 invalid import input, 7 import output exists or\n"
     "cannot be written.\n";
 
-enum class Format { Text, Csv, Html, Latex, Dot, Svg };
+enum class Format { Text, Csv, Html, Lesson, Latex, Dot, Svg };
 
 struct Options {
   std::string command;
@@ -140,6 +144,8 @@ int parse(int argc, char **argv, Options &options) {
         options.format = Format::Csv;
       else if (value == "html")
         options.format = Format::Html;
+      else if (value == "lesson")
+        options.format = Format::Lesson;
       else if (value == "latex")
         options.format = Format::Latex;
       else if (value == "dot")
@@ -147,7 +153,8 @@ int parse(int argc, char **argv, Options &options) {
       else if (value == "svg")
         options.format = Format::Svg;
       else
-        return usage_error("unknown format '" + value + "' (text, csv, html, latex, dot or svg)");
+        return usage_error("unknown format '" + value +
+                           "' (text, csv, html, lesson, latex, dot or svg)");
       continue;
     }
     if (!options_end && option_value(argument, "--max-size", i, argc, argv, value, missing)) {
@@ -426,9 +433,11 @@ int compute(const Options &options) {
   m_matrix_copy(selected, loaded);
   m_matrix_free(loaded);
   m_matrices_select(static_cast<gint32>(m_matrices_length() - 1));
-  m_computation_execute(options.steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT);
+  // A lesson pages through every step, with or without --steps.
+  const bool steps = options.steps || options.format == Format::Lesson;
+  m_computation_execute(steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT);
 
-  std::vector<Shown> all = collect(options.steps);
+  std::vector<Shown> all = collect(steps);
   bool drawn = true; // whether the pictures of html and svg could be made
   switch (options.format) {
   case Format::Text:
@@ -440,6 +449,10 @@ int compute(const Options &options) {
   case Format::Html:
     drawn = print_html(all, {m_algorithms_get(algorithm), m_semirings_get(semiring),
                              selected->name != nullptr ? selected->name : ""});
+    break;
+  case Format::Lesson:
+    print_lesson(all, {m_algorithms_get(algorithm), m_semirings_get(semiring),
+                       selected->name != nullptr ? selected->name : ""});
     break;
   case Format::Latex:
     print_latex(all);
