@@ -4,8 +4,8 @@
 // exactly, and builds the printed copy of every step.
 //
 // Every text from the data reaches the document through textContent or an
-// attribute set with setAttribute, never as markup, so a cell text such as
-// "<script>" is shown as the characters it is.
+// attribute set with setAttribute, never as markup, so a cell text that
+// looks like markup is shown as the characters it is.
 "use strict";
 
 (function () {
