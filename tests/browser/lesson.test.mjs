@@ -236,6 +236,20 @@ if (screenshots) {
       await page.screenshot({ path: path.join(screenshots, name), fullPage: true });
       await page.close();
     }
+    // Practice, checked: two cells of the second step typed wrong.
+    const { page, data } = await open("roads.html", { width: 1200, height: 860 });
+    await page.keyboard.press("ArrowRight");
+    await page.click("#practice");
+    const step = data.steps[1];
+    for (let i = 0; i < step.cells.length; i++)
+      for (let j = 0; j < step.cells.length; j++) {
+        await page.click(cell(i, j));
+        await page.keyboard.type(i === 3 && j === 1 ? "17" : i === 1 && j === 3 ? "-15" : otherForm(step.cells[i][j]));
+      }
+    await page.click("#check");
+    await page.mouse.move(0, 0);
+    await page.screenshot({ path: path.join(screenshots, "lesson-practice.png"), fullPage: true });
+    await page.close();
   });
 }
 
