@@ -324,7 +324,6 @@ void print_lesson(const std::vector<Shown> &all, const Handout &handout) {
   lesson.algorithm = handout.algorithm;
   lesson.semiring = handout.semiring;
   lesson.matrix_name = handout.matrix;
-  lesson.colour = css_colour(prop_get_matrix_highlight_color());
   for (const Shown &m : all) {
     lesson.steps.push_back(m.matrix);
     lesson.captions.push_back(m.caption);

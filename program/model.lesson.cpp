@@ -1,7 +1,11 @@
 #include "model.lesson.h"
 
+#include "graph.draw.h"
+#include "model.algorithms.h"
+#include "model.computation.h"
 #include "model.explain.h"
 #include "model.graph.h"
+#include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
 
@@ -11,6 +15,7 @@
 
 #include <glib.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -222,6 +227,18 @@ std::string layout_json(const MLesson &lesson) {
   return json_list(nodes);
 }
 
+// The highlight colour of the settings as "#rrggbb"; only hexadecimal
+// digits reach the page, whatever the setting holds.
+std::string highlight_colour() {
+  const GraphColour fallback = graph_parse_colour(PROP_DEFAULT_HIGHLIGHT_COLOR, GraphColour{});
+  const GraphColour colour = graph_parse_colour(prop_get_matrix_highlight_color(), fallback);
+  char hex[8];
+  g_snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<unsigned>(std::lround(colour.red * 255)),
+             static_cast<unsigned>(std::lround(colour.green * 255)),
+             static_cast<unsigned>(std::lround(colour.blue * 255)));
+  return hex;
+}
+
 std::string data_json(const MLesson &lesson) {
   std::string problem;
   auto updates = m_updates_for_algorithm(lesson.algorithm, &problem);
@@ -239,7 +256,7 @@ std::string data_json(const MLesson &lesson) {
       .text("semiringId", lesson.semiring->id != nullptr ? lesson.semiring->id : "")
       .text("matrix", lesson.matrix_name)
       .text("code", lesson.algorithm->code != nullptr ? lesson.algorithm->code : "")
-      .text("colour", lesson.colour)
+      .text("colour", highlight_colour())
       .number("cellCharacters", _cellCharacters)
       .number("tooltipCharacters", M_TEXT_TOOLTIP_CHARACTERS)
       .raw("words", words())
@@ -270,6 +287,28 @@ std::string fill(const std::string &skeleton,
 }
 
 } // namespace
+
+bool m_lesson_of_computation(MLesson *lesson) {
+  MAlgorithm *algorithm = m_algorithms_get_selected();
+  MSemiring *semiring = m_semirings_get_selected();
+  const guint length = m_computation_length();
+  if (m_computation_get_last() != M_COMPUTATION_ALL_STEPS || algorithm == nullptr ||
+      semiring == nullptr || length == 0)
+    return false;
+  MLesson made;
+  made.algorithm = algorithm;
+  made.semiring = semiring;
+  for (guint k = 0; k < length; k++) {
+    made.steps.push_back(m_computation_get(k));
+    char *caption = m_computation_get_caption(static_cast<gint32>(k));
+    made.captions.push_back(caption);
+    g_free(caption);
+  }
+  const MMatrix *initial = made.steps[0];
+  made.matrix_name = initial->name != nullptr ? initial->name : "";
+  *lesson = std::move(made);
+  return true;
+}
 
 std::string m_lesson_json_string(const std::string &text) {
   const std::string valid = valid_utf8(text);

@@ -24,13 +24,18 @@ struct MLesson {
   std::string matrix_name;
   std::vector<MMatrix *> steps;
   std::vector<std::string> captions;
-  // The highlight colour of changed cells as "#rrggbb".
-  std::string colour = "#ffff00";
 };
 
+// The lesson of the computation on screen: the selected algorithm and
+// semiring, and every matrix of the computation with its caption.  False
+// (lesson untouched) unless every step has been computed: a lesson needs
+// each step to explain and to practise.  The matrices stay the
+// computation's.  This function can't fail otherwise.
+bool m_lesson_of_computation(MLesson *lesson);
+
 // Returns: the whole page, UTF-8, texts in the language of the loaded
-// language file.  Cell texts that are not UTF-8 have their bad bytes
-// replaced.  Every text reaches the page as JSON data that the page's
+// language file, changed cells in the highlight colour of the settings.  Cell texts that are not
+// UTF-8 have their bad bytes replaced.  Every text reaches the page as JSON data that the page's
 // script puts into the document as text, never as markup.  This function
 // can't fail.
 std::string m_lesson_page(const MLesson &lesson);

@@ -9,6 +9,7 @@
 #include "view.algorithm.h"
 #include "view.graph.h"
 #include "view.help.h"
+#include "view.lesson.h"
 #include "view.matrix.dialog.h"
 #include "view.matrix.h"
 #include "view.semiring.dialog.h"
@@ -28,12 +29,14 @@ enum Command {
   SHOW_TOOLTIPS = 7,
   ABOUT = 8,
   SHOW_GRAPH = 9,
+  EXPORT_LESSON = 10,
 };
 
 GtkWidget *_changeSemiringItem = nullptr;
 GtkWidget *_changeMatrixItem = nullptr;
 GtkWidget *_computeItem = nullptr;
 GtkWidget *_computeStepwiseItem = nullptr;
+GtkWidget *_exportLessonItem = nullptr;
 
 void _on_menu_item(GtkMenuItem *, gpointer data) {
   switch (GPOINTER_TO_INT(data)) {
@@ -51,6 +54,9 @@ void _on_menu_item(GtkMenuItem *, gpointer data) {
     break;
   case COMPUTE_ALL_STEPS:
     v_compute(M_COMPUTATION_ALL_STEPS);
+    break;
+  case EXPORT_LESSON:
+    v_export_lesson();
     break;
   case QUIT:
     gtk_main_quit();
@@ -97,9 +103,12 @@ void _on_matrix_changed(void) {
   gboolean selected = m_matrices_get_selected() != nullptr;
   gtk_widget_set_sensitive(_computeItem, selected);
   gtk_widget_set_sensitive(_computeStepwiseItem, selected);
+  gtk_widget_set_sensitive(_exportLessonItem, m_computation_get_last() == M_COMPUTATION_ALL_STEPS);
 }
 
 void _on_computation_finished(void) {
+  // A lesson needs every step.
+  gtk_widget_set_sensitive(_exportLessonItem, m_computation_get_last() == M_COMPUTATION_ALL_STEPS);
   switch (m_computation_get_last()) {
   case M_COMPUTATION_RESULT:
     gtk_widget_set_sensitive(_computeItem, FALSE);
@@ -157,6 +166,8 @@ GtkWidget *_create_application_menu(void) {
   _append_separator(menu);
   _computeItem = _append_item(menu, "Compute result", COMPUTE_RESULT, FALSE);
   _computeStepwiseItem = _append_item(menu, "Compute all steps", COMPUTE_ALL_STEPS, FALSE);
+  _append_separator(menu);
+  _exportLessonItem = _append_item(menu, "Export lesson ...", EXPORT_LESSON, FALSE);
   _append_separator(menu);
   _append_item(menu, "Quit", QUIT);
 
