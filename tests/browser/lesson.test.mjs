@@ -180,6 +180,61 @@ await check("practice: equal values in other forms are right, wrong and refused 
   assert.equal(await text(page, cell(0, 0)), data.steps[2].cells[0][0]);
 });
 
+// Answers typed into one cell of the first step of a lesson, each checked
+// with Enter: [row, column, typed text, verdict], the verdict "right",
+// "wrong" or "refused" (not read whole by the semiring's grammar).
+const answerCases = {
+  // Cell (1,1) is 1 and (1,2) is 9/10.
+  "Reliability.probability.html": [
+    [0, 1, "18/20", "right"], [0, 1, "+9/10", "right"], [0, 1, "9/10  ", "right"],
+    [0, 0, "2/2", "right"], [0, 1, "1/2", "wrong"], [0, 1, "9/10x", "refused"],
+    [0, 1, "9/10 x", "refused"], [0, 1, " 9/10", "refused"], [0, 1, "0.9", "refused"],
+    [0, 1, "-9/10", "refused"], [0, 1, "3/2", "refused"], [0, 1, "9/0", "refused"],
+    [0, 1, "9/", "refused"],
+  ],
+  // Cell (1,1) is oo and (1,3) is 5.
+  "Pipes.capacity.html": [
+    [0, 0, "oo", "right"], [0, 0, "oo ", "refused"], [0, 0, "OO", "refused"], [0, 0, "5", "wrong"],
+    [0, 2, "10/2", "right"], [0, 2, "-5", "refused"], [0, 2, "oo", "wrong"],
+  ],
+  // Cell (1,1) is 2 and (1,2) is 1/2.
+  "System.invert.html": [
+    [0, 1, "2/4", "right"], [0, 1, "-1/-2", "refused"], [0, 1, "u", "wrong"], [0, 1, "u ", "refused"],
+    [0, 0, "4/2", "right"], [0, 0, "-2", "wrong"],
+  ],
+  // Cell (1,1) is 1.
+  "Reachability.boolean.html": [
+    [0, 0, "1", "right"], [0, 0, "1  ", "right"], [0, 0, "0", "wrong"], [0, 0, "10", "refused"],
+    [0, 0, "+1", "refused"], [0, 0, "true", "refused"],
+  ],
+  // Cell (1,1) is E and (3,2) is aa.
+  "Automaton.lexorin.html": [
+    [0, 0, "E", "right"], [2, 1, "a a", "right"], [2, 1, " aa ", "right"], [2, 1, "a", "wrong"],
+    [2, 1, "(aa)", "wrong"],
+  ],
+};
+
+await check("answers are read by each semiring's grammar and compared exactly", async () => {
+  for (const [file, cases] of Object.entries(answerCases)) {
+    const { page, data } = await open(file);
+    await page.keyboard.press("ArrowRight");
+    await page.click("#practice");
+    for (const [i, j, typed, expected] of cases) {
+      await page.click(cell(i, j));
+      await page.keyboard.down("Control");
+      await page.keyboard.press("KeyA");
+      await page.keyboard.up("Control");
+      await page.keyboard.press("Backspace");
+      await page.keyboard.type(typed);
+      await page.keyboard.press("Enter");
+      const mark = await page.$eval(`#grid tr:nth-child(${i + 2}) td:nth-of-type(${j + 1}) .mark`, (e) => e.textContent);
+      const verdict = mark.startsWith("\u2713") ? "right" : mark.includes("not read") ? "refused" : "wrong";
+      assert.equal(verdict, expected, `${file}: '${typed}' for (${i + 1},${j + 1}) = '${data.steps[1].cells[i][j]}' (${mark})`);
+    }
+    await page.close();
+  }
+});
+
 await check("the page asks for nothing outside itself and logs no error", async () => {
   assert.deepEqual(roads.outside, []);
   assert.deepEqual(roads.errors, []);

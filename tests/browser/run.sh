@@ -19,5 +19,10 @@ if [ ! -d "$here/node_modules/puppeteer-core" ]; then
 fi
 mkdir -p "$out"
 "$cli" compute --steps --format lesson pelvast frimmel "$examples/Roads.frimmel.matrix" >"$out/roads.html"
+for example in Reliability.probability Pipes.capacity System.invert Reachability.boolean \
+  Automaton.lexorin; do
+  "$cli" compute --steps --format lesson pelvast "${example#*.}" "$examples/$example.matrix" \
+    >"$out/$example.html"
+done
 "$hostile" >"$out/hostile.html"
 exec node "$here/lesson.test.mjs" "$chromium" "$out"
