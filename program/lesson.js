@@ -286,6 +286,7 @@
     const table = element("table");
     table.setAttribute("aria-label", t("Table of %1", steps[step].caption));
     const cells = steps[step].cells;
+    if (cells.length === 0) table.appendChild(element("caption", t("(empty matrix)")));
     table.appendChild(headerRow(cells.length));
     cells.forEach((row, i) => {
       const tr = element("tr");
@@ -356,6 +357,7 @@
     table.replaceChildren();
     table.setAttribute("aria-label", t("Table of %1", steps[step].caption));
     const cells = steps[step].cells;
+    if (cells.length === 0) table.appendChild(element("caption", t("(empty matrix)")));
     table.appendChild(headerRow(cells.length));
     const practising = state.practice && step > 0 && !state.work[step].shown;
     cells.forEach((row, i) => {

@@ -153,6 +153,7 @@ std::string words() {
        _T("marks the cells and edges that changed from the step before; an edge i → j "
           "stands for the non-zero cell in row i, column j.")},
       {"Keys: ← and → page through the steps.", _T("Keys: ← and → page through the steps.")},
+      {"(empty matrix)", _T("(empty matrix)")},
   };
   JsonObject object;
   for (const auto &pair : keys)

@@ -260,6 +260,9 @@ await check("hostile texts are shown as text and never run", async () => {
   assert.equal(await page.$$eval("script", (s) => s.length), 2);
   assert.equal(await page.$$eval("img, b, i, u, x", (e) => e.length), 0);
   assert.deepEqual(await page.$$eval("#grid button", (b) => b.map((e) => e.title)), texts);
+  // Long texts are shown cut, with their length; the tooltip holds them whole.
+  const shownCut = (t) => (Array.from(t).length <= 16 ? t : Array.from(t).slice(0, 16).join("") + `\u2026 (${Array.from(t).length} characters)`);
+  assert.deepEqual(await page.$$eval("#grid button", (b) => b.map((e) => e.textContent)), texts.map(shownCut));
   assert.deepEqual(await page.$$eval("#graph-box .edge-label", (l) => l.map((e) => e.textContent)), data.steps[0].edges.map((e) => e.label));
   await page.keyboard.press("ArrowRight");
   assert.match(await position(page), /<\/script>$/);
