@@ -172,12 +172,14 @@ std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t
     std::vector<std::string> row, row_changed, row_explained, row_paths;
     for (guint32 j = 0; j < size; j++) {
       row.push_back(m_lesson_json_string(cell_text(matrix, i, j)));
-      const bool differs = previous != nullptr && i < previous->size && j < previous->size &&
-                           !matrix->semiring->equals(matrix->rows[i][j], previous->rows[i][j]);
-      row_changed.push_back(differs ? "1" : "0");
-      if (step == 0)
+      if (step == 0) {
+        row_changed.push_back("0");
         continue;
-      row_explained.push_back(m_lesson_json_string(explainer.explain(step, i, j).text()));
+      }
+      // The explanation knows whether the cell differs from the step before.
+      const MExplanation explanation = explainer.explain(step, i, j);
+      row_changed.push_back(explanation.changed ? "1" : "0");
+      row_explained.push_back(m_lesson_json_string(explanation.text()));
       const MPathWitness path = explainer.path(step, i, j);
       std::vector<std::string> nodes;
       for (uint32_t node : path.nodes)
@@ -219,6 +221,8 @@ std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t
 // graph, which holds the most edges, kept for every step so that nodes do not
 // move while the student pages.
 std::string layout_json(const MLesson &lesson) {
+  if (lesson.steps.empty())
+    return "[]";
   const size_t last = lesson.steps.size() - 1;
   const MGraph graph = m_graph_from_matrix(lesson.steps[last], nullptr, lesson.captions[last]);
   const MGraphLayout layout = m_graph_force_layout(graph);
