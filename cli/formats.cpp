@@ -2,6 +2,7 @@
 
 #include "graph.draw.h"
 #include "model.graph.h"
+#include "model.lesson.h"
 #include "prop.h"
 
 #include <fontconfig/fontconfig.h>
@@ -318,6 +319,19 @@ bool print_html(const std::vector<Shown> &all, const Handout &handout, const MGr
   printf("</body>\n</html>\n");
   release_drawing_caches();
   return drawn;
+}
+
+void print_lesson(const std::vector<Shown> &all, const Handout &handout) {
+  MLesson lesson;
+  lesson.algorithm = handout.algorithm;
+  lesson.semiring = handout.semiring;
+  lesson.matrix_name = handout.matrix;
+  for (const Shown &m : all) {
+    lesson.steps.push_back(m.matrix);
+    lesson.captions.push_back(m.caption);
+  }
+  const std::string page = m_lesson_page(lesson);
+  fwrite(page.data(), 1, page.size(), stdout);
 }
 
 namespace {

@@ -77,6 +77,9 @@ struct Handout {
 // (it is then left out).
 bool print_html(const std::vector<Shown> &all, const Handout &handout,
                 const MGraphFilter &filter = M_GRAPH_READABLE);
+// The lesson page of a step-wise run (all holds the initial matrix and then
+// every step): one self-contained HTML file.
+void print_lesson(const std::vector<Shown> &all, const Handout &handout);
 // A tabular per matrix; changed cells in bold.
 void print_latex(const std::vector<Shown> &all);
 // One Graphviz digraph per matrix: an edge for every non-zero cell that

@@ -12,6 +12,7 @@
 #include "model.computation.h"
 #include "model.diagonal.h"
 #include "model.h"
+#include "model.lesson.h"
 #include "model.matrix.h"
 #include "model.plugin_texts.h"
 #include "model.plugins.h"
@@ -34,8 +35,8 @@ constexpr const char *_version = "0.1.0";
 
 constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
-    "       quorlane-cli compute [--steps] [--format text|csv|html|latex|dot|svg] [--max-size N]\n"
-    "                            [--strict] [--loops] [--changed-only]\n"
+    "       quorlane-cli compute [--steps] [--format text|csv|html|lesson|latex|dot|svg]\n"
+    "                            [--max-size N] [--strict] [--loops] [--changed-only]\n"
     "                            ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
     "                           [--max-size N] INPUT OUTPUT.matrix\n"
@@ -53,8 +54,10 @@ constexpr const char *_usage =
     "  import          makes a matrix file from an edge list, a CSV table or a DOT\n"
     "                  digraph (see 'quorlane-cli import --help')\n"
     "  --steps         print every step with its caption instead of the result only\n"
-    "  --format F      text (default), csv, html, latex, dot or svg; changed cells\n"
-    "                  and edges are marked; html is a printable handout with pictures\n"
+    "  --format F      text (default), csv, html, lesson, latex, dot or svg; changed\n"
+    "                  cells and edges are marked; html is a printable handout with\n"
+    "                  pictures; lesson is one HTML page that pages through every\n"
+    "                  step, explains cells and checks a student's answers\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "  --strict        a cell whose text the semiring does not read whole is an error,\n"
     "                  not a warning\n"
@@ -68,7 +71,7 @@ constexpr const char *_usage =
     "a cell that did not read whole), 6 invalid import input, 7 import output exists or\n"
     "cannot be written.\n";
 
-enum class Format { Text, Csv, Html, Latex, Dot, Svg };
+enum class Format { Text, Csv, Html, Lesson, Latex, Dot, Svg };
 
 struct Options {
   std::string command;
@@ -89,15 +92,16 @@ int read_format(OptionMatch match, const std::string &value, Format &format) {
   if (match == OptionMatch::Missing)
     return usage_error(_programUsage, "--format needs a value");
   const std::pair<const char *, Format> formats[] = {
-      {"text", Format::Text},   {"csv", Format::Csv}, {"html", Format::Html},
-      {"latex", Format::Latex}, {"dot", Format::Dot}, {"svg", Format::Svg}};
+      {"text", Format::Text},     {"csv", Format::Csv},     {"html", Format::Html},
+      {"lesson", Format::Lesson}, {"latex", Format::Latex}, {"dot", Format::Dot},
+      {"svg", Format::Svg}};
   for (const auto &[name, named] : formats)
     if (value == name) {
       format = named;
       return -1;
     }
   return usage_error(_programUsage,
-                     "unknown format '" + value + "' (text, csv, html, latex, dot or svg)");
+                     "unknown format '" + value + "' (text, csv, html, lesson, latex, dot or svg)");
 }
 
 // Reads one option at argv[i]; -1 when it was read, otherwise the exit
@@ -370,8 +374,10 @@ int compute(const Options &options) {
     return EXIT_BAD_MATRIX;
   m_diagonal_warn("quorlane-cli", chosen, loaded.get());
   GError *error = nullptr;
+  // A lesson pages through every step, with or without --steps.
+  const bool steps = options.steps || options.format == Format::Lesson;
   const MSteps computed = m_computation_run(
-      chosen, loaded.get(), options.steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT, &error);
+      chosen, loaded.get(), steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT, &error);
   if (computed.empty()) {
     fprintf(stderr, "quorlane-cli: %s\n", error->message);
     g_error_free(error);
@@ -383,7 +389,7 @@ int compute(const Options &options) {
   filter.oneLoops = options.loops;
   if (options.changed_only)
     filter.initial = loaded.get();
-  std::vector<Shown> all = collect(loaded.get(), computed, options.steps);
+  std::vector<Shown> all = collect(loaded.get(), computed, steps);
   bool drawn = true; // whether the pictures of html and svg could be made
   switch (options.format) {
   case Format::Text:
@@ -395,6 +401,9 @@ int compute(const Options &options) {
   case Format::Html:
     drawn =
         print_html(all, {chosen, semiring, loaded->name != nullptr ? loaded->name : ""}, filter);
+    break;
+  case Format::Lesson:
+    print_lesson(all, {chosen, semiring, loaded->name != nullptr ? loaded->name : ""});
     break;
   case Format::Latex:
     print_latex(all);

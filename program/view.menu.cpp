@@ -9,6 +9,7 @@
 #include "view.algorithm.h"
 #include "view.graph.h"
 #include "view.help.h"
+#include "view.lesson.h"
 #include "view.matrix.dialog.h"
 #include "view.matrix.h"
 #include "view.semiring.dialog.h"
@@ -33,12 +34,14 @@ enum Command {
   SHOW_TOOLTIPS = 7,
   ABOUT = 8,
   SHOW_GRAPH = 9,
+  EXPORT_LESSON = 10,
 };
 
 GtkWidget *_changeSemiringItem = nullptr;
 GtkWidget *_changeMatrixItem = nullptr;
 GtkWidget *_computeItem = nullptr;
 GtkWidget *_computeStepwiseItem = nullptr;
+GtkWidget *_exportLessonItem = nullptr;
 
 void _on_menu_item(GtkMenuItem *, gpointer data) {
   switch (GPOINTER_TO_INT(data)) {
@@ -56,6 +59,9 @@ void _on_menu_item(GtkMenuItem *, gpointer data) {
     break;
   case COMPUTE_ALL_STEPS:
     v_compute(M_COMPUTATION_ALL_STEPS);
+    break;
+  case EXPORT_LESSON:
+    v_export_lesson();
     break;
   case QUIT:
     // The matrices are written while the user can still decide about
@@ -102,11 +108,13 @@ void _on_semiring_changed(void) {
 }
 
 // On a new matrix and after each computation: each compute item is
-// enabled while computing its kind would do something.
+// enabled while computing its kind would do something; a lesson needs every
+// step.
 void _update_compute_items(void) {
   gtk_widget_set_sensitive(_computeItem, m_computation_can_execute(M_COMPUTATION_RESULT));
   gtk_widget_set_sensitive(_computeStepwiseItem,
                            m_computation_can_execute(M_COMPUTATION_ALL_STEPS));
+  gtk_widget_set_sensitive(_exportLessonItem, m_computation_get_last() == M_COMPUTATION_ALL_STEPS);
 }
 
 // Creates an item with its translated label, appends it and connects it.
@@ -152,6 +160,8 @@ GtkWidget *_create_application_menu(void) {
   _append_separator(menu);
   _computeItem = _append_item(menu, "Compute result", COMPUTE_RESULT, FALSE);
   _computeStepwiseItem = _append_item(menu, "Compute all steps", COMPUTE_ALL_STEPS, FALSE);
+  _append_separator(menu);
+  _exportLessonItem = _append_item(menu, "Export lesson ...", EXPORT_LESSON, FALSE);
   _append_separator(menu);
   _append_item(menu, "Quit", QUIT);
 

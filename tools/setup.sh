@@ -14,6 +14,14 @@ packages="$packages desktop-file-utils appstream dpkg-dev xdotool"
 # FLINT for the fractions' small-integer fast paths; NetworkX and sympy as the
 # peers that bench/peers.py measures against.
 packages="$packages libflint-dev python3-networkx python3-sympy"
+# Chromium, Node.js and npm for the browser test of the lesson page
+# (tests/browser), which drives Debian's Chromium headless with puppeteer-core.
+# Node.js and npm only when no node and npm are installed: Debian's npm
+# package conflicts with a Node.js that brings its own npm.
+packages="$packages chromium"
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  packages="$packages nodejs npm"
+fi
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -22,4 +30,14 @@ if [ -n "$missing" ]; then
   echo "Installing:$missing"
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+fi
+# puppeteer-core at the version pinned in tests/browser/package-lock.json,
+# into tests/browser/node_modules; no install scripts run (it downloads no
+# browser: the test uses Debian's).
+browser_tests="$(dirname "$0")/../tests/browser"
+pinned=$(sed -n 's/.*"puppeteer-core": "\(.*\)".*/\1/p' "$browser_tests/package.json")
+installed=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' \
+  "$browser_tests/node_modules/puppeteer-core/package.json" 2>/dev/null || true)
+if [ "$installed" != "$pinned" ]; then
+  (cd "$browser_tests" && npm ci --ignore-scripts --no-audit --no-fund)
 fi

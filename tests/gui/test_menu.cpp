@@ -82,13 +82,14 @@ TEST(Menu, ItemsInOrderAndAvailabilityFollowsTheModel) {
   EXPECT_EQ(application,
             (std::vector<std::string>{"Select algorithm ...", "Select semiring ...",
                                       "Select initial matrix ...", "-", "Compute result",
-                                      "Compute all steps", "-", "Quit"}));
+                                      "Compute all steps", "-", "Export lesson ...", "-", "Quit"}));
 
   const Availability start = {{"Select algorithm ...", true},
                               {"Select semiring ...", false},
                               {"Select initial matrix ...", false},
                               {"Compute result", false},
                               {"Compute all steps", false},
+                              {"Export lesson ...", false},
                               {"Quit", true},
                               {"Show algorithm description", true},
                               {"Show tooltips", true},
@@ -109,7 +110,9 @@ TEST(Menu, ItemsInOrderAndAvailabilityFollowsTheModel) {
   m_computation_execute(M_COMPUTATION_RESULT, nullptr);
   expect_availability({{"Compute result", false}, {"Compute all steps", true}}, "after a result");
   m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
-  expect_availability({{"Compute result", true}, {"Compute all steps", false}}, "after all steps");
+  expect_availability(
+      {{"Compute result", true}, {"Compute all steps", false}, {"Export lesson ...", true}},
+      "after all steps");
   m_matrices_select(1);
   expect_availability({{"Compute result", true}, {"Compute all steps", true}},
                       "with another matrix");

@@ -1,0 +1,573 @@
+// The lesson page's script.  It reads the computation from the JSON element
+// "lesson-data", shows one step at a time (table, graph, explanation of a
+// clicked cell), lets the student practise a step and checks the answers
+// exactly, and builds the printed copy of every step.
+//
+// Every text from the data reaches the document through textContent or an
+// attribute set with setAttribute, never as markup, so a cell text that
+// looks like markup is shown as the characters it is.
+"use strict";
+
+(function () {
+  const data = JSON.parse(document.getElementById("lesson-data").textContent);
+  const SVG = "http://www.w3.org/2000/svg";
+  const steps = data.steps;
+  const last = steps.length - 1;
+
+  // --- Words --------------------------------------------------------------
+
+  // The page's word for key with %1, %2, ... replaced by the arguments.
+  function t(key, ...args) {
+    const text = Object.prototype.hasOwnProperty.call(data.words, key) ? data.words[key] : key;
+    return text.replace(/%(\d)/g, (all, n) => (n - 1 < args.length ? String(args[n - 1]) : all));
+  }
+
+  // The characters of text (code points), so that cutting never splits one.
+  function characters(text) {
+    return Array.from(text);
+  }
+
+  // text itself when it has at most limit characters, else its first limit
+  // characters followed by "… (N characters)".
+  function cut(text, limit) {
+    const all = characters(text);
+    if (all.length <= limit) return text;
+    return all.slice(0, limit).join("") + "\u2026 (" + t("%1 characters", all.length) + ")";
+  }
+
+  function element(tag, text, className) {
+    const made = document.createElement(tag);
+    if (text !== undefined && text !== null) made.textContent = text;
+    if (className) made.className = className;
+    return made;
+  }
+
+  function svgElement(tag, attributes) {
+    const made = document.createElementNS(SVG, tag);
+    for (const [name, value] of Object.entries(attributes || {})) made.setAttribute(name, value);
+    return made;
+  }
+
+  // --- Reading answers ----------------------------------------------------
+  //
+  // A typed answer is read by the grammar the semiring reads a cell with,
+  // and is taken only when the whole text is read (blanks at its end
+  // aside), as the matrix editor takes a cell.  Numbers are exact fractions
+  // of BigInts; the special element of a semiring is taken only as its
+  // exact text.
+
+  // ASCII white space, as the C library's isspace sees it.
+  const BLANK = /[ \t\n\v\f\r]/;
+
+  // The fraction [+|-]digits[/digits] at the start of text, or null.  A "/"
+  // without digits after it is not read; a denominator of 0 makes the text
+  // no fraction.
+  function readFraction(text) {
+    const match = /^([+-]?)(\d+)(?:\/(\d+))?/.exec(text);
+    if (!match) return null;
+    const denominator = match[3] !== undefined ? BigInt(match[3]) : 1n;
+    if (denominator === 0n) return null;
+    let numerator = BigInt(match[2]);
+    if (match[1] === "-") numerator = -numerator;
+    return { numerator, denominator, used: match[0].length };
+  }
+
+  // The number semirings: which values they hold and their special text.
+  function fractionRule(options) {
+    return {
+      describe() {
+        const parts = [t("Answers are read as the semiring reads a cell: a whole number or a fraction such as 3/4, compared by value, so 2/4 equals 1/2.")];
+        if (options.atMostOne) parts.push(t("Only values from 0 to 1."));
+        else if (!options.negative) parts.push(t("No negative values."));
+        if (options.special) parts.push(t("Also %1, written exactly so.", options.special));
+        parts.push(t("Blanks at the end are ignored; any other text that is not read whole is refused."));
+        return parts.join(" ");
+      },
+      read(text) {
+        if (options.special && text === options.special) return { special: true, used: text.length };
+        const value = readFraction(text);
+        if (!value) return null;
+        if (!options.negative && value.numerator < 0n) return null;
+        if (options.atMostOne && value.numerator > value.denominator) return null;
+        return { special: false, numerator: value.numerator, denominator: value.denominator, used: value.used };
+      },
+      equal(a, b) {
+        if (a.special || b.special) return a.special === b.special;
+        return a.numerator * b.denominator === b.numerator * a.denominator;
+      },
+    };
+  }
+
+  const booleanRule = {
+    describe() {
+      return t("Answers are 0 or 1.") + " " + t("Blanks at the end are ignored; any other text that is not read whole is refused.");
+    },
+    read(text) {
+      return text[0] === "0" || text[0] === "1" ? { bit: text[0], used: 1 } : null;
+    },
+    equal(a, b) {
+      return a.bit === b.bit;
+    },
+  };
+
+  function textRule(description) {
+    const withoutBlanks = (text) => text.replace(/\s+/g, "");
+    return {
+      describe() {
+        return t(description);
+      },
+      read(text) {
+        return withoutBlanks(text) === "" ? null : { text: withoutBlanks(text), used: text.length };
+      },
+      equal(a, b) {
+        return a.text === b.text;
+      },
+    };
+  }
+
+  const RULES = {
+    probability: fractionRule({ negative: false, atMostOne: true }),
+    capacity: fractionRule({ negative: false, special: "oo" }),
+    frimmel: fractionRule({ negative: false, special: "-oo" }),
+    invert: fractionRule({ negative: true, special: "u" }),
+    boolean: booleanRule,
+    lexorin: textRule("Answers are word expressions, compared by their text with blanks ignored."),
+  };
+  const rule = RULES[data.semiringId] || textRule("Answers are compared by their text with blanks ignored.");
+
+  // The value of text when the rule reads it whole, else null.
+  function readWhole(text) {
+    const value = rule.read(text);
+    if (!value || value.used <= 0) return null;
+    let length = text.length;
+    while (length > 0 && BLANK.test(text[length - 1])) length--;
+    return value.used >= length ? value : null;
+  }
+
+  // "right", "wrong", "refused" or "empty" for an answer to a cell.
+  function judge(answer, cellText) {
+    if (answer.trim() === "") return "empty";
+    const typed = readWhole(answer);
+    if (!typed) return "refused";
+    const expected = readWhole(cellText);
+    if (expected && rule.equal(typed, expected)) return "right";
+    // A cell the rule cannot read (a text cut by the semiring, say) is
+    // matched by its text.
+    return !expected && answer.replace(/\s+/g, "") === cellText.replace(/\s+/g, "") ? "right" : "wrong";
+  }
+
+  // --- State ---------------------------------------------------------------
+
+  const state = {
+    step: 0,
+    practice: false,
+    selected: null, // [row, column] of the cell explained
+    // Per step: typed answers, the verdicts once checked, whether shown.
+    work: steps.map((step) => ({
+      answers: step.cells.map((row) => row.map(() => "")),
+      verdicts: null,
+      shown: false,
+      scored: null, // [right, cells] of the first check
+    })),
+  };
+
+  function hidden(step) {
+    const work = state.work[step];
+    return state.practice && step > 0 && !work.shown && !work.verdicts;
+  }
+
+  // --- The graph -------------------------------------------------------------
+
+  const VIEW = 320;
+  const MARGIN = 50;
+  const RADIUS = 14;
+
+  function nodePosition(node) {
+    const place = data.nodes[node] || { x: 0.5, y: 0.5 };
+    return [MARGIN + place.x * (VIEW - 2 * MARGIN), MARGIN + place.y * (VIEW - 2 * MARGIN)];
+  }
+
+  // The edges along the path of the selected cell, as "from-to" keys.
+  function pathEdges(step) {
+    const keys = new Set();
+    if (!state.selected || step === 0 || hidden(step)) return keys;
+    const path = steps[step].paths[state.selected[0]][state.selected[1]];
+    for (let k = 0; k + 1 < path.nodes.length; k++) keys.add(path.nodes[k] + "-" + path.nodes[k + 1]);
+    return keys;
+  }
+
+  function drawEdge(svg, edge, present, onPath) {
+    const [x1, y1] = nodePosition(edge.from);
+    const [x2, y2] = nodePosition(edge.to);
+    const kind = "edge" + (edge.changed ? " changed" : "") + (onPath ? " path" : "");
+    const arrowKind = "arrow" + (edge.changed ? " changed" : "") + (onPath ? " path" : "");
+    let d, labelX, labelY, tipX, tipY, angle;
+    if (edge.from === edge.to) {
+      // A loop above the node, away from the centre of the drawing.
+      const out = Math.atan2(y1 - VIEW / 2, x1 - VIEW / 2) || -Math.PI / 2;
+      const spread = 0.5;
+      const ax = x1 + RADIUS * Math.cos(out - spread), ay = y1 + RADIUS * Math.sin(out - spread);
+      const bx = x1 + RADIUS * Math.cos(out + spread), by = y1 + RADIUS * Math.sin(out + spread);
+      const far = 3.2 * RADIUS;
+      const cx1 = x1 + far * Math.cos(out - 0.7), cy1 = y1 + far * Math.sin(out - 0.7);
+      const cx2 = x1 + far * Math.cos(out + 0.7), cy2 = y1 + far * Math.sin(out + 0.7);
+      d = `M${ax},${ay} C${cx1},${cy1} ${cx2},${cy2} ${bx},${by}`;
+      labelX = x1 + 2.7 * RADIUS * Math.cos(out);
+      labelY = y1 + 2.7 * RADIUS * Math.sin(out);
+      tipX = bx;
+      tipY = by;
+      angle = Math.atan2(by - cy2, bx - cx2);
+    } else {
+      // Curved a little to the right of its direction, so that i → j and
+      // j → i are both seen.
+      const dx = x2 - x1, dy = y2 - y1;
+      const length = Math.hypot(dx, dy) || 1;
+      const nx = -dy / length, ny = dx / length;
+      const bend = present.has(edge.to + "-" + edge.from) ? 18 : 8;
+      const mx = (x1 + x2) / 2 + nx * bend, my = (y1 + y2) / 2 + ny * bend;
+      const startAngle = Math.atan2(my - y1, mx - x1);
+      const endAngle = Math.atan2(y2 - my, x2 - mx);
+      const sx = x1 + RADIUS * Math.cos(startAngle), sy = y1 + RADIUS * Math.sin(startAngle);
+      tipX = x2 - RADIUS * Math.cos(endAngle);
+      tipY = y2 - RADIUS * Math.sin(endAngle);
+      angle = endAngle;
+      d = `M${sx},${sy} Q${mx},${my} ${tipX},${tipY}`;
+      labelX = (x1 + x2) / 2 + nx * (bend / 2 + 6);
+      labelY = (y1 + y2) / 2 + ny * (bend / 2 + 6);
+    }
+    svg.appendChild(svgElement("path", { d, class: kind }));
+    const size = 8;
+    const left = [tipX - size * Math.cos(angle - 0.4), tipY - size * Math.sin(angle - 0.4)];
+    const right = [tipX - size * Math.cos(angle + 0.4), tipY - size * Math.sin(angle + 0.4)];
+    svg.appendChild(svgElement("polygon", { points: `${tipX},${tipY} ${left} ${right}`, class: arrowKind }));
+    const label = svgElement("text", { x: labelX, y: labelY, class: "edge-label" });
+    label.textContent = edge.label;
+    svg.appendChild(label);
+  }
+
+  // The graph of step as an SVG element; a hidden step shows its nodes only.
+  function graph(step, withPath) {
+    const svg = svgElement("svg", { viewBox: `0 0 ${VIEW} ${VIEW}`, role: "img" });
+    svg.setAttribute("aria-label", t("Graph of %1", steps[step].caption));
+    if (!hidden(step)) {
+      const present = new Set(steps[step].edges.map((edge) => edge.from + "-" + edge.to));
+      const onPath = withPath ? pathEdges(step) : new Set();
+      for (const edge of steps[step].edges) drawEdge(svg, edge, present, onPath.has(edge.from + "-" + edge.to));
+    } else {
+      const note = svgElement("text", { x: VIEW / 2, y: 14, class: "hidden-note" });
+      note.textContent = t("This step is hidden until it is checked or shown.");
+      svg.appendChild(note);
+    }
+    for (let node = 0; node < steps[step].cells.length; node++) {
+      const [x, y] = nodePosition(node);
+      svg.appendChild(svgElement("circle", { cx: x, cy: y, r: RADIUS, class: "node" }));
+      const label = svgElement("text", { x, y, class: "node-label" });
+      label.textContent = String(node + 1);
+      svg.appendChild(label);
+    }
+    return svg;
+  }
+
+  // --- The table -------------------------------------------------------------
+
+  function headerRow(size) {
+    const row = element("tr");
+    row.appendChild(element("th"));
+    for (let j = 0; j < size; j++) {
+      const th = element("th", String(j + 1));
+      th.setAttribute("scope", "col");
+      row.appendChild(th);
+    }
+    return row;
+  }
+
+  // A plain table of step, for print.
+  function plainTable(step) {
+    const table = element("table");
+    table.setAttribute("aria-label", t("Table of %1", steps[step].caption));
+    const cells = steps[step].cells;
+    if (cells.length === 0) table.appendChild(element("caption", t("(empty matrix)")));
+    table.appendChild(headerRow(cells.length));
+    cells.forEach((row, i) => {
+      const tr = element("tr");
+      const th = element("th", String(i + 1));
+      th.setAttribute("scope", "row");
+      tr.appendChild(th);
+      row.forEach((text, j) => {
+        const td = element("td", cut(text, data.cellCharacters), steps[step].changed[i][j] ? "changed" : "");
+        td.setAttribute("title", cut(text, data.tooltipCharacters));
+        tr.appendChild(td);
+      });
+      table.appendChild(tr);
+    });
+    return table;
+  }
+
+  // The cell of the on-screen table that shows the step's value.
+  function valueCell(step, i, j) {
+    const text = steps[step].cells[i][j];
+    const td = element("td", null, steps[step].changed[i][j] ? "changed" : "");
+    const button = element("button", cut(text, data.cellCharacters));
+    button.type = "button";
+    button.dataset.row = i;
+    button.dataset.column = j;
+    const label = t("Row %1, column %2: %3", i + 1, j + 1, cut(text, data.tooltipCharacters)) +
+      (steps[step].changed[i][j] ? " (" + t("changed") + ")" : "");
+    button.setAttribute("aria-label", label);
+    button.setAttribute("title", cut(text, data.tooltipCharacters));
+    if (state.selected && state.selected[0] === i && state.selected[1] === j) button.classList.add("selected");
+    button.addEventListener("click", () => selectCell(i, j));
+    td.appendChild(button);
+    return td;
+  }
+
+  // The cell of a step in practice: a field for the answer and, once
+  // checked, its mark.
+  function answerCell(step, i, j) {
+    const work = state.work[step];
+    const td = element("td");
+    const input = element("input");
+    input.type = "text";
+    input.autocomplete = "off";
+    input.spellcheck = false;
+    input.dataset.row = i;
+    input.dataset.column = j;
+    input.value = work.answers[i][j];
+    input.setAttribute("aria-label", t("Row %1, column %2", i + 1, j + 1));
+    input.addEventListener("input", () => {
+      work.answers[i][j] = input.value;
+    });
+    td.appendChild(input);
+    if (work.verdicts) {
+      const verdict = work.verdicts[i][j];
+      const right = verdict === "right";
+      td.classList.add(right ? "right" : "wrong");
+      const words = right ? t("right") : verdict === "refused" ? t("not read: %1", cut(work.answers[i][j], 60)) : verdict === "empty" ? t("no answer") : t("wrong");
+      const mark = element("span", (right ? "\u2713 " : "\u2717 ") + words, "mark");
+      td.appendChild(mark);
+      td.setAttribute("title", words);
+      input.setAttribute("aria-label", t("Row %1, column %2", i + 1, j + 1) + ": " + words);
+    }
+    return td;
+  }
+
+  function renderTable() {
+    const step = state.step;
+    const table = document.getElementById("grid");
+    table.replaceChildren();
+    table.setAttribute("aria-label", t("Table of %1", steps[step].caption));
+    const cells = steps[step].cells;
+    if (cells.length === 0) table.appendChild(element("caption", t("(empty matrix)")));
+    table.appendChild(headerRow(cells.length));
+    const practising = state.practice && step > 0 && !state.work[step].shown;
+    cells.forEach((row, i) => {
+      const tr = element("tr");
+      const th = element("th", String(i + 1));
+      th.setAttribute("scope", "row");
+      tr.appendChild(th);
+      row.forEach((text, j) => {
+        const td = practising ? answerCell(step, i, j) : valueCell(step, i, j);
+        tr.appendChild(td);
+      });
+      table.appendChild(tr);
+    });
+  }
+
+  // --- Explanation -----------------------------------------------------------
+
+  function selectCell(i, j) {
+    state.selected = [i, j];
+    render();
+    const again = document.querySelector(`#grid [data-row="${i}"][data-column="${j}"]`);
+    if (again) again.focus();
+  }
+
+  function renderExplanation() {
+    const step = state.step;
+    const hint = document.getElementById("explain-hint");
+    const text = document.getElementById("explain-text");
+    const path = document.getElementById("path-text");
+    text.textContent = "";
+    path.textContent = "";
+    if (step === 0) {
+      hint.textContent = t("The initial matrix: nothing to compute yet.");
+      return;
+    }
+    if (hidden(step)) {
+      hint.textContent = t("This step is hidden until it is checked or shown.");
+      return;
+    }
+    if (!state.selected) {
+      hint.textContent = t("Click a cell to see how its step made it.");
+      return;
+    }
+    const [i, j] = state.selected;
+    hint.textContent = t("Row %1, column %2", i + 1, j + 1);
+    text.textContent = cut(steps[step].explained[i][j], data.tooltipCharacters);
+    path.textContent = cut(steps[step].paths[i][j].text, data.tooltipCharacters);
+  }
+
+  // --- Practice --------------------------------------------------------------
+
+  function check() {
+    const step = state.step;
+    const work = state.work[step];
+    // Answers still in their fields are taken as they stand.
+    document.querySelectorAll("#grid input").forEach((input) => {
+      work.answers[input.dataset.row][input.dataset.column] = input.value;
+    });
+    work.verdicts = steps[step].cells.map((row, i) => row.map((text, j) => judge(work.answers[i][j], text)));
+    const right = work.verdicts.flat().filter((v) => v === "right").length;
+    const total = work.verdicts.flat().length;
+    if (!work.scored) work.scored = [right, total];
+    render();
+    document.getElementById("result").textContent = t("%1 of %2 right", right, total);
+  }
+
+  function show() {
+    state.work[state.step].shown = true;
+    render();
+    document.getElementById("result").textContent = steps[state.step].caption;
+  }
+
+  function renderPractice() {
+    const box = document.getElementById("practice-box");
+    const step = state.step;
+    box.hidden = !state.practice;
+    if (!state.practice) return;
+    const work = state.work[step];
+    const active = step > 0;
+    document.getElementById("task").textContent = active ? t("Type the cells of this step, then press Check.") : t("The initial matrix: nothing to compute yet.");
+    document.getElementById("check").disabled = !active || work.shown;
+    document.getElementById("show").disabled = !active || work.shown;
+    const result = document.getElementById("result");
+    result.textContent = work.verdicts ? t("%1 of %2 right", work.verdicts.flat().filter((v) => v === "right").length, work.verdicts.flat().length) : "";
+    // After a check, each wrong cell offers its explanation.
+    const list = document.getElementById("wrong-cells");
+    list.replaceChildren();
+    if (work.verdicts && active) {
+      work.verdicts.forEach((row, i) =>
+        row.forEach((verdict, j) => {
+          if (verdict === "right") return;
+          const item = element("li");
+          const why = element("button", t("Why is %1 %2?", `(${i + 1},${j + 1})`, cut(steps[step].cells[i][j], data.cellCharacters)));
+          why.type = "button";
+          why.addEventListener("click", () => {
+            state.selected = [i, j];
+            renderExplanation();
+            document.getElementById("explain-text").focus();
+          });
+          item.appendChild(why);
+          list.appendChild(item);
+        }),
+      );
+    }
+    let right = 0, cells = 0, checked = 0;
+    for (const w of state.work) {
+      if (!w.scored) continue;
+      right += w.scored[0];
+      cells += w.scored[1];
+      checked++;
+    }
+    document.getElementById("score").textContent = t("Score: %1 of %2 cells right in %3 checked steps", right, cells, checked);
+  }
+
+  // --- Paging ------------------------------------------------------------------
+
+  function render() {
+    const step = state.step;
+    document.getElementById("previous").disabled = step === 0;
+    document.getElementById("next").disabled = step === last;
+    document.getElementById("position").textContent = t("Step %1 of %2: %3", step, last, steps[step].caption);
+    document.getElementById("does").textContent = hidden(step) ? "" : steps[step].does;
+    renderTable();
+    const box = document.getElementById("graph-box");
+    box.replaceChildren(graph(step, true));
+    renderExplanation();
+    renderPractice();
+  }
+
+  function go(step) {
+    if (step < 0 || step > last || step === state.step) return;
+    state.step = step;
+    state.selected = null;
+    render();
+  }
+
+  // --- Print ---------------------------------------------------------------------
+
+  // Every step with its table and graph, shown only in print.  Made again
+  // when the page is printed, so that steps hidden for practice are printed
+  // whole.
+  function buildPrint() {
+    const all = document.getElementById("all-steps");
+    all.replaceChildren();
+    const practice = state.practice;
+    state.practice = false;
+    steps.forEach((step, k) => {
+      const section = element("section");
+      section.appendChild(element("h2", step.caption));
+      if (step.does) section.appendChild(element("p", step.does, "does"));
+      const pair = element("div", null, "pair");
+      const box = element("div", null, "graph-box");
+      box.appendChild(graph(k, false));
+      pair.appendChild(plainTable(k));
+      pair.appendChild(box);
+      section.appendChild(pair);
+      all.appendChild(section);
+    });
+    state.practice = practice;
+  }
+
+  // --- Start -------------------------------------------------------------------------
+
+  function start() {
+    document.documentElement.style.setProperty("--highlight", data.colour);
+    document.getElementById("title").textContent = data.title;
+    const facts = document.getElementById("facts");
+    for (const [key, value] of [["Algorithm", data.algorithm], ["Semiring", data.semiring], ["Matrix", data.matrix]]) {
+      facts.appendChild(element("dt", t(key)));
+      facts.appendChild(element("dd", value));
+    }
+    document.getElementById("code-label").textContent = t("Pseudo-code");
+    document.getElementById("code").textContent = data.code;
+    document.getElementById("code-box").hidden = data.code === "";
+    document.getElementById("legend").textContent = t("marks the cells and edges that changed from the step before; an edge i → j stands for the non-zero cell in row i, column j.");
+    document.getElementById("keys").textContent = t("Keys: ← and → page through the steps.");
+    document.getElementById("previous").textContent = "\u2190 " + t("Previous step");
+    document.getElementById("next").textContent = t("Next step") + " \u2192";
+    document.getElementById("practice-label").textContent = t("Practice");
+    document.getElementById("check").textContent = t("Check");
+    document.getElementById("show").textContent = t("Show");
+    document.getElementById("rule").textContent = rule.describe();
+
+    document.getElementById("previous").addEventListener("click", () => go(state.step - 1));
+    document.getElementById("next").addEventListener("click", () => go(state.step + 1));
+    document.getElementById("check").addEventListener("click", check);
+    document.getElementById("show").addEventListener("click", show);
+    document.getElementById("practice").addEventListener("change", (event) => {
+      state.practice = event.target.checked;
+      render();
+    });
+    document.addEventListener("keydown", (event) => {
+      if (event.altKey || event.ctrlKey || event.metaKey) return;
+      // In a field the arrow keys move the caret; Enter there checks.
+      if (event.target instanceof HTMLInputElement && event.target.type === "text") {
+        if (event.key === "Enter") check();
+        return;
+      }
+      if (event.key === "ArrowLeft") go(state.step - 1);
+      else if (event.key === "ArrowRight") go(state.step + 1);
+      else return;
+      event.preventDefault();
+    });
+    window.addEventListener("beforeprint", () => {
+      buildPrint();
+      document.getElementById("code-box").open = true;
+    });
+    buildPrint();
+    render();
+  }
+
+  start();
+})();

@@ -1,0 +1,364 @@
+#include "model.lesson.h"
+
+#include "graph.draw.h"
+#include "model.algorithms.h"
+#include "model.computation.h"
+#include "model.explain.h"
+#include "model.graph.h"
+#include "model.semirings.h"
+#include "model.text.h"
+#include "prop.h"
+
+#include "lesson.css.h"
+#include "lesson.html.h"
+#include "lesson.js.h"
+
+#include <glib.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The number of characters a table cell of the page shows before its text
+// is cut; the whole text stays in the page's data for checking.
+constexpr glong _cellCharacters = 16;
+
+const char *embedded(const unsigned char *bytes) {
+  return reinterpret_cast<const char *>(bytes);
+}
+
+std::string valid_utf8(const std::string &text) {
+  if (g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr))
+    return text;
+  char *valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+  std::string result = valid;
+  g_free(valid);
+  return result;
+}
+
+std::string html_escape(const std::string &text) {
+  char *escaped = g_markup_escape_text(text.c_str(), -1);
+  std::string result = escaped;
+  g_free(escaped);
+  return result;
+}
+
+// The base64 SHA-256 digest of text, as a content security policy names an
+// inline script or style sheet it allows.
+std::string csp_hash(const std::string &text) {
+  GChecksum *checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, reinterpret_cast<const guchar *>(text.data()),
+                    static_cast<gssize>(text.size()));
+  guint8 digest[32];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(checksum, digest, &length);
+  g_checksum_free(checksum);
+  char *encoded = g_base64_encode(digest, length);
+  std::string result = std::string("'sha256-") + encoded + "'";
+  g_free(encoded);
+  return result;
+}
+
+// A JSON object written member by member.
+class JsonObject {
+public:
+  JsonObject &text(const char *key, const std::string &value) {
+    return raw(key, m_lesson_json_string(value));
+  }
+  JsonObject &number(const char *key, double value) {
+    char written[G_ASCII_DTOSTR_BUF_SIZE];
+    return raw(key, g_ascii_dtostr(written, sizeof written, value));
+  }
+  JsonObject &flag(const char *key, bool value) { return raw(key, value ? "true" : "false"); }
+  JsonObject &raw(const char *key, const std::string &json) {
+    body_ += (body_.empty() ? "" : ",") + m_lesson_json_string(key) + ":" + json;
+    return *this;
+  }
+  std::string str() const { return "{" + body_ + "}"; }
+
+private:
+  std::string body_;
+};
+
+std::string json_list(const std::vector<std::string> &items) {
+  std::string result = "[";
+  for (size_t k = 0; k < items.size(); k++)
+    result += (k > 0 ? "," : "") + items[k];
+  return result + "]";
+}
+
+std::string cell_text(const MMatrix *matrix, guint32 i, guint32 j) {
+  char *text = matrix->semiring->to_string(matrix->rows[i][j]);
+  std::string result = text != nullptr ? text : "";
+  g_free(text);
+  return result;
+}
+
+// The words of the page, English keys with the language file's texts.  The
+// page's script looks its words up here.
+std::string words() {
+  static const char *const keys[][2] = {
+      {"Algorithm", _T("Algorithm")},
+      {"Semiring", _T("Semiring")},
+      {"Matrix", _T("Matrix")},
+      {"Pseudo-code", _T("Pseudo-code")},
+      {"Previous step", _T("Previous step")},
+      {"Next step", _T("Next step")},
+      {"Step %1 of %2: %3", _T("Step %1 of %2: %3")},
+      {"Practice", _T("Practice")},
+      {"Check", _T("Check")},
+      {"Show", _T("Show")},
+      {"Row %1, column %2", _T("Row %1, column %2")},
+      {"Row %1, column %2: %3", _T("Row %1, column %2: %3")},
+      {"changed", _T("changed")},
+      {"%1 of %2 right", _T("%1 of %2 right")},
+      {"Score: %1 of %2 cells right in %3 checked steps",
+       _T("Score: %1 of %2 cells right in %3 checked steps")},
+      {"right", _T("right")},
+      {"wrong", _T("wrong")},
+      {"not read: %1", _T("not read: %1")},
+      {"no answer", _T("no answer")},
+      {"Why is %1 %2?", _T("Why is %1 %2?")},
+      {"Click a cell to see how its step made it.",
+       _T("Click a cell to see how its step made it.")},
+      {"The initial matrix: nothing to compute yet.",
+       _T("The initial matrix: nothing to compute yet.")},
+      {"Type the cells of this step, then press Check.",
+       _T("Type the cells of this step, then press Check.")},
+      {"This step is hidden until it is checked or shown.",
+       _T("This step is hidden until it is checked or shown.")},
+      {"Graph of %1", _T("Graph of %1")},
+      {"Table of %1", _T("Table of %1")},
+      {"%1 characters", _T("%1 characters")},
+      {"Answers are read as the semiring reads a cell: a whole number or a fraction "
+       "such as 3/4, compared by value, so 2/4 equals 1/2.",
+       _T("Answers are read as the semiring reads a cell: a whole number or a fraction "
+          "such as 3/4, compared by value, so 2/4 equals 1/2.")},
+      {"Only values from 0 to 1.", _T("Only values from 0 to 1.")},
+      {"No negative values.", _T("No negative values.")},
+      {"Also %1, written exactly so.", _T("Also %1, written exactly so.")},
+      {"Answers are 0 or 1.", _T("Answers are 0 or 1.")},
+      {"Answers are word expressions, compared by their text with blanks ignored.",
+       _T("Answers are word expressions, compared by their text with blanks ignored.")},
+      {"Answers are compared by their text with blanks ignored.",
+       _T("Answers are compared by their text with blanks ignored.")},
+      {"Blanks at the end are ignored; any other text that is not read whole is refused.",
+       _T("Blanks at the end are ignored; any other text that is not read whole is refused.")},
+      {"marks the cells and edges that changed from the step before; an edge i → j stands "
+       "for the non-zero cell in row i, column j.",
+       _T("marks the cells and edges that changed from the step before; an edge i → j "
+          "stands for the non-zero cell in row i, column j.")},
+      {"Keys: ← and → page through the steps.", _T("Keys: ← and → page through the steps.")},
+      {"(empty matrix)", _T("(empty matrix)")},
+  };
+  JsonObject object;
+  for (const auto &pair : keys)
+    object.text(pair[0], pair[1]);
+  return object.str();
+}
+
+// One step: its caption, what it did, its cells (whole), which changed, its
+// graph's edges and, from step 1 on, every cell's explanation and path.
+std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t step) {
+  const MMatrix *matrix = lesson.steps[step];
+  const MMatrix *previous = step > 0 ? lesson.steps[step - 1] : nullptr;
+  const guint32 size = matrix->size;
+  std::vector<std::string> rows, changed, explained, paths;
+  for (guint32 i = 0; i < size; i++) {
+    std::vector<std::string> row, row_changed, row_explained, row_paths;
+    for (guint32 j = 0; j < size; j++) {
+      row.push_back(m_lesson_json_string(cell_text(matrix, i, j)));
+      if (step == 0) {
+        row_changed.push_back("0");
+        continue;
+      }
+      // The explanation knows whether the cell differs from the step before.
+      const MExplanation explanation = explainer.explain(step, i, j);
+      row_changed.push_back(explanation.changed ? "1" : "0");
+      row_explained.push_back(m_lesson_json_string(explanation.text()));
+      const MPathWitness path = explainer.path(step, i, j);
+      std::vector<std::string> nodes;
+      for (uint32_t node : path.nodes)
+        nodes.push_back(std::to_string(node));
+      row_paths.push_back(
+          JsonObject()
+              .text("text", path.text())
+              .raw("nodes", json_list(path.found ? nodes : std::vector<std::string>{}))
+              .str());
+    }
+    rows.push_back(json_list(row));
+    changed.push_back(json_list(row_changed));
+    if (step > 0) {
+      explained.push_back(json_list(row_explained));
+      paths.push_back(json_list(row_paths));
+    }
+  }
+  const MGraph graph = m_graph_from_matrix(matrix, previous, lesson.captions[step]);
+  std::vector<std::string> edges;
+  for (const MGraphEdge &edge : graph.edges)
+    edges.push_back(JsonObject()
+                        .number("from", edge.from)
+                        .number("to", edge.to)
+                        .text("label", edge.label)
+                        .flag("changed", edge.changed)
+                        .str());
+  return JsonObject()
+      .text("caption", lesson.captions[step])
+      .text("does", step > 0 ? explainer.step_phrase(step) : "")
+      .raw("cells", json_list(rows))
+      .raw("changed", json_list(changed))
+      .raw("explained", json_list(explained))
+      .raw("paths", json_list(paths))
+      .raw("edges", json_list(edges))
+      .str();
+}
+
+// Where the nodes stand, in the unit square: the layout of the last step's
+// graph, which holds the most edges, kept for every step so that nodes do not
+// move while the student pages.
+std::string layout_json(const MLesson &lesson) {
+  if (lesson.steps.empty())
+    return "[]";
+  const size_t last = lesson.steps.size() - 1;
+  const MGraph graph = m_graph_from_matrix(lesson.steps[last], nullptr, lesson.captions[last]);
+  const MGraphLayout layout = m_graph_force_layout(graph);
+  std::vector<std::string> nodes;
+  for (size_t k = 0; k < layout.x.size(); k++)
+    nodes.push_back(JsonObject().number("x", layout.x[k]).number("y", layout.y[k]).str());
+  return json_list(nodes);
+}
+
+// The highlight colour of the settings as "#rrggbb"; only hexadecimal
+// digits reach the page, whatever the setting holds.
+std::string highlight_colour() {
+  const GraphColour fallback = graph_parse_colour(PROP_DEFAULT_HIGHLIGHT_COLOR, GraphColour{});
+  const GraphColour colour = graph_parse_colour(prop_get_matrix_highlight_color(), fallback);
+  char hex[8];
+  g_snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<unsigned>(std::lround(colour.red * 255)),
+             static_cast<unsigned>(std::lround(colour.green * 255)),
+             static_cast<unsigned>(std::lround(colour.blue * 255)));
+  return hex;
+}
+
+std::string data_json(const MLesson &lesson) {
+  std::string problem;
+  auto updates = m_updates_for_algorithm(lesson.algorithm, &problem);
+  MExplainer explainer(updates.get(), m_notation_for_semiring(lesson.semiring), lesson.steps);
+  std::vector<std::string> steps;
+  for (size_t k = 0; k < lesson.steps.size(); k++)
+    steps.push_back(step_json(lesson, explainer, k));
+  const char *algorithm = lesson.algorithm->name != nullptr ? lesson.algorithm->name : "";
+  const char *semiring = lesson.semiring->name != nullptr ? lesson.semiring->name : "";
+  return JsonObject()
+      .text("title",
+            std::string(algorithm) + " " + _T("over") + " " + semiring + ": " + lesson.matrix_name)
+      .text("algorithm", algorithm)
+      .text("semiring", semiring)
+      .text("semiringId", lesson.semiring->id != nullptr ? lesson.semiring->id : "")
+      .text("matrix", lesson.matrix_name)
+      .text("code", lesson.algorithm->code != nullptr ? lesson.algorithm->code : "")
+      .text("colour", highlight_colour())
+      .number("cellCharacters", _cellCharacters)
+      .number("tooltipCharacters", M_TEXT_TOOLTIP_CHARACTERS)
+      .raw("words", words())
+      .raw("nodes", layout_json(lesson))
+      .raw("steps", json_list(steps))
+      .str();
+}
+
+// The page made from its skeleton: every marker "@NAME@" of the skeleton is
+// replaced by its text in one pass, so that a marker inside a replacement
+// (a cell text, say) stays as it is.
+std::string fill(const std::string &skeleton,
+                 const std::vector<std::pair<std::string, std::string>> &texts) {
+  std::string page;
+  size_t done = 0;
+  for (size_t at = skeleton.find('@'); at != std::string::npos; at = skeleton.find('@', at + 1)) {
+    for (const auto &[name, text] : texts) {
+      const std::string marker = "@" + name + "@";
+      if (skeleton.compare(at, marker.size(), marker) != 0)
+        continue;
+      page += skeleton.substr(done, at - done) + text;
+      done = at + marker.size();
+      at = done - 1;
+      break;
+    }
+  }
+  return page + skeleton.substr(done);
+}
+
+} // namespace
+
+bool m_lesson_of_computation(MLesson *lesson) {
+  MAlgorithm *algorithm = m_algorithms_get_selected();
+  MSemiring *semiring = m_semirings_get_selected();
+  const guint length = m_computation_length();
+  if (m_computation_get_last() != M_COMPUTATION_ALL_STEPS || algorithm == nullptr ||
+      semiring == nullptr || length == 0)
+    return false;
+  MLesson made;
+  made.algorithm = algorithm;
+  made.semiring = semiring;
+  for (guint k = 0; k < length; k++) {
+    made.steps.push_back(m_computation_get(k));
+    char *caption = m_computation_get_caption(static_cast<gint32>(k));
+    made.captions.push_back(caption);
+    g_free(caption);
+  }
+  const MMatrix *initial = made.steps[0];
+  made.matrix_name = initial->name != nullptr ? initial->name : "";
+  *lesson = std::move(made);
+  return true;
+}
+
+std::string m_lesson_json_string(const std::string &text) {
+  const std::string valid = valid_utf8(text);
+  std::string result = "\"";
+  for (size_t k = 0; k < valid.size(); k++) {
+    const unsigned char c = static_cast<unsigned char>(valid[k]);
+    // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
+    const bool separator = c == 0xE2 && k + 2 < valid.size() &&
+                           static_cast<unsigned char>(valid[k + 1]) == 0x80 &&
+                           (static_cast<unsigned char>(valid[k + 2]) & 0xFE) == 0xA8;
+    char escaped[8];
+    if (c == '"' || c == '\\') {
+      result += '\\';
+      result += static_cast<char>(c);
+    } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+      g_snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      result += escaped;
+    } else if (separator) {
+      g_snprintf(escaped, sizeof escaped, "\\u%04x",
+                 static_cast<unsigned>(0x2028 + (valid[k + 2] & 1)));
+      result += escaped;
+      k += 2;
+    } else {
+      result += static_cast<char>(c);
+    }
+  }
+  return result + "\"";
+}
+
+std::string m_lesson_page(const MLesson &lesson) {
+  const std::string style = embedded(lesson_css);
+  const std::string script = embedded(lesson_js);
+  const std::string algorithm = lesson.algorithm->name != nullptr ? lesson.algorithm->name : "";
+  // No other source may give the page a script, a style sheet or anything
+  // from the network: only the page's own script and style sheet, by their
+  // digests, are allowed.
+  const std::string policy =
+      "default-src 'none'; style-src " + csp_hash(style) + "; script-src " + csp_hash(script);
+  return fill(embedded(lesson_html),
+              {// The page's language as an HTML language code: a language
+               // file gives its own under the key "en".
+               {"LANGUAGE", html_escape(_T("en"))},
+               {"POLICY", policy},
+               {"TITLE", html_escape(valid_utf8(algorithm + ": " + lesson.matrix_name))},
+               {"STYLE", style},
+               {"DATA", data_json(lesson)},
+               {"SCRIPT", script}});
+}

@@ -1,0 +1,318 @@
+// Drives lesson pages in headless Chromium like a student: real key presses
+// and clicks (Chromium's input events), no network.  Arguments: the Chromium
+// program and the directory holding roads.html (a shortest-distance lesson
+// made by quorlane-cli) and hostile.html (every text hostile).  With
+// QUORLANE_SCREENSHOT_DIR set, screenshots of the page at desktop and phone
+// width are written there.
+import assert from "node:assert/strict";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import puppeteer from "puppeteer-core";
+
+const [chromium, pages] = process.argv.slice(2);
+const screenshots = process.env.QUORLANE_SCREENSHOT_DIR;
+
+const browser = await puppeteer.launch({
+  executablePath: chromium,
+  headless: true,
+  // The tests run as root in CI, where Chromium's sandbox cannot start.
+  args: ["--no-sandbox", "--disable-gpu", "--no-first-run"],
+});
+
+let failed = 0;
+async function check(name, body) {
+  try {
+    await body();
+    console.log(`ok: ${name}`);
+  } catch (error) {
+    failed++;
+    console.log(`FAILED: ${name}\n${error.stack}`);
+  }
+}
+
+// A page opened offline: every request that is not the file itself is
+// refused and remembered, and so is every message the page logs as an
+// error (a refused script or style shows up there).
+async function open(file, viewport = { width: 1280, height: 900 }) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  const url = pathToFileURL(path.join(pages, file)).href;
+  const outside = [];
+  const errors = [];
+  await page.setRequestInterception(true);
+  page.on("request", (request) => {
+    if (request.url() === url) return request.continue();
+    outside.push(request.url());
+    return request.abort();
+  });
+  page.on("console", (message) => {
+    if (message.type() === "error") errors.push(message.text());
+  });
+  page.on("pageerror", (error) => errors.push(String(error)));
+  page.on("dialog", (dialog) => {
+    errors.push("dialog: " + dialog.message());
+    return dialog.dismiss();
+  });
+  await page.goto(url, { waitUntil: "load" });
+  const data = await page.evaluate(() => JSON.parse(document.getElementById("lesson-data").textContent));
+  return { page, data, outside, errors };
+}
+
+const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
+const position = (page) => text(page, "#position");
+const cell = (i, j) => `#grid [data-row="${i}"][data-column="${j}"]`;
+
+// The same value written another way: n/d doubled to 2n/2d; the special
+// element as it is.
+function otherForm(value) {
+  const match = /^(-?)(\d+)(?:\/(\d+))?$/.exec(value);
+  if (!match) return value;
+  return `${match[1]}${2n * BigInt(match[2])}/${2n * BigInt(match[3] || "1")}`;
+}
+
+const roads = await open("roads.html");
+const last = roads.data.steps.length - 1;
+
+await check("paging with the arrow keys and the buttons", async () => {
+  const { page } = roads;
+  assert.equal(await page.$eval("#position", (e) => e.getAttribute("aria-live")), "polite");
+  assert.match(await position(page), new RegExp(`^Step 0 of ${last}: Initial matrix`));
+  assert.equal(await page.$eval("#previous", (e) => e.disabled), true);
+  await page.keyboard.press("ArrowRight");
+  assert.match(await position(page), new RegExp(`^Step 1 of ${last}: 1\\. step`));
+  await page.click("#next");
+  assert.match(await position(page), /^Step 2 of/);
+  // The focus is on the button now; the keys still page.
+  await page.keyboard.press("ArrowLeft");
+  assert.match(await position(page), /^Step 1 of/);
+  await page.click("#previous");
+  assert.match(await position(page), /^Step 0 of/);
+  await page.keyboard.press("ArrowLeft");
+  assert.match(await position(page), /^Step 0 of/);
+  for (let k = 0; k < last; k++) await page.click("#next");
+  assert.match(await position(page), new RegExp(`^Step ${last} of ${last}: Final matrix`));
+  assert.equal(await page.$eval("#next", (e) => e.disabled), true);
+  await page.keyboard.press("ArrowRight");
+  assert.match(await position(page), new RegExp(`^Step ${last} of`));
+  // The table and the graph show the step, changed cells highlighted.
+  const shown = await page.$$eval("#grid td", (tds) => tds.map((td) => [td.textContent, td.classList.contains("changed")]));
+  const step = roads.data.steps[last];
+  assert.deepEqual(shown, step.cells.flatMap((row, i) => row.map((value, j) => [value, step.changed[i][j] === 1])));
+  assert.equal(await page.$$eval("#graph-box .edge", (edges) => edges.length), step.edges.length);
+});
+
+await check("a clicked cell shows its explanation and path", async () => {
+  const { page, data } = roads;
+  while (!(await position(page)).startsWith("Step 1 ")) await page.keyboard.press("ArrowLeft");
+  const step = data.steps[1];
+  const i = step.changed.findIndex((row) => row.includes(1));
+  assert.ok(i >= 0, "step 1 changes a cell");
+  const j = step.changed[i].indexOf(1);
+  await page.click(cell(i, j));
+  const explanation = await text(page, "#explain-text");
+  assert.equal(explanation, step.explained[i][j]);
+  assert.ok(explanation.includes("\u2190") && explanation.endsWith(" = " + step.cells[i][j]), explanation);
+  assert.equal(await text(page, "#path-text"), step.paths[i][j].text);
+  assert.ok(step.paths[i][j].nodes.length > 1, "a changed shortest distance has a path");
+  assert.ok((await page.$$("#graph-box .edge.path")).length > 0, "the path is drawn on the graph");
+  // By keyboard: the focus moves to the next cell, Enter explains it.
+  await page.keyboard.press("Tab");
+  await page.keyboard.press("Enter");
+  const next = j + 1 < step.cells.length ? [i, j + 1] : [i + 1, 0];
+  assert.equal(await text(page, "#explain-text"), step.explained[next[0]][next[1]]);
+});
+
+await check("practice: equal values in other forms are right, wrong and refused answers are marked", async () => {
+  const { page, data } = roads;
+  const step = data.steps[1];
+  const size = step.cells.length;
+  await page.click("#practice");
+  assert.equal(await page.$$eval("#grid input", (inputs) => inputs.length), size * size);
+  // Nothing gives the hidden step away.
+  assert.equal((await page.$$("#graph-box .edge")).length, 0);
+  assert.equal(await text(page, "#explain-text"), "");
+  assert.equal(await page.$$eval("#grid td", (tds) => tds.map((td) => td.textContent).join("")), "");
+  assert.match(await text(page, "#rule"), /2\/4 equals 1\/2.*-oo/);
+  // One cell wrong by one, one refused (no negative distances), one with
+  // blanks at its end; every other cell in another form.
+  const numbers = [];
+  step.cells.forEach((row, i) => row.forEach((value, j) => /^\d+$/.test(value) && numbers.push([i, j])));
+  const [wrong, refused, blank] = numbers;
+  for (let i = 0; i < size; i++)
+    for (let j = 0; j < size; j++) {
+      const value = step.cells[i][j];
+      let answer = otherForm(value);
+      if (i === wrong[0] && j === wrong[1]) answer = String(BigInt(value) + 1n);
+      if (i === refused[0] && j === refused[1]) answer = "-" + value;
+      if (i === blank[0] && j === blank[1]) answer = value + "  ";
+      await page.click(cell(i, j));
+      await page.keyboard.type(answer);
+    }
+  await page.click("#check");
+  assert.equal(await text(page, "#result"), `${size * size - 2} of ${size * size} right`);
+  const marks = await page.$$eval("#grid td", (tds) => tds.map((td) => [td.className, td.querySelector(".mark")?.textContent, td.title]));
+  const at = ([i, j]) => marks[i * size + j];
+  assert.deepEqual(at(wrong), ["wrong", "\u2717 wrong", "wrong"]);
+  assert.equal(at(refused)[0], "wrong");
+  assert.equal(at(refused)[1], `\u2717 not read: -${step.cells[refused[0]][refused[1]]}`);
+  assert.deepEqual(at(blank), ["right", "\u2713 right", "right"]);
+  assert.equal(marks.filter((m) => m[0] === "right").length, size * size - 2);
+  assert.equal(await text(page, "#score"), `Score: ${size * size - 2} of ${size * size} cells right in 1 checked steps`);
+  // A wrong cell's explanation is offered after the check.
+  const offers = await page.$$("#wrong-cells button");
+  assert.equal(offers.length, 2);
+  await offers[0].click();
+  assert.equal(await text(page, "#explain-text"), step.explained[wrong[0]][wrong[1]]);
+  // Show reveals the step.
+  await page.click("#show");
+  assert.equal(await page.$$eval("#grid input", (inputs) => inputs.length), 0);
+  assert.equal(await text(page, cell(0, 1)), step.cells[0][1]);
+  assert.equal((await page.$$("#graph-box .edge")).length, step.edges.length);
+  // Enter in a field checks the next step; the score counts both steps.
+  await page.keyboard.press("ArrowRight");
+  assert.match(await position(page), /^Step 2 of/);
+  await page.click(cell(0, 0));
+  await page.keyboard.type(otherForm(data.steps[2].cells[0][0]));
+  await page.keyboard.press("Enter");
+  assert.equal(await text(page, "#result"), `1 of ${size * size} right`);
+  assert.equal(await text(page, "#score"), `Score: ${size * size - 1} of ${2 * size * size} cells right in 2 checked steps`);
+  await page.click("#practice");
+  assert.equal(await text(page, cell(0, 0)), data.steps[2].cells[0][0]);
+});
+
+// Answers typed into one cell of the first step of a lesson, each checked
+// with Enter: [row, column, typed text, verdict], the verdict "right",
+// "wrong" or "refused" (not read whole by the semiring's grammar).
+const answerCases = {
+  // Cell (1,1) is 1 and (1,2) is 9/10.
+  "Reliability.probability.html": [
+    [0, 1, "18/20", "right"], [0, 1, "+9/10", "right"], [0, 1, "9/10  ", "right"],
+    [0, 0, "2/2", "right"], [0, 1, "1/2", "wrong"], [0, 1, "9/10x", "refused"],
+    [0, 1, "9/10 x", "refused"], [0, 1, " 9/10", "refused"], [0, 1, "0.9", "refused"],
+    [0, 1, "-9/10", "refused"], [0, 1, "3/2", "refused"], [0, 1, "9/0", "refused"],
+    [0, 1, "9/", "refused"],
+  ],
+  // Cell (1,1) is oo and (1,3) is 5.
+  "Pipes.capacity.html": [
+    [0, 0, "oo", "right"], [0, 0, "oo ", "refused"], [0, 0, "OO", "refused"], [0, 0, "5", "wrong"],
+    [0, 2, "10/2", "right"], [0, 2, "-5", "refused"], [0, 2, "oo", "wrong"],
+  ],
+  // Cell (1,1) is 2 and (1,2) is 1/2.
+  "System.invert.html": [
+    [0, 1, "2/4", "right"], [0, 1, "-1/-2", "refused"], [0, 1, "u", "wrong"], [0, 1, "u ", "refused"],
+    [0, 0, "4/2", "right"], [0, 0, "-2", "wrong"],
+  ],
+  // Cell (1,1) is 1.
+  "Reachability.boolean.html": [
+    [0, 0, "1", "right"], [0, 0, "1  ", "right"], [0, 0, "0", "wrong"], [0, 0, "10", "refused"],
+    [0, 0, "+1", "refused"], [0, 0, "true", "refused"],
+  ],
+  // Cell (1,1) is E and (3,2) is aa.
+  "Automaton.lexorin.html": [
+    [0, 0, "E", "right"], [2, 1, "a a", "right"], [2, 1, " aa ", "right"], [2, 1, "a", "wrong"],
+    [2, 1, "(aa)", "wrong"],
+  ],
+};
+
+await check("answers are read by each semiring's grammar and compared exactly", async () => {
+  for (const [file, cases] of Object.entries(answerCases)) {
+    const { page, data } = await open(file);
+    await page.keyboard.press("ArrowRight");
+    await page.click("#practice");
+    for (const [i, j, typed, expected] of cases) {
+      await page.click(cell(i, j));
+      await page.keyboard.down("Control");
+      await page.keyboard.press("KeyA");
+      await page.keyboard.up("Control");
+      await page.keyboard.press("Backspace");
+      await page.keyboard.type(typed);
+      await page.keyboard.press("Enter");
+      const mark = await page.$eval(`#grid tr:nth-child(${i + 2}) td:nth-of-type(${j + 1}) .mark`, (e) => e.textContent);
+      const verdict = mark.startsWith("\u2713") ? "right" : mark.includes("not read") ? "refused" : "wrong";
+      assert.equal(verdict, expected, `${file}: '${typed}' for (${i + 1},${j + 1}) = '${data.steps[1].cells[i][j]}' (${mark})`);
+    }
+    await page.close();
+  }
+});
+
+await check("the page asks for nothing outside itself and logs no error", async () => {
+  assert.deepEqual(roads.outside, []);
+  assert.deepEqual(roads.errors, []);
+});
+
+await check("print shows every step", async () => {
+  const { page } = roads;
+  await page.emulateMediaType("print");
+  assert.equal(await page.$eval("main", (e) => getComputedStyle(e).display), "none");
+  assert.equal(await page.$$eval("#all-steps section", (s) => s.filter((e) => e.offsetHeight > 0).length), last + 1);
+  await page.emulateMediaType("screen");
+});
+
+await check("hostile texts are shown as text and never run", async () => {
+  const hostile = await open("hostile.html");
+  const { page, data } = hostile;
+  const texts = data.steps[0].cells.flat();
+  assert.ok(texts.some((t) => t.includes("<script>")) && texts.some((t) => t.includes("</svg>")));
+  const ran = () => page.evaluate(() => window.ran);
+  assert.equal(await ran(), undefined);
+  assert.equal(await text(page, "h1"), data.title);
+  assert.equal(await page.$$eval("dd", (dds) => dds[2].textContent), "<svg onload=\"window.ran = 7\">");
+  assert.equal(await page.$$eval("script", (s) => s.length), 2);
+  assert.equal(await page.$$eval("img, b, i, u, x", (e) => e.length), 0);
+  assert.deepEqual(await page.$$eval("#grid button", (b) => b.map((e) => e.title)), texts);
+  // Long texts are shown cut, with their length; the tooltip holds them whole.
+  const shownCut = (t) => (Array.from(t).length <= 16 ? t : Array.from(t).slice(0, 16).join("") + `\u2026 (${Array.from(t).length} characters)`);
+  assert.deepEqual(await page.$$eval("#grid button", (b) => b.map((e) => e.textContent)), texts.map(shownCut));
+  assert.deepEqual(await page.$$eval("#graph-box .edge-label", (l) => l.map((e) => e.textContent)), data.steps[0].edges.map((e) => e.label));
+  await page.keyboard.press("ArrowRight");
+  assert.match(await position(page), /<\/script>$/);
+  await page.click(cell(0, 0));
+  assert.ok((await text(page, "#explain-text")).includes(data.steps[1].cells[0][0]));
+  await page.click("#practice");
+  await page.click(cell(0, 0));
+  await page.keyboard.type(data.steps[1].cells[0][0].replace(/ /g, "   "));
+  await page.click("#check");
+  assert.equal(await text(page, "#result"), "1 of 9 right");
+  assert.match(await text(page, "#rule"), /compared by their text with blanks ignored/);
+  assert.equal(await ran(), undefined);
+  assert.deepEqual(hostile.outside, []);
+  assert.deepEqual(hostile.errors, []);
+});
+
+if (screenshots) {
+  await check("screenshots", async () => {
+    for (const [name, viewport] of [
+      ["lesson-desktop.png", { width: 1200, height: 860 }],
+      ["lesson-phone.png", { width: 390, height: 844, deviceScaleFactor: 2 }],
+    ]) {
+      const { page, data } = await open("roads.html", viewport);
+      await page.keyboard.press("ArrowRight");
+      await page.keyboard.press("ArrowRight");
+      const step = data.steps[2];
+      const i = step.changed.findIndex((row) => row.includes(1));
+      await page.click(cell(i, step.changed[i].indexOf(1)));
+      await page.screenshot({ path: path.join(screenshots, name), fullPage: true });
+      await page.close();
+    }
+    // Practice, checked: two cells of the second step typed wrong.
+    const { page, data } = await open("roads.html", { width: 1200, height: 860 });
+    await page.keyboard.press("ArrowRight");
+    await page.click("#practice");
+    const step = data.steps[1];
+    for (let i = 0; i < step.cells.length; i++)
+      for (let j = 0; j < step.cells.length; j++) {
+        await page.click(cell(i, j));
+        await page.keyboard.type(i === 3 && j === 1 ? "17" : i === 1 && j === 3 ? "-15" : otherForm(step.cells[i][j]));
+      }
+    await page.click("#check");
+    await page.mouse.move(0, 0);
+    await page.screenshot({ path: path.join(screenshots, "lesson-practice.png"), fullPage: true });
+    await page.close();
+  });
+}
+
+await browser.close();
+if (failed > 0) {
+  console.log(`${failed} check(s) failed`);
+  process.exit(1);
+}

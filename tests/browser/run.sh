@@ -1,0 +1,28 @@
+#!/bin/sh
+# Makes lesson pages with quorlane-cli and drives them in headless Chromium
+# (lesson.test.mjs).  Exit status 77 (skipped) when Chromium is not installed.
+# Usage: run.sh QUORLANE_CLI HOSTILE_PAGE_MAKER EXAMPLES_DIR OUTPUT_DIR
+set -eu
+cli=$1
+hostile=$2
+examples=$3
+out=$4
+here=$(cd "$(dirname "$0")" && pwd)
+chromium=${CHROMIUM:-$(command -v chromium || true)}
+if [ -z "$chromium" ]; then
+  echo "SKIPPED: chromium is not installed (tools/setup.sh installs it)"
+  exit 77
+fi
+if [ ! -d "$here/node_modules/puppeteer-core" ]; then
+  echo "tests/browser/node_modules is missing: tools/setup.sh installs it (npm ci)" >&2
+  exit 1
+fi
+mkdir -p "$out"
+"$cli" compute --steps --format lesson pelvast frimmel "$examples/Roads.frimmel.matrix" >"$out/roads.html"
+for example in Reliability.probability Pipes.capacity System.invert Reachability.boolean \
+  Automaton.lexorin; do
+  "$cli" compute --steps --format lesson pelvast "${example#*.}" "$examples/$example.matrix" \
+    >"$out/$example.html"
+done
+"$hostile" >"$out/hostile.html"
+exec node "$here/lesson.test.mjs" "$chromium" "$out"
