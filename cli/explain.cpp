@@ -8,9 +8,11 @@
 
 #include "import.h"
 #include "model.algorithms.h"
+#include "model.computation.h"
 #include "model.explain.h"
 #include "model.h"
 #include "model.matrix.h"
+#include "model.plugins.h"
 #include "model.semirings.h"
 #include "prop.h"
 
@@ -54,11 +56,7 @@ struct Options {
   std::string max_size;
 };
 
-int usage_error(const std::string &message) {
-  fprintf(stderr, "quorlane-cli explain: %s\n", message.c_str());
-  fprintf(stderr, "Try 'quorlane-cli explain --help'.\n");
-  return EXIT_USAGE;
-}
+constexpr Usage _explainUsage = {"quorlane-cli explain", "quorlane-cli explain --help"};
 
 // A whole number of at most six digits, or -1.
 long whole_number(const std::string &text) {
@@ -67,65 +65,62 @@ long whole_number(const std::string &text) {
   return strtol(text.c_str(), nullptr, 10);
 }
 
-bool option_value(const std::string &argument, const std::string &name, int &i, int argc,
-                  char **argv, std::string &value, bool &missing) {
-  if (argument == name) {
-    missing = i + 1 >= argc;
-    if (!missing)
-      value = argv[++i];
-    return true;
+// Reads one option at argv[i]; -1 when it was read, otherwise the exit
+// status (after --help, or a usage error).
+int parse_option(int argc, char **argv, int &i, Options &options) {
+  const std::string argument = argv[i];
+  if (argument == "--help" || argument == "-h") {
+    fputs(_usage, stdout);
+    return EXIT_OK;
   }
-  if (argument.rfind(name + "=", 0) != 0)
-    return false;
-  value = argument.substr(name.size() + 1);
-  return true;
+  if (argument == "--path" || argument == "--every-cell") {
+    (argument == "--path" ? options.path : options.every) = true;
+    return -1;
+  }
+  std::string value;
+  OptionMatch found = OptionMatch::No;
+  if ((found = option_value(argc, argv, i, "--format", value)) != OptionMatch::No) {
+    if (found == OptionMatch::Missing || (value != "text" && value != "json"))
+      return usage_error(_explainUsage, "--format takes text or json");
+    options.json = value == "json";
+    return -1;
+  }
+  if ((found = option_value(argc, argv, i, "--step", value)) != OptionMatch::No) {
+    if (found == OptionMatch::Missing || (value != "final" && whole_number(value) < 1))
+      return usage_error(_explainUsage, "--step takes a step number from 1, or final");
+    options.step = value;
+    return -1;
+  }
+  if ((found = option_value(argc, argv, i, "--cell", value)) != OptionMatch::No) {
+    const size_t comma = found == OptionMatch::Missing ? std::string::npos : value.find(',');
+    if (comma == std::string::npos)
+      return usage_error(_explainUsage, "--cell takes ROW,COLUMN, counted from 1");
+    options.row = whole_number(value.substr(0, comma));
+    options.column = whole_number(value.substr(comma + 1));
+    if (options.row < 1 || options.column < 1)
+      return usage_error(_explainUsage,
+                         "--cell takes ROW,COLUMN, counted from 1, not '" + value + "'");
+    return -1;
+  }
+  if ((found = option_value(argc, argv, i, "--max-size", value)) != OptionMatch::No)
+    return read_max_size(_explainUsage, found, value, options.max_size);
+  return usage_error(_explainUsage, "unknown option '" + argument + "'");
 }
 
 // Returns -1 when parsing succeeded, otherwise the exit status.
 int parse(int argc, char **argv, Options &options) {
-  bool options_end = false;
-  for (int i = 2; i < argc; i++) {
-    std::string argument = argv[i], value;
-    bool missing = false;
-    if (options_end || argument.empty() || argument[0] != '-') {
-      options.arguments.push_back(argument);
-    } else if (argument == "--") {
-      options_end = true;
-    } else if (argument == "--help" || argument == "-h") {
-      fputs(_usage, stdout);
-      return EXIT_OK;
-    } else if (argument == "--path") {
-      options.path = true;
-    } else if (argument == "--every-cell") {
-      options.every = true;
-    } else if (option_value(argument, "--format", i, argc, argv, value, missing)) {
-      if (missing || (value != "text" && value != "json"))
-        return usage_error("--format takes text or json");
-      options.json = value == "json";
-    } else if (option_value(argument, "--step", i, argc, argv, value, missing)) {
-      if (missing || (value != "final" && whole_number(value) < 1))
-        return usage_error("--step takes a step number from 1, or final");
-      options.step = value;
-    } else if (option_value(argument, "--cell", i, argc, argv, value, missing)) {
-      const size_t comma = missing ? std::string::npos : value.find(',');
-      if (comma == std::string::npos)
-        return usage_error("--cell takes ROW,COLUMN, counted from 1");
-      options.row = whole_number(value.substr(0, comma));
-      options.column = whole_number(value.substr(comma + 1));
-      if (options.row < 1 || options.column < 1)
-        return usage_error("--cell takes ROW,COLUMN, counted from 1, not '" + value + "'");
-    } else if (option_value(argument, "--max-size", i, argc, argv, value, missing)) {
-      if (missing || whole_number(value) < 0)
-        return usage_error("--max-size takes a whole number");
-      options.max_size = value;
-    } else {
-      return usage_error("unknown option '" + argument + "'");
-    }
-  }
+  const int status = read_arguments(
+      argc, argv, 2, [&](int &i) { return parse_option(argc, argv, i, options); },
+      [&](const std::string &operand) {
+        options.arguments.push_back(operand);
+        return -1;
+      });
+  if (status >= 0)
+    return status;
   if (options.arguments.size() != 3)
-    return usage_error("'explain' needs ALGORITHM SEMIRING MATRIX_FILE");
+    return usage_error(_explainUsage, "'explain' needs ALGORITHM SEMIRING MATRIX_FILE");
   if (options.step.empty())
-    return usage_error("--step K is needed");
+    return usage_error(_explainUsage, "--step K is needed");
   return -1;
 }
 
@@ -148,39 +143,13 @@ public:
   Core &operator=(const Core &) = delete;
 };
 
-// The matrices of a step-wise run, the initial matrix first; owns them.
-//
-// To be replaced by the core's computation entry that returns all steps:
-// this small runner calls the plug-in as the computation does.
-class Steps {
-public:
-  Steps(MAlgorithm *algorithm, MMatrix *initial) {
-    matrices_.push_back(initial);
-    algorithm->prepare(initial);
-    for (int more = 1; more != 0;) {
-      MMatrix *step = m_matrix_new();
-      more = algorithm->compute_next_step(step);
-      matrices_.push_back(step);
-    }
-  }
-  ~Steps() {
-    for (MMatrix *m : matrices_)
-      m_matrix_free(m);
-  }
-  Steps(const Steps &) = delete;
-  Steps &operator=(const Steps &) = delete;
-  const std::vector<MMatrix *> &all() const { return matrices_; }
-
-private:
-  std::vector<MMatrix *> matrices_;
-};
-
-// The caption of step k of a run whose last step is last, as the window
-// writes it.  To be replaced with the computation entry's captions.
-std::string caption(size_t k, size_t last) {
-  if (k == last)
-    return _T("Final matrix");
-  return std::to_string(k) + ". " + _T("step");
+// The caption of position k of a run of count matrices, as the window
+// writes it.
+std::string caption(size_t k, size_t count) {
+  char *text = m_computation_caption(static_cast<guint>(k), static_cast<guint>(count));
+  std::string caption = text;
+  g_free(text);
+  return caption;
 }
 
 std::string json_string(const std::string &text) {
@@ -236,28 +205,28 @@ std::string cell_json(const MExplanation &e, const MPathWitness *w, uint32_t row
   return text + "}";
 }
 
-// Finds and selects the algorithm and the semiring; 0 or the exit status.
-int select_plugins(const std::string &algorithm_id, const std::string &semiring_id) {
-  const int algorithm = find_algorithm(algorithm_id);
-  if (algorithm < 0)
+// The algorithm and the semiring named; 0 or the exit status.
+int find_plugins(const std::string &algorithm_id, const std::string &semiring_id,
+                 MAlgorithm **algorithm, MSemiring **semiring) {
+  const int index = find_algorithm(algorithm_id);
+  if (index < 0 || !semiring_is_known(semiring_id))
     return EXIT_UNKNOWN;
-  if (!semiring_is_known(semiring_id))
-    return EXIT_UNKNOWN;
-  m_algorithms_select(static_cast<gint32>(algorithm));
-  for (guint i = 0; i < m_semirings_length(); i++) {
-    if (semiring_id == m_semirings_get(i)->id) {
-      m_semirings_select(static_cast<gint32>(i));
-      return 0;
-    }
+  *algorithm = m_algorithms_get(static_cast<guint>(index));
+  for (guint i = 0; i < m_semirings_all_length(); i++)
+    if (semiring_id == m_semirings_all_get(i)->id)
+      *semiring = m_semirings_all_get(i);
+  if (!m_plugins_accepts(*algorithm, semiring_id.c_str())) {
+    fprintf(stderr, "quorlane-cli: algorithm '%s' does not accept semiring '%s'\n",
+            algorithm_id.c_str(), semiring_id.c_str());
+    return EXIT_NOT_ACCEPTED;
   }
-  fprintf(stderr, "quorlane-cli: algorithm '%s' does not accept semiring '%s'\n",
-          algorithm_id.c_str(), semiring_id.c_str());
-  return EXIT_NOT_ACCEPTED;
+  return 0;
 }
 
-MMatrix *load(const std::string &path) {
+MMatrix *load(const std::string &path, MSemiring *semiring) {
   GError *error = nullptr;
-  MMatrix *matrix = m_matrix_load_checked(path.c_str(), nullptr, &error);
+  MMatrix *matrix =
+      m_matrix_load_for(path.c_str(), semiring, prop_get_max_matrix_size(), nullptr, &error);
   if (matrix == nullptr) {
     fprintf(stderr, "quorlane-cli: %s\n", error->message);
     g_error_free(error);
@@ -266,23 +235,35 @@ MMatrix *load(const std::string &path) {
 }
 
 int explain(const Options &options) {
-  int status = select_plugins(options.arguments[0], options.arguments[1]);
+  MAlgorithm *algorithm = nullptr;
+  MSemiring *semiring = nullptr;
+  int status = find_plugins(options.arguments[0], options.arguments[1], &algorithm, &semiring);
   if (status != 0)
     return status;
-  MMatrix *initial = load(options.arguments[2]);
+  MMatrixPointer initial(load(options.arguments[2], semiring));
   if (initial == nullptr)
     return EXIT_BAD_MATRIX;
-  MAlgorithm *algorithm = m_algorithms_get_selected();
-  Steps steps(algorithm, initial);
-  const size_t last = steps.all().size() - 1;
+  GError *error = nullptr;
+  const MSteps computed =
+      m_computation_run(algorithm, initial.get(), M_COMPUTATION_ALL_STEPS, &error);
+  if (computed.empty()) {
+    fprintf(stderr, "quorlane-cli: %s\n", error->message);
+    g_error_free(error);
+    return EXIT_FAILED;
+  }
+  // The initial matrix first, then every step.
+  std::vector<MMatrix *> all = {initial.get()};
+  for (const MMatrixPointer &step : computed)
+    all.push_back(step.get());
+  const size_t last = all.size() - 1;
   const size_t step =
       options.step == "final" ? last : static_cast<size_t>(whole_number(options.step));
   if (step > last) {
     fprintf(stderr, "quorlane-cli explain: there is no step %zu; the last is step %zu (%s)\n", step,
-            last, caption(last, last).c_str());
+            last, caption(last, all.size()).c_str());
     return EXIT_USAGE;
   }
-  const uint32_t size = steps.all()[step]->size;
+  const uint32_t size = all[step]->size;
   if (options.row > size || options.column > size) {
     fprintf(stderr, "quorlane-cli explain: there is no cell (%ld,%ld) in a matrix of size %u\n",
             options.row, options.column, size);
@@ -293,7 +274,7 @@ int explain(const Options &options) {
   if (!problem.empty())
     fprintf(stderr, "quorlane-cli: warning: the declared updates of '%s' cannot be read: %s\n",
             algorithm->id, problem.c_str());
-  MExplainer explainer(updates.get(), m_notation_for_semiring(initial->semiring), steps.all());
+  MExplainer explainer(updates.get(), m_notation_for_semiring(semiring), all);
 
   std::vector<std::pair<uint32_t, uint32_t>> cells;
   for (uint32_t i = 0; i < size; i++)
@@ -304,7 +285,7 @@ int explain(const Options &options) {
   std::string json;
   bool any = false;
   if (!options.json) {
-    printf("%s\n", caption(step, last).c_str());
+    printf("%s\n", caption(step, all.size()).c_str());
     if (!phrase.empty())
       printf("%s\n", phrase.c_str());
   }
@@ -328,8 +309,8 @@ int explain(const Options &options) {
   if (options.json) {
     printf("{\"algorithm\": %s, \"semiring\": %s, \"step\": %zu, \"caption\": %s, \"does\": %s,\n"
            " \"cells\": [%s%s]}\n",
-           json_string(algorithm->id).c_str(), json_string(initial->semiring->id).c_str(), step,
-           json_string(caption(step, last)).c_str(), json_string(phrase).c_str(),
+           json_string(algorithm->id).c_str(), json_string(semiring->id).c_str(), step,
+           json_string(caption(step, all.size())).c_str(), json_string(phrase).c_str(),
            json.empty() ? "" : "\n  ", json.c_str());
   } else if (!any) {
     printf("no cell changed in this step\n");
