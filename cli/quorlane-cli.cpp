@@ -23,6 +23,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -422,7 +423,10 @@ int compute(const Options &options) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+namespace {
+
+// Runs the command that argv names and returns its exit status.
+int run(int argc, char **argv) {
   if (argc > 1 && strcmp(argv[1], "import") == 0)
     return import_main(argc, argv);
   if (argc > 1 && strcmp(argv[1], "check") == 0)
@@ -435,4 +439,21 @@ int main(int argc, char **argv) {
     return status;
   Session session(argv[0], options);
   return options.command == "list" ? list_plugins() : compute(options);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const int status = run(argc, argv);
+  // Every command and format writes through standard output; a write that
+  // failed on the way (a full disk, a closed pipe) leaves the stream's error
+  // flag set even when the last flush succeeds.
+  errno = 0;
+  const bool flushed = fflush(stdout) == 0;
+  const int flush_error = errno;
+  if (flushed && !ferror(stdout))
+    return status;
+  fprintf(stderr, "quorlane-cli: the output could not be written%s%s\n",
+          flush_error != 0 ? ": " : "", flush_error != 0 ? g_strerror(flush_error) : "");
+  return status == EXIT_OK ? EXIT_FAILED : status;
 }

@@ -1076,6 +1076,48 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // quorlane-cli explain: the update of a cell with the values it read, the
+
+// Every command and format that writes to standard output fails, and says
+// so, when the output cannot be written (a full disk), whether the write
+// fails at once or only when the buffer is flushed at the end.
+TEST_F(Cli, EveryCommandFailsWhenItsOutputCannotBeWritten) {
+  const std::string roads = example("Roads.frimmel.matrix");
+  std::vector<std::vector<std::string>> commands = {
+      {"list"},
+      {"--help"},
+      {"--version"},
+      {"import", "--help"},
+      {"check", "--help"},
+      {"explain", "--help"},
+      {"check", dir.file("semirings/boolean.semiring")},
+      {"explain", "kelvor", "frimmel", roads, "--step", "2"},
+  };
+  for (const char *format : {"text", "csv", "html", "lesson", "latex", "dot", "svg"})
+    commands.push_back({"compute", "--steps", "--format", format, "kelvor", "frimmel", roads});
+  for (const auto &command : commands) {
+    std::vector<std::string> shell = {"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full",
+                                      dir.file("quorlane-cli")};
+    shell.insert(shell.end(), command.begin(), command.end());
+    std::vector<char *> argv;
+    for (auto &a : shell)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    gchar *err = nullptr;
+    gint wait_status = 0;
+    ASSERT_TRUE(g_spawn_sync(dir.path().c_str(), argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
+                             nullptr, nullptr, &err, &wait_status, nullptr));
+    const std::string said = err != nullptr ? err : "";
+    g_free(err);
+    std::string shown;
+    for (const std::string &word : command)
+      shown += word + " ";
+    EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1) << shown;
+    EXPECT_NE(said.find("quorlane-cli: the output could not be written"), std::string::npos)
+        << shown << "\n"
+        << said;
+  }
+}
+
 // path that gives it, and the step's phrase under its caption.
 TEST_F(Cli, ExplainShowsTheUpdateItsValuesAndThePath) {
   Outcome r = run({"explain", "kelvor", "frimmel", example("Roads.frimmel.matrix"), "--step", "4",
