@@ -45,13 +45,35 @@ GQuark m_xml_error_quark(void);
 #define M_XML_ERROR (m_xml_error_quark())
 
 // As m_xml_parse; on failure error (nullable) receives the reason.
+// Returns: (transfer full) (nullable).
 MXmlNode *m_xml_parse_checked(const char *path, GError **error);
+
+// Frees node (nullable) with every node below it, without recursion, so
+// that no nesting depth can exhaust the stack.  This function can't fail.
 void m_xml_free(MXmlNode *node);
+
+// The queries below take a node of a tree that is not freed yet; what they
+// return is owned by the tree and valid until m_xml_free of its root.
+
+// M_XML_ELEMENT or M_XML_TEXT.
 gint32 m_xml_get_type(MXmlNode *node);
+// Returns: (transfer none): the tag name of an element, the text of a text
+// node.
 const char *m_xml_get_name(MXmlNode *node);
+// Returns: (transfer none) (nullable): the value of the attribute of that
+// name (compared byte for byte), or none.
 const char *m_xml_get_attribute(MXmlNode *node, const char *name);
+// Returns: (transfer none) (nullable): the parent, none for the root.
 MXmlNode *m_xml_get_parent(MXmlNode *node);
+// The number of children; 0 for a text node.
 guint m_xml_get_number_of_children(MXmlNode *node);
+// Returns: (transfer none) (nullable): the child at index, none beyond the
+// last.
 MXmlNode *m_xml_get_child(MXmlNode *node, guint index);
+// Returns: (transfer none) (nullable): the first child after after (none:
+// from the start) whose name equals name with ASCII case ignored (none: any
+// child), or none when there is no such child.
 MXmlNode *m_xml_get_next_child(MXmlNode *node, const char *name, MXmlNode *after);
+// Returns: (transfer none) (nullable): the text of the first child when it
+// is a text node, otherwise none.
 const char *m_xml_get_content(MXmlNode *node);
