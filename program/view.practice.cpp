@@ -11,6 +11,7 @@
 #include "view.utils.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,15 +66,29 @@ StepPractice &_step(guint position) {
   return step;
 }
 
+// The translated text with %1, %2, ... replaced by the numbers in turn.
+// The numbers go in as text, so no translation can act as a format.
+std::string _with_numbers(const char *text, std::initializer_list<guint> numbers) {
+  std::string result = text;
+  int place = 1;
+  for (guint number : numbers) {
+    const std::string mark = "%" + std::to_string(place++);
+    const std::string value = std::to_string(number);
+    for (std::size_t at = result.find(mark); at != std::string::npos;
+         at = result.find(mark, at + value.size()))
+      result.replace(at, mark.size(), value);
+  }
+  return result;
+}
+
 void _update_score(void) {
   if (_score.steps == 0) {
     gtk_label_set_text(GTK_LABEL(_scoreLabel), "");
     return;
   }
-  char *text = g_strdup_printf(_T("Score: %u of %u cells right; steps checked: %u"), _score.right,
-                               _score.cells, _score.steps);
-  gtk_label_set_text(GTK_LABEL(_scoreLabel), text);
-  g_free(text);
+  const std::string text = _with_numbers(_T("Score: %1 of %2 cells right; steps checked: %3"),
+                                         {_score.right, _score.cells, _score.steps});
+  gtk_label_set_text(GTK_LABEL(_scoreLabel), text.c_str());
 }
 
 void _redraw_all(void) {
@@ -124,9 +139,7 @@ void _on_check_clicked(GtkButton *, gpointer) {
   }
   step.checked = true;
   _score.add_step(right, n * n);
-  char *text = g_strdup_printf(_T("%u of %u right"), right, n * n);
-  std::string result = text;
-  g_free(text);
+  std::string result = _with_numbers(_T("%1 of %2 right"), {right, n * n});
   if (right < n * n)
     result += std::string(" ") + _T("(click a wrong cell to see how the step made it)");
   gtk_label_set_text(GTK_LABEL(_resultLabel), result.c_str());
@@ -221,6 +234,7 @@ GtkWidget *_button(const char *label, const char *tooltip, GCallback handler) {
 void v_practice_init(GtkBox *box, void (*redraw)(void)) {
   _redraw = redraw;
   _bar = gtk_vbox_new(FALSE, 6);
+  gtk_container_set_border_width(GTK_CONTAINER(_bar), 12);
   GtkWidget *row = gtk_hbox_new(FALSE, 12);
   _checkButton = _button("Chec_k", "Press this button to have the cells you typed checked.",
                          G_CALLBACK(_on_check_clicked));

@@ -194,7 +194,14 @@ TEST(Practice, TypedCellsAreCheckedShownScoredAndTheWindowComesBack) {
   EXPECT_NE(v_graph_get_shown(1), nullptr);
   guisupport::click(w.right[1][2]);
   EXPECT_STRNE(gtk_label_get_text(GTK_LABEL(line)), "");
-  save_screenshot(GTK_WIDGET(v_get_main_window()));
+  if (g_getenv("QUORLANE_SCREENSHOT_DIR") != nullptr) {
+    // The graph window would cover part of the main window in the picture.
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(items["Show graph"]), FALSE);
+    guisupport::settle(300);
+    save_screenshot(GTK_WIDGET(v_get_main_window()));
+    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(items["Show graph"]), TRUE);
+    guisupport::settle();
+  }
 
   // The next page hides its step again; Show reveals it as without practice.
   guisupport::press_key(w.right[1][2], GDK_Page_Down);
