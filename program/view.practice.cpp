@@ -7,10 +7,12 @@
 #include "model.semirings.h"
 #include "prop.h"
 #include "view.graph.h"
+#include "view.matrix.dialog.h"
 #include "view.matrix.h"
 #include "view.utils.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -49,6 +51,7 @@ GtkWidget *_resultLabel = nullptr;
 GtkWidget *_scoreLabel = nullptr;
 GtkWidget *_sizeSpin = nullptr;
 GtkWidget *_seedEntry = nullptr;
+GtkWidget *_saveButton = nullptr;
 // The exercise made last, while the collection holds it without a name.
 MMatrix *_exercise = nullptr;
 // Whether the seed in the entry was typed since the last exercise: then the
@@ -147,6 +150,11 @@ void _on_check_clicked(GtkButton *, gpointer) {
   _redraw_all();
 }
 
+// Enter in a cell of a hidden step checks it, as the button does.
+void _on_cell_activated(GtkEntry *, gpointer) {
+  _on_check_clicked(nullptr, nullptr);
+}
+
 void _on_show_clicked(GtkButton *, gpointer) {
   if (!_on || _right == nullptr)
     return;
@@ -174,8 +182,10 @@ void _on_new_exercise_clicked(GtkButton *, gpointer) {
     return;
   }
   std::uint64_t seed = 0;
-  if (_seedTyped) {
-    if (!m_practice_parse_seed(gtk_entry_get_text(GTK_ENTRY(_seedEntry)), &seed)) {
+  // An emptied seed field asks for a fresh seed, as one left untouched does.
+  const char *typed = gtk_entry_get_text(GTK_ENTRY(_seedEntry));
+  if (_seedTyped && typed[strspn(typed, " \t")] != '\0') {
+    if (!m_practice_parse_seed(typed, &seed)) {
       gtk_label_set_text(GTK_LABEL(_resultLabel),
                          _T("The seed is a whole number from 0 to 18446744073709551615."));
       return;
@@ -217,9 +227,49 @@ void _on_new_exercise_clicked(GtkButton *, gpointer) {
   _dressing = false;
   _seedTyped = false;
   m_matrices_select(static_cast<gint32>(index));
+  gtk_widget_set_sensitive(_saveButton, TRUE);
   _forget_run();
   if (m_computation_can_execute(M_COMPUTATION_ALL_STEPS))
     v_compute(M_COMPUTATION_ALL_STEPS);
+}
+
+// Names the exercise and writes it as a matrix of the selected semiring,
+// with the names the matrix dialog allows.  Only then is it written.
+void _on_save_clicked(GtkButton *, gpointer) {
+  if (_exercise_index() < 0 || _exercise->name != nullptr)
+    return;
+  GtkWidget *prompt = v_create_choice_dialog(_T("Matrix name"));
+  GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(prompt));
+  GtkWidget *label = gtk_label_new(_T("Please enter the name of the new matrix:"));
+  gtk_misc_set_alignment(GTK_MISC(label), 0, 0);
+  GtkWidget *entry = gtk_entry_new();
+  gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+  gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 6);
+  gtk_box_pack_start(GTK_BOX(content), entry, FALSE, FALSE, 6);
+  gtk_widget_show(label);
+  gtk_widget_show(entry);
+  if (gtk_dialog_run(GTK_DIALOG(prompt)) == GTK_RESPONSE_ACCEPT) {
+    const char *name = gtk_entry_get_text(GTK_ENTRY(entry));
+    const int check = m_matrices_check_name(name);
+    if (check != M_MATRIX_NAME_ALLOWED) {
+      std::string message = _T("The entered name is not allowed.");
+      message += "\n\n";
+      message += _T("Please retry choosing another name considering that a matrix name must not "
+                    "be empty, should only consist of letters, numbers and '_' and that it must "
+                    "not already exist.");
+      if (check == M_MATRIX_NAME_FILE_EXISTS) {
+        message += "\n\n";
+        message += _T("A file of that name is in the matrices directory already.");
+      }
+      v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), message.c_str(),
+                        {{_T("OK"), GTK_RESPONSE_ACCEPT}});
+    } else if (_exercise_index() >= 0) {
+      _exercise->name = g_strdup(name);
+      v_store_matrices();
+      gtk_widget_set_sensitive(_saveButton, FALSE);
+    }
+  }
+  gtk_widget_destroy(prompt);
 }
 
 GtkWidget *_button(const char *label, const char *tooltip, GCallback handler) {
@@ -262,7 +312,11 @@ void v_practice_init(GtkBox *box, void (*redraw)(void)) {
   GtkWidget *new_button =
       _button("_New exercise", "Press this button for a random matrix to practise on.",
               G_CALLBACK(_on_new_exercise_clicked));
-  for (GtkWidget *w : {size_label, _sizeSpin, seed_label, _seedEntry, new_button})
+  _saveButton = _button("_Save as matrix ...",
+                        "Press this button to keep the exercise as a matrix of its own.",
+                        G_CALLBACK(_on_save_clicked));
+  gtk_widget_set_sensitive(_saveButton, FALSE);
+  for (GtkWidget *w : {size_label, _sizeSpin, seed_label, _seedEntry, new_button, _saveButton})
     gtk_box_pack_start(GTK_BOX(exercise), w, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(_bar), exercise, FALSE, FALSE, 0);
   gtk_widget_show_all(row);
@@ -289,7 +343,7 @@ gboolean v_practice_is_on(void) {
 }
 
 gboolean v_practice_hides_step(guint position) {
-  if (!_on || position == 0 || m_computation_get_last() != M_COMPUTATION_ALL_STEPS)
+  if (!_on || position == 0 || m_computation_get_last() == M_COMPUTATION_NONE)
     return FALSE;
   auto found = _steps.find(position);
   if (found == _steps.end())
@@ -327,8 +381,10 @@ void v_practice_dress_grid(GtkWidget ***cells, guint offset, MMatrix *right, gui
       GtkWidget *cell = cells[i + offset][j + offset];
       const gsize k = static_cast<gsize>(i) * n + j;
       // The index is kept one up, so that a cell never dressed has none.
-      if (g_object_get_data(G_OBJECT(cell), _cellIndexKey) == nullptr)
+      if (g_object_get_data(G_OBJECT(cell), _cellIndexKey) == nullptr) {
         g_signal_connect(cell, "changed", G_CALLBACK(_on_cell_changed), nullptr);
+        g_signal_connect(cell, "activate", G_CALLBACK(_on_cell_activated), nullptr);
+      }
       g_object_set_data(G_OBJECT(cell), _cellIndexKey, GUINT_TO_POINTER(k + 1));
       _openCells.push_back(cell);
       if (hidden) {

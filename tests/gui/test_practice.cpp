@@ -275,9 +275,37 @@ TEST(Practice, ANewExerciseComesFromTheTypedSeedAndIsWrittenNowhere) {
   EXPECT_EQ(m_matrices_length(), 2u);
   guint64 shown = 0;
   ASSERT_TRUE(m_practice_parse_seed(guisupport::entry_text(seed).c_str(), &shown));
-  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
   // Nothing was written to the matrices directory.
   EXPECT_EQ(testsupport::list_dir(program.matrices()).size(), 1u);
+
+  // Saved as a matrix, under the dialog's name rules: a taken name is
+  // refused, a free one is written.
+  auto name_it = [](const char *name) {
+    guisupport::when_shown("Matrix name", [name](GtkWidget *prompt) {
+      guisupport::settle(150);
+      GtkWidget *entry = find_all(prompt, GTK_TYPE_ENTRY).at(0);
+      guisupport::click(entry);
+      guisupport::type_text(entry, name);
+      guisupport::press_key(entry, GDK_Return);
+    });
+  };
+  GtkWidget *save = guisupport::find_button(w.area, "Save as matrix ...");
+  ASSERT_NE(save, nullptr);
+  name_it("Pair");
+  guisupport::respond_when_shown("Error", GTK_RESPONSE_ACCEPT);
+  guisupport::click(save);
+  EXPECT_EQ(m_matrices_get_selected()->name, nullptr);
+  EXPECT_EQ(testsupport::list_dir(program.matrices()).size(), 1u);
+  name_it("Drill");
+  guisupport::click(save);
+  EXPECT_STREQ(m_matrices_get_selected()->name, "Drill");
+  EXPECT_TRUE(testsupport::exists(program.matrices() + "/Drill.frimmel.matrix"));
+  EXPECT_FALSE(gtk_widget_is_sensitive(save));
+  // A named exercise stays when the next one is made.
+  gtk_editable_delete_text(GTK_EDITABLE(seed), 0, -1);
+  guisupport::click(guisupport::find_button(w.area, "New exercise"));
+  EXPECT_EQ(m_matrices_length(), 3u);
+  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
 }
 
 } // namespace
