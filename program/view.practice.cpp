@@ -42,6 +42,10 @@ MMatrix *_right = nullptr;
 guint _position = 0;
 // While the cells' texts are set here, their changes are not typing.
 bool _dressing = false;
+// Whether the cells of the hidden step are open for typing: from their
+// dressing until the panel draws anything else into them (another page,
+// another matrix, a redraw), whose texts must never count as typed.
+bool _open = false;
 std::vector<GtkWidget *> _openCells;
 
 GtkWidget *_bar = nullptr;
@@ -94,13 +98,19 @@ void _update_score(void) {
   gtk_label_set_text(GTK_LABEL(_scoreLabel), text.c_str());
 }
 
+void _close(void) {
+  _open = false;
+}
+
 void _redraw_all(void) {
+  _close();
   if (_redraw != nullptr)
     _redraw();
   v_graph_refresh();
 }
 
 void _forget_run(void) {
+  _close();
   _steps.clear();
   _score = MPracticeScore();
   if (_resultLabel != nullptr) {
@@ -110,7 +120,7 @@ void _forget_run(void) {
 }
 
 void _on_cell_changed(GtkEditable *cell, gpointer) {
-  if (_dressing || !_on || _right == nullptr || !v_practice_hides_step(_position))
+  if (_dressing || !_open || !_on || _right == nullptr || !v_practice_hides_step(_position))
     return;
   const guint k = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(cell), _cellIndexKey)) - 1;
   StepPractice &step = _step(_position);
@@ -156,7 +166,7 @@ void _on_cell_activated(GtkEntry *, gpointer) {
 }
 
 void _on_show_clicked(GtkButton *, gpointer) {
-  if (!_on || _right == nullptr)
+  if (!_on || _right == nullptr || _step(_position).shown)
     return;
   _step(_position).shown = true;
   _redraw_all();
@@ -322,8 +332,11 @@ void v_practice_init(GtkBox *box, void (*redraw)(void)) {
   gtk_widget_show_all(row);
   gtk_widget_show_all(exercise);
   gtk_box_pack_start(box, _bar, FALSE, FALSE, 6);
-  // A new computation or matrix starts a new run.
+  // A new computation starts a new run.  These hooks come before the
+  // panel's, so the cells are closed before it draws into them.
   m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _forget_run);
+  m_computation_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _close);
+  m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _close);
 }
 
 void v_practice_set_on(gboolean on) {
@@ -361,14 +374,17 @@ void v_practice_dress_grid(GtkWidget ***cells, guint offset, MMatrix *right, gui
     _set_note(cell, nullptr);
   }
   _openCells.clear();
+  _open = false;
   const bool hidden = right != nullptr && v_practice_hides_step(position);
   gtk_widget_set_sensitive(_checkButton, hidden);
-  gtk_widget_set_sensitive(_showButton, hidden);
+  gtk_widget_set_sensitive(_showButton, FALSE);
   if (!_on || right == nullptr)
     return;
   const StepPractice &step = _step(position);
   if (step.shown)
     return;
+  // A checked step can still be shown.
+  gtk_widget_set_sensitive(_showButton, TRUE);
   if (hidden)
     gtk_label_set_text(GTK_LABEL(_resultLabel), "");
   GdkColor right_colour, wrong_colour;
@@ -408,6 +424,7 @@ void v_practice_dress_grid(GtkWidget ***cells, guint offset, MMatrix *right, gui
     }
   }
   _dressing = false;
+  _open = hidden;
 }
 
 gboolean v_practice_cell_tooltip(GtkWidget *cell, GtkTooltip *tooltip) {

@@ -186,6 +186,8 @@ TEST(Practice, TypedCellsAreCheckedShownScoredAndTheWindowComesBack) {
   EXPECT_EQ(guisupport::entry_text(w.right[1][2]), "\u2717 12345");
   EXPECT_EQ(guisupport::entry_text(w.right[2][1]), "\u2717 ");
   EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(w.right[1][2])));
+  EXPECT_FALSE(gtk_widget_is_sensitive(guisupport::find_button(w.area, "Check")));
+  EXPECT_TRUE(gtk_widget_is_sensitive(guisupport::find_button(w.area, "Show step")));
   EXPECT_TRUE(guisupport::has_base_color(w.right[1][1]));
   EXPECT_FALSE(guisupport::same_color(guisupport::base_color(w.right[1][1]),
                                       guisupport::base_color(w.right[1][2])));
@@ -209,6 +211,17 @@ TEST(Practice, TypedCellsAreCheckedShownScoredAndTheWindowComesBack) {
   EXPECT_EQ(guisupport::entry_text(w.right[1][2]), "");
   EXPECT_EQ(v_graph_get_shown(1), nullptr);
   EXPECT_TRUE(label_shown(w.area, "Score: 1 of 4 cells right; steps checked: 1"));
+  // What was typed stays with its step over paging, and the texts of the
+  // pages in between never count as typed.
+  guisupport::click(w.right[1][1]);
+  guisupport::type_text(w.right[1][1], "77");
+  guisupport::press_key(w.right[1][1], GDK_Page_Down);
+  ASSERT_EQ(m_computation_get_selected_index(), 2);
+  EXPECT_EQ(guisupport::entry_text(w.right[1][1]), "");
+  guisupport::press_key(w.right[1][1], GDK_Page_Up);
+  ASSERT_EQ(m_computation_get_selected_index(), 1);
+  EXPECT_EQ(guisupport::entry_text(w.right[1][1]), "77");
+  EXPECT_EQ(guisupport::entry_text(w.right[1][2]), "");
   guisupport::click(guisupport::find_button(w.area, "Show step"));
   EXPECT_EQ(guisupport::entry_text(w.right[1][2]), step_text(0, 1));
   EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(w.right[1][2])));
