@@ -5,6 +5,7 @@
 #include "prop.h"
 #include "view.matrix.h"
 #include "view.menu.h"
+#include "view.practice.h"
 #include "view.utils.h"
 
 #include <cmath>
@@ -78,7 +79,8 @@ void _refresh(void) {
   MMatrix *left = m_computation_get_selected();
   MMatrix *right = m_computation_get_after_selected();
   _hasGraph[0] = left != nullptr;
-  _hasGraph[1] = left != nullptr && right != nullptr;
+  // A step the student is practising stays hidden here too.
+  _hasGraph[1] = left != nullptr && right != nullptr && !v_practice_hides_step(index + 1);
   const MGraphFilter filter = _filter();
   if (_hasGraph[0])
     _graphs[0] = m_graph_from_matrix(left, nullptr, _caption(index), filter);
@@ -234,6 +236,10 @@ void v_graph_set_menu_item(GtkCheckMenuItem *item) {
   _menuItem = item;
   // Forgotten when the menu goes, so that a later close never touches it.
   g_object_add_weak_pointer(G_OBJECT(item), reinterpret_cast<gpointer *>(&_menuItem));
+}
+
+void v_graph_refresh(void) {
+  _refresh();
 }
 
 void v_show_graph_window(gboolean show) {

@@ -17,6 +17,8 @@ void v_graph_set_menu_item(GtkCheckMenuItem *item);
 // Shows the window (built and hooked to the model at its first showing) or
 // hides it.  A hidden window keeps its layout and ignores the model.
 void v_show_graph_window(gboolean show);
+// Draws the graphs of the selected pair again, when the window is shown.
+void v_graph_refresh(void);
 
 // Scales the drawing's labels, nodes and lines by scale (1 is the normal
 // size); the graphs keep filling the window.

@@ -11,6 +11,7 @@
 #include "prop.h"
 #include "view.explain.h"
 #include "view.matrix.dialog.h"
+#include "view.practice.h"
 #include "view.utils.h"
 
 #include <cmath>
@@ -175,8 +176,13 @@ void _set_cell_place(GtkWidget *cell, guint grid, guint row, guint column, gbool
 // paging: the texts of some semirings run to megabytes.
 gboolean _on_query_cell_tooltip(GtkWidget *cell, gint, gint, gboolean, GtkTooltip *tooltip,
                                 gpointer) {
+  if (v_practice_cell_tooltip(cell, tooltip))
+    return TRUE;
   const auto *place = static_cast<const CellPlace *>(g_object_get_data(G_OBJECT(cell), _placeKey));
   if (place == nullptr)
+    return FALSE;
+  const gint32 index = m_computation_get_selected_index();
+  if (index >= 0 && v_practice_hides_step(static_cast<guint>(index) + place->grid))
     return FALSE;
   MMatrix *matrix = _shownMatrix[place->grid];
   if (matrix == nullptr || place->row >= matrix->size || place->column >= matrix->size)
@@ -260,7 +266,8 @@ void _explain_chosen_cell() {
       _shownMatrix[_chosenCell.grid] != nullptr ? _shownMatrix[_chosenCell.grid]->size : 0;
   if (!_chosenCell.chosen || index < 0 || _chosenCell.row < _offset ||
       _chosenCell.column < _offset || _chosenCell.row >= _offset + n ||
-      _chosenCell.column >= _offset + n) {
+      _chosenCell.column >= _offset + n ||
+      v_practice_hides_step(static_cast<guint>(index) + _chosenCell.grid)) {
     v_explain_clear(_explainLine);
     return;
   }
@@ -350,6 +357,7 @@ void _on_matrix_changed(void) {
   for (guint i = 0; i < max; i++)
     for (guint j = 0; j < max; j++)
       gtk_widget_modify_base(_rightMatrixItem[i][j], GTK_STATE_NORMAL, &_normalColor);
+  v_practice_dress_grid(_rightMatrixItem, _offset, nullptr, 0);
 }
 
 // Draws the selected step on the left and the one after it on the right,
@@ -371,6 +379,7 @@ void _on_computed_matrices_changed(void) {
                      index >= 0 ? v_explain_step_phrase(position).c_str() : "");
   gtk_label_set_text(GTK_LABEL(_rightPhrase),
                      index >= 0 ? v_explain_step_phrase(position + 1).c_str() : "");
+  v_practice_dress_grid(_rightMatrixItem, _offset, index >= 0 ? right : nullptr, position + 1);
   _explain_chosen_cell();
 }
 
@@ -624,6 +633,7 @@ void _create_matrix_section(GtkBox *box) {
   _diagonalNote = gtk_label_new("");
   gtk_label_set_ellipsize(GTK_LABEL(_diagonalNote), PANGO_ELLIPSIZE_END);
   gtk_box_pack_start(box, _diagonalNote, FALSE, FALSE, 0);
+  v_practice_init(box, _on_computed_matrices_changed);
 }
 
 // Shows the note about the diagonal for the matrix just computed, or hides

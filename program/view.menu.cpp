@@ -14,6 +14,7 @@
 #include "view.matrix.h"
 #include "view.semiring.dialog.h"
 #include "view.utils.h"
+#include "view.practice.h"
 #include "view.zoom.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -35,6 +36,7 @@ enum Command {
   ABOUT = 8,
   SHOW_GRAPH = 9,
   EXPORT_LESSON = 10,
+  PRACTICE = 11,
 };
 
 GtkWidget *_changeSemiringItem = nullptr;
@@ -88,6 +90,9 @@ void _on_check_menu_item(GtkCheckMenuItem *item, gpointer data) {
     break;
   case SHOW_GRAPH:
     v_show_graph_window(active);
+    break;
+  case PRACTICE:
+    v_practice_set_on(active);
     break;
   default:
     break;
@@ -178,6 +183,7 @@ GtkWidget *_create_view_menu(void) {
   _append_check_item(menu, "Show tooltips", SHOW_TOOLTIPS, v_tooltips_shown());
   GtkWidget *graph = _append_check_item(menu, "Show graph", SHOW_GRAPH, FALSE);
   v_graph_set_menu_item(GTK_CHECK_MENU_ITEM(graph));
+  _append_check_item(menu, "Practice", PRACTICE, FALSE);
   return _top_level_item("View", menu);
 }
 
