@@ -3,7 +3,7 @@
 // while paging, it shows a hint when there is nothing to draw, and closing
 // it clears the menu's check item.  A cell chosen in the panel has its path
 // drawn, and the pivot of the step shown is marked; with
-// QUORLANE_SCREENSHOT_DIR set, that window is saved there (graph-path.png).
+// QUORLANE_SCREENSHOT_DIR set, both windows are saved there (window-explain-graph.png).
 #include "gui_support.h"
 #include "gui_support_matrix.h"
 #include "model.algorithms.h"
@@ -222,12 +222,19 @@ TEST(GraphWindow, TheChosenCellsPathAndTheStepsPivotAreMarked) {
   EXPECT_EQ(v_graph_get_path(), (Path{{0, 2}, {2, 3}}));
   const char *dir = g_getenv("QUORLANE_SCREENSHOT_DIR");
   if (dir != nullptr) {
-    GtkWidget *window = v_graph_get_window();
-    GdkPixbuf *shot =
-        gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
-                                     window->allocation.width, window->allocation.height);
+    // Both windows as they stand side by side on the screen.
+    guisupport::settle(300);
+    guisupport::run_in_main_loop([] { gdk_window_process_all_updates(); });
+    GtkWidget *graph = v_graph_get_window();
+    gint x = 0, y = 0, width = 0, height = 0;
+    gdk_window_get_origin(graph->window, &x, &y);
+    width = x + graph->allocation.width;
+    height =
+        MAX(y + graph->allocation.height, GTK_WIDGET(v_get_main_window())->allocation.height + 40);
+    GdkPixbuf *shot = gdk_pixbuf_get_from_drawable(nullptr, gdk_get_default_root_window(), nullptr,
+                                                   0, 0, 0, 0, width, height);
     ASSERT_NE(shot, nullptr);
-    const std::string path = std::string(dir) + "/graph-path.png";
+    const std::string path = std::string(dir) + "/window-explain-graph.png";
     EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
     g_object_unref(shot);
   }
