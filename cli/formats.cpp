@@ -1,6 +1,7 @@
 #include "formats.h"
 
 #include "graph.draw.h"
+#include "model.explain.h"
 #include "model.graph.h"
 #include "model.lesson.h"
 #include "prop.h"
@@ -104,6 +105,8 @@ void print_text(const std::vector<Shown> &all) {
   bool first = true;
   for (const Shown &m : all) {
     printf("%s%s\n", first ? "" : "\n", m.caption.c_str());
+    if (!m.phrase.empty())
+      printf("%s\n", m.phrase.c_str());
     first = false;
     if (m.size() == 0) {
       printf("  (empty matrix)\n");
@@ -231,19 +234,81 @@ std::string inline_svg(std::string svg, const std::string &prefix) {
   return svg;
 }
 
-void print_html_table(const Shown &m) {
+// The explanation of a changed cell, for the title of its cell and the list
+// after the table; empty where the matrix has no place in the run.
+std::string cell_explanation(const Shown &m, const Handout &handout, guint32 i, guint32 j) {
+  if (!handout.explain || handout.explainer == nullptr || m.step <= 0 || !m.changed(i, j))
+    return "";
+  return handout.explainer->explain(static_cast<size_t>(m.step), i, j).text();
+}
+
+void print_html_table(const Shown &m, const Handout &handout) {
   printf("<table>\n<tr><th></th>");
   for (guint32 j = 0; j < m.size(); j++)
     printf("<th>%u</th>", j + 1);
   printf("</tr>\n");
   for (guint32 i = 0; i < m.size(); i++) {
     printf("<tr><th>%u</th>", i + 1);
-    for (guint32 j = 0; j < m.size(); j++)
-      printf("<td%s>%s</td>", m.changed(i, j) ? " class=\"changed\"" : "",
+    for (guint32 j = 0; j < m.size(); j++) {
+      // A title is a tooltip: a readable part of a long explanation.
+      std::string title;
+      const std::string explanation = cell_explanation(m, handout, i, j);
+      if (!explanation.empty()) {
+        char *cut = m_text_cut(explanation.c_str(), M_TEXT_TOOLTIP_CHARACTERS);
+        title = " title=\"" + html_escape(cut) + "\"";
+        g_free(cut);
+      }
+      printf("<td%s%s>%s</td>", m.changed(i, j) ? " class=\"changed\"" : "", title.c_str(),
              html_escape(m.text(i, j)).c_str());
+    }
     printf("</tr>\n");
   }
   printf("</table>\n");
+}
+
+// The list after a step's table: each changed cell's explanation.
+void print_html_explanations(const Shown &m, const Handout &handout) {
+  std::string items;
+  for (guint32 i = 0; i < m.size(); i++)
+    for (guint32 j = 0; j < m.size(); j++) {
+      const std::string explanation = cell_explanation(m, handout, i, j);
+      if (!explanation.empty())
+        items += "<li>" + html_escape(explanation) + "</li>\n";
+    }
+  if (!items.empty())
+    printf("<ul class=\"explain\">\n%s</ul>\n", items.c_str());
+}
+
+// The list after the final table: the path that gives each cell that is not
+// the zero, checked by multiplying its edge values; one sentence where the
+// semiring's addition does not choose a single path.
+void print_html_paths(const Shown &m, const Handout &handout) {
+  if (handout.explainer == nullptr || m.step < 0)
+    return;
+  printf("<h3>%s</h3>\n", html_escape(_T("Paths")).c_str());
+  if (!handout.selective) {
+    printf("<p>%s</p>\n",
+           html_escape(_T("No single path gives a cell: the semiring's addition does not choose "
+                          "one operand, so each cell combines the values of all its paths."))
+               .c_str());
+    return;
+  }
+  MSemiring *s = m.matrix->semiring;
+  MElement zero = s->zero();
+  std::string items;
+  for (guint32 i = 0; i < m.size(); i++)
+    for (guint32 j = 0; j < m.size(); j++) {
+      if (s->equals(m.matrix->rows[i][j], zero))
+        continue;
+      const MPathWitness w = handout.explainer->path(static_cast<size_t>(m.step), i, j);
+      items += "<li>(" + std::to_string(i + 1) + "," + std::to_string(j + 1) + ") " +
+               html_escape(w.text()) + "</li>\n";
+    }
+  s->release(zero);
+  if (items.empty())
+    printf("<p>%s</p>\n", html_escape(_T("No cell has a path: every cell is the zero.")).c_str());
+  else
+    printf("<ul class=\"paths\">\n%s</ul>\n", items.c_str());
 }
 
 } // namespace
@@ -273,6 +338,8 @@ bool print_html(const std::vector<Shown> &all, const Handout &handout, const MGr
          "font-family: monospace; }\n"
          "td.changed { background: %s; }\n"
          "svg { width: 270pt; height: auto; }\n"
+         "p.does { margin-top: 0; color: #333; }\n"
+         "ul.explain li, ul.paths li { font-family: monospace; white-space: pre-wrap; }\n"
          "* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
          "@page { margin: 1.5cm; }\n"
          "</style>\n</head>\n<body>\n",
@@ -295,11 +362,14 @@ bool print_html(const std::vector<Shown> &all, const Handout &handout, const MGr
   bool drawn = true;
   for (size_t k = 0; k < all.size(); k++) {
     const Shown &m = all[k];
-    printf("<section>\n<h2>%s</h2>\n<div class=\"pair\">\n", html_escape(m.caption).c_str());
+    printf("<section>\n<h2>%s</h2>\n", html_escape(m.caption).c_str());
+    if (!m.phrase.empty())
+      printf("<p class=\"does\">%s</p>\n", html_escape(m.phrase).c_str());
+    printf("<div class=\"pair\">\n");
     if (m.size() == 0)
       printf("<p>(empty matrix)</p>\n");
     else
-      print_html_table(m);
+      print_html_table(m, handout);
     const std::string svg =
         graph_svg({m_graph_from_matrix(m.matrix, m.previous, m.caption, filter)}, highlight);
     drawn = drawn && !svg.empty();
@@ -314,7 +384,11 @@ bool print_html(const std::vector<Shown> &all, const Handout &handout, const MGr
       drawing.insert(5, style);
     }
     printf("%s", drawing.c_str());
-    printf("</div>\n</section>\n");
+    printf("</div>\n");
+    print_html_explanations(m, handout);
+    if (handout.paths && k + 1 == all.size())
+      print_html_paths(m, handout);
+    printf("</section>\n");
   }
   printf("</body>\n</html>\n");
   release_drawing_caches();

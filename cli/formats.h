@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class MExplainer;
+
 // One matrix to print: its caption, the matrix (transfer none: owned by the
 // run's list of steps or the loaded matrix, which outlive the printing) and
 // the matrix its changed cells are measured against (nullable).
@@ -23,6 +25,11 @@ struct Shown {
   std::string caption;
   MMatrix *matrix;
   MMatrix *previous;
+  // What the step did ("pivot 3"), or empty where that is not known.
+  std::string phrase = "";
+  // The matrix's place in the run (0 the initial matrix), for its
+  // explanations; -1 where it has none.
+  long step = -1;
 
   guint32 size() const { return matrix->size; }
   // The cell's text as the semiring writes it (marked when it gives none),
@@ -58,8 +65,9 @@ std::string css_colour(const char *colour);
 // into b**).
 constexpr const char *TEXT_CHANGE_MARK = "!";
 
-// Plain columns; changed cells carry TEXT_CHANGE_MARK (in colour on a
-// terminal).
+// Plain columns under each caption (and the step's phrase on a line of its
+// own, when it has one); changed cells carry TEXT_CHANGE_MARK (in colour on
+// a terminal).
 void print_text(const std::vector<Shown> &all);
 // One line per cell: matrix, row, column, value, changed.
 void print_csv(const std::vector<Shown> &all);
@@ -68,10 +76,20 @@ struct Handout {
   MAlgorithm *algorithm;
   MSemiring *semiring;
   std::string matrix;
+  // Explains the cells of the run's steps (borrowed), or none.
+  const MExplainer *explainer = nullptr;
+  // Each changed cell's explanation: a title on its cell and a list after
+  // the step's table.
+  bool explain = false;
+  // The paths that give the final matrix's cells, after its table.
+  bool paths = false;
+  // Whether the semiring's addition is selective, so that cells have paths.
+  bool selective = false;
 };
 
 // A printable handout: the algorithm's, semiring's and matrix's names, the
-// algorithm's pseudo-code and a legend, then per matrix its caption, its
+// algorithm's pseudo-code and a legend, then per matrix its caption (and the
+// step's phrase), its
 // table with rows and columns numbered from 1 and its graph beside it,
 // drawn with the edges filter keeps.  False when a drawing could not be made
 // (it is then left out).

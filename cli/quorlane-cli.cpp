@@ -11,6 +11,7 @@
 #include "model.algorithms.h"
 #include "model.computation.h"
 #include "model.diagonal.h"
+#include "model.explain.h"
 #include "model.h"
 #include "model.lesson.h"
 #include "model.matrix.h"
@@ -38,7 +39,7 @@ constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
     "       quorlane-cli compute [--steps] [--format text|csv|html|lesson|latex|dot|svg]\n"
     "                            [--max-size N] [--strict] [--loops] [--changed-only]\n"
-    "                            ALGORITHM SEMIRING MATRIX_FILE\n"
+    "                            [--explain] [--paths] ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
     "                           [--max-size N] INPUT OUTPUT.matrix\n"
     "       quorlane-cli check [OPTIONS] PLUGIN_FILE...  (see 'quorlane-cli check --help')\n"
@@ -66,6 +67,14 @@ constexpr const char *_usage =
     "                  semiring's one, which are left out by default\n"
     "  --changed-only  graphs draw only the initial matrix's edges and the edges\n"
     "                  that changed in the step\n"
+    "  --explain       html: each changed cell's explanation, as the title of its\n"
+    "                  cell and in a list after its step's table (implies --steps)\n"
+    "  --paths         html: after the final matrix the path that gives each of its\n"
+    "                  cells, checked by multiplying its edge values (semirings with\n"
+    "                  a selective addition; a sentence otherwise)\n"
+    "\n"
+    "With --steps, text output names under each caption what the step did\n"
+    "(\"pivot 3\", \"identity added\"), as html does beside it.\n"
     "\n"
     "Exit status: 0 success, 2 usage, 3 unknown algorithm or semiring, 4 semiring not\n"
     "accepted by the algorithm, 5 unreadable or invalid matrix file (with --strict also\n"
@@ -80,6 +89,8 @@ struct Options {
   bool strict = false;
   bool loops = false;
   bool changed_only = false;
+  bool explain = false;
+  bool paths = false;
   Format format = Format::Text;
   std::string max_size;
   std::vector<std::string> arguments;
@@ -120,7 +131,9 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
   for (auto [name, flag] : {std::pair{"--steps", &options.steps},
                             {"--strict", &options.strict},
                             {"--loops", &options.loops},
-                            {"--changed-only", &options.changed_only}}) {
+                            {"--changed-only", &options.changed_only},
+                            {"--explain", &options.explain},
+                            {"--paths", &options.paths}}) {
     if (argument == name) {
       *flag = true;
       return -1;
@@ -158,6 +171,8 @@ int parse(int argc, char **argv, Options &options) {
   if (options.command == "compute") {
     if (options.arguments.size() != 3)
       return usage_error(_programUsage, "'compute' needs ALGORITHM SEMIRING MATRIX_FILE");
+    if ((options.explain || options.paths) && options.format != Format::Html)
+      return usage_error(_programUsage, "--explain and --paths go with --format html");
     return -1;
   }
   return usage_error(_programUsage, "unknown command '" + options.command + "'");
@@ -375,10 +390,12 @@ int compute(const Options &options) {
     return EXIT_BAD_MATRIX;
   m_diagonal_warn("quorlane-cli", chosen, loaded.get());
   GError *error = nullptr;
-  // A lesson pages through every step, with or without --steps.
-  const bool steps = options.steps || options.format == Format::Lesson;
+  // A lesson pages through every step, with or without --steps; so do
+  // explanations, which need each step.
+  const bool steps = options.steps || options.explain || options.format == Format::Lesson;
+  const bool stepwise = steps || options.paths;
   const MSteps computed = m_computation_run(
-      chosen, loaded.get(), steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT, &error);
+      chosen, loaded.get(), stepwise ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT, &error);
   if (computed.empty()) {
     fprintf(stderr, "quorlane-cli: %s\n", error->message);
     g_error_free(error);
@@ -391,6 +408,34 @@ int compute(const Options &options) {
   if (options.changed_only)
     filter.initial = loaded.get();
   std::vector<Shown> all = collect(loaded.get(), computed, steps);
+  // The explainer of a step-wise run: what each step did, and for the
+  // handout the explanations and paths of its cells.
+  std::vector<MMatrix *> run_steps = {loaded.get()};
+  for (const MMatrixPointer &step : computed)
+    run_steps.push_back(step.get());
+  std::string problem;
+  auto updates = stepwise ? m_updates_for_algorithm(chosen, &problem)
+                          : std::unique_ptr<MUpdates, void (*)(MUpdates *)>(nullptr, nullptr);
+  if (!problem.empty())
+    fprintf(stderr, "quorlane-cli: warning: the declared updates of '%s' cannot be read: %s\n",
+            chosen->id, problem.c_str());
+  const MNotation notation = m_notation_for_semiring(semiring);
+  MExplainer explainer(updates.get(), notation, run_steps);
+  if (stepwise) {
+    for (size_t k = 0; k < all.size(); k++) {
+      all[k].step = static_cast<long>(steps ? k : run_steps.size() - 1);
+      all[k].phrase = explainer.step_phrase(static_cast<size_t>(all[k].step));
+    }
+    // The result alone is measured against the initial matrix: no one step
+    // made it, so it says none.
+    if (!steps)
+      all.back().phrase.clear();
+  }
+  Handout handout = {chosen, semiring, loaded->name != nullptr ? loaded->name : ""};
+  handout.explainer = &explainer;
+  handout.explain = options.explain;
+  handout.paths = options.paths;
+  handout.selective = notation.selective;
   bool drawn = true; // whether the pictures of html and svg could be made
   switch (options.format) {
   case Format::Text:
@@ -400,11 +445,10 @@ int compute(const Options &options) {
     print_csv(all);
     break;
   case Format::Html:
-    drawn =
-        print_html(all, {chosen, semiring, loaded->name != nullptr ? loaded->name : ""}, filter);
+    drawn = print_html(all, handout, filter);
     break;
   case Format::Lesson:
-    print_lesson(all, {chosen, semiring, loaded->name != nullptr ? loaded->name : ""});
+    print_lesson(all, handout);
     break;
   case Format::Latex:
     print_latex(all);

@@ -270,7 +270,7 @@ double graph_natural_scale(guint32 nodes) {
 
 void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
                 double width, double height, GraphColour highlight,
-                std::vector<GraphLabelBox> *boxes) {
+                std::vector<GraphLabelBox> *boxes, const GraphMarks *marks) {
   cairo_save(cr);
   // Nodes, labels and lines grow with the drawing beyond its natural size,
   // so that a large window or a projector shows them larger, not only
@@ -324,6 +324,30 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
     if (partner[e] >= 0)
       _arrow_head(cr, paths[e].start, paths[e].control1, 9 * scale);
   }
+  // The marked path: a broad dashed line over each of its edges, along the
+  // same curve as the edge's own line (straight for a merged pair).
+  if (marks != nullptr && marks->path.size() > 1) {
+    std::map<std::pair<guint32, guint32>, size_t> index;
+    for (size_t e = 0; e < graph.edges.size(); e++)
+      index[{graph.edges[e].from, graph.edges[e].to}] = e;
+    const double dash[] = {8 * scale, 5 * scale};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_source_rgb(cr, GRAPH_PATH_COLOUR.red, GRAPH_PATH_COLOUR.green,
+                         GRAPH_PATH_COLOUR.blue);
+    cairo_set_line_width(cr, 4 * scale);
+    for (size_t k = 0; k + 1 < marks->path.size(); k++) {
+      const guint32 from = marks->path[k], to = marks->path[k + 1];
+      if (from >= placed || to >= placed || from == to)
+        continue;
+      auto found = index.find({from, to});
+      const bool straight = found != index.end() && partner[found->second] >= 0;
+      const EdgePath path =
+          _edge_path(nodes[from], nodes[to], centre, radius, straight ? 0 : _bend);
+      cairo_new_path(cr);
+      _stroke_edge(cr, path);
+    }
+    cairo_set_dash(cr, nullptr, 0, 0);
+  }
   for (guint32 i = 0; i < placed; i++) {
     // A fresh path: the arc would otherwise be joined by a line to where the
     // last text ended.
@@ -334,6 +358,16 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, 1.5 * scale);
     cairo_stroke(cr);
+    if (marks != nullptr && marks->pivot == static_cast<long>(i)) {
+      // The pivot: a second, outer ring in the path's colour.
+      cairo_new_path(cr);
+      cairo_arc(cr, nodes[i].x, nodes[i].y, radius + 4 * scale, 0, 2 * M_PI);
+      cairo_set_source_rgb(cr, GRAPH_PATH_COLOUR.red, GRAPH_PATH_COLOUR.green,
+                           GRAPH_PATH_COLOUR.blue);
+      cairo_set_line_width(cr, 2.5 * scale);
+      cairo_stroke(cr);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+    }
     _set_font(cr, _nodeFontSize * scale, true);
     _centred_text(cr, std::to_string(i + 1), nodes[i]);
   }

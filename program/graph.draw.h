@@ -39,6 +39,20 @@ struct GraphLabelBox {
   size_t edge = 0; // index into MGraph::edges
 };
 
+// What a drawing marks beside the edges: a path through the nodes (counted
+// from 0), drawn as a broad dashed line along its edges, and a pivot node,
+// drawn with a second ring.  Both are told apart from the change highlight
+// by their shape as well as their colour, so that they survive print in
+// grey.
+struct GraphMarks {
+  std::vector<guint32> path; // nodes, the first the path's start
+  long pivot = -1;           // none when negative
+};
+
+// The colour of the path and the pivot's ring: a dark blue, away from the
+// default highlight.
+constexpr GraphColour GRAPH_PATH_COLOUR = {31.0 / 255.0, 79.0 / 255.0, 191.0 / 255.0};
+
 // The size of one drawing with its caption, in the units of the surface.
 constexpr double GRAPH_DRAWING_WIDTH = 360;
 constexpr double GRAPH_DRAWING_HEIGHT = 380;
@@ -58,10 +72,12 @@ double graph_natural_scale(guint32 nodes);
 // cover no node.  Nodes, labels and lines grow with a rectangle larger than
 // the natural size (up to two and a half times).  The label boxes are
 // appended to boxes when it is given, one per edge (a merged pair's box
-// twice, once for each edge).  Leaves cr's state as it found it.
+// twice, once for each edge).  marks, when given, adds a path and a pivot
+// (see GraphMarks); nodes outside the graph are passed over.  Leaves cr's
+// state as it found it.
 void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
                 double width, double height, GraphColour highlight,
-                std::vector<GraphLabelBox> *boxes = nullptr);
+                std::vector<GraphLabelBox> *boxes = nullptr, const GraphMarks *marks = nullptr);
 
 // A self-contained SVG document of the graphs, two drawings to a row, each
 // GRAPH_DRAWING_WIDTH by GRAPH_DRAWING_HEIGHT at the natural scale of the

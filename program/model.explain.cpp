@@ -1089,6 +1089,15 @@ std::string MExplainer::step_phrase(size_t step) const {
   return !rule->says.empty() ? rule->says : _phrase_of(*rule);
 }
 
+long MExplainer::step_pivot(size_t step) const {
+  if (step == 0 || step >= impl_->steps.size())
+    return -1;
+  Env env;
+  std::string why;
+  const StepRule *rule = impl_->rule_for(step, env, &why);
+  return rule != nullptr && rule->pivot ? static_cast<long>(env.p) : -1;
+}
+
 MExplanation MExplainer::explain(size_t step, uint32_t row, uint32_t column) const {
   MExplanation e;
   e.cell = _cell_name(row, column);

@@ -117,6 +117,9 @@ public:
   // added", "P ← P·A"; empty when the algorithm declares no updates or no
   // rule covers the step.
   std::string step_phrase(size_t step) const;
+  // The pivot of step (counted from 1), counted from 0; -1 when the step's
+  // rule names no pivot or no rule covers the step.
+  long step_pivot(size_t step) const;
   // The explanation of cell (row, column) of step (counted from 1).
   MExplanation explain(size_t step, uint32_t row, uint32_t column) const;
   // The path that gives the cell, found by following the explanations back

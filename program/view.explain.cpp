@@ -4,6 +4,7 @@
 #include "model.computation.h"
 #include "model.text.h"
 #include "prop.h"
+#include "view.graph.h"
 #include "view.utils.h"
 
 #include <string>
@@ -17,20 +18,44 @@ GtkWidget *v_explain_line_new(void) {
   return line;
 }
 
-std::string v_explain_step_phrase(guint position) {
+namespace {
+
+// The steps up to position, for an explainer; empty when position is the
+// initial matrix or lies beyond the list, or when only the result was
+// computed.
+std::vector<MMatrix *> _steps_to(guint position) {
+  std::vector<MMatrix *> steps;
   if (position == 0 || position >= m_computation_length() ||
       m_computation_get_last() != M_COMPUTATION_ALL_STEPS)
-    return "";
-  std::vector<MMatrix *> steps;
+    return steps;
   for (guint k = 0; k <= position; k++)
     steps.push_back(m_computation_get(k));
+  return steps;
+}
+
+} // namespace
+
+std::string v_explain_step_phrase(guint position) {
+  const std::vector<MMatrix *> steps = _steps_to(position);
+  if (steps.empty())
+    return "";
   auto updates = m_updates_for_algorithm(m_algorithms_get_selected(), nullptr);
   MExplainer explainer(updates.get(), MNotation(), steps);
   return explainer.step_phrase(position);
 }
 
+long v_explain_step_pivot(guint position) {
+  const std::vector<MMatrix *> steps = _steps_to(position);
+  if (steps.empty())
+    return -1;
+  auto updates = m_updates_for_algorithm(m_algorithms_get_selected(), nullptr);
+  MExplainer explainer(updates.get(), MNotation(), steps);
+  return explainer.step_pivot(position);
+}
+
 void v_explain_clear(GtkWidget *line) {
   gtk_label_set_text(GTK_LABEL(line), "");
+  v_graph_set_path({});
 }
 
 std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guint row,
@@ -48,23 +73,27 @@ std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guin
                        (cell + " = " + cut + ": " + _T("a cell of the initial matrix")).c_str());
     g_free(cut);
     g_free(text);
+    v_graph_set_path({});
     return {};
   }
   if (m_computation_get_last() != M_COMPUTATION_ALL_STEPS) {
     gtk_label_set_text(GTK_LABEL(line), _T("Compute all steps to see how each cell was made."));
+    v_graph_set_path({});
     return {};
   }
-  std::vector<MMatrix *> steps;
-  for (guint k = 0; k <= position; k++)
-    steps.push_back(m_computation_get(k));
+  const std::vector<MMatrix *> steps = _steps_to(position);
   auto updates = m_updates_for_algorithm(m_algorithms_get_selected(), nullptr);
   MExplainer explainer(updates.get(), m_notation_for_semiring(matrix->semiring), steps);
   MExplanation e = explainer.explain(position, row, column);
   std::string text = e.text();
+  std::vector<guint32> path;
   if (e.explained) {
     MPathWitness w = explainer.path(position, row, column);
     text += "\n" + w.text();
+    if (w.found)
+      path.assign(w.nodes.begin(), w.nodes.end());
   }
+  v_graph_set_path(path);
   // Texts of some semirings run to megabytes; the line shows a readable part.
   char *cut = m_text_cut(text.c_str(), M_TEXT_TOOLTIP_CHARACTERS);
   gtk_label_set_text(GTK_LABEL(line), cut);

@@ -16,7 +16,8 @@ GtkWidget *v_explain_line_new(void);
 // Shows in line the explanation of cell (row, column), counted from 0, of
 // the matrix at position in the computation's list, and returns the cells of
 // the step before that it read (none when there is no explanation).  This
-// function can't fail: what cannot be explained says why.
+// function can't fail: what cannot be explained says why.  The graph window
+// is given the cell's path, or told there is none.
 std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guint row,
                                            guint column);
 
@@ -24,6 +25,10 @@ std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guin
 // ("pivot 3", "identity added"); empty for the initial matrix, a result
 // computed alone, and an algorithm that declares no updates.
 std::string v_explain_step_phrase(guint position);
+
+// The pivot of the step at position in the computation's list, counted
+// from 0; -1 where the step has none or its rule is unknown.
+long v_explain_step_pivot(guint position);
 
 // Empties the line.  This function can't fail.
 void v_explain_clear(GtkWidget *line);

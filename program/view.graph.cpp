@@ -4,6 +4,7 @@
 #include "model.matrices.h"
 #include "prop.h"
 #include "view.matrix.h"
+#include "view.explain.h"
 #include "view.menu.h"
 #include "view.practice.h"
 #include "view.utils.h"
@@ -33,6 +34,9 @@ MGraphLayout _layout;
 bool _layoutStale = true;
 bool _layoutForce = false;
 std::vector<GraphLabelBox> _drawn[2];
+// The chosen cell's path, drawn on the left, and the pivot of the step
+// shown on the right.
+GraphMarks _marks[2];
 // The zoom of the drawing: labels, nodes and lines grow by it.
 double _scale = 1.0;
 
@@ -88,6 +92,7 @@ void _refresh(void) {
     _graphs[1] = m_graph_from_matrix(right, left, _caption(index + 1), filter);
   _drawn[0].clear();
   _drawn[1].clear();
+  _marks[1].pivot = _hasGraph[1] ? v_explain_step_pivot(static_cast<guint>(index) + 1) : -1;
   _update_layout();
   const bool empty = !_hasGraph[0] || _graphs[0].size == 0;
   if (empty) {
@@ -117,7 +122,7 @@ gboolean _on_expose(GtkWidget *widget, GdkEventExpose *, gpointer) {
     cairo_translate(cr, left, 0);
     cairo_scale(cr, _scale, _scale);
     graph_draw(cr, _graphs[side], _layout, 0, 0, width / 2 / _scale, height / _scale, highlight,
-               &_drawn[side]);
+               &_drawn[side], &_marks[side]);
     cairo_restore(cr);
     for (GraphLabelBox &box : _drawn[side])
       box = {left + box.x * _scale, box.y * _scale, box.width * _scale, box.height * _scale,
@@ -286,4 +291,24 @@ gboolean v_graph_is_hint_shown(void) {
 
 const std::vector<GraphLabelBox> &v_graph_get_drawn(int side) {
   return _drawn[side == 1 ? 1 : 0];
+}
+
+void v_graph_set_path(const std::vector<guint32> &nodes) {
+  if (nodes == _marks[0].path)
+    return;
+  _marks[0].path = nodes;
+  if (_area != nullptr)
+    gtk_widget_queue_draw(_area);
+}
+
+std::vector<std::pair<guint32, guint32>> v_graph_get_path(void) {
+  std::vector<std::pair<guint32, guint32>> edges;
+  const std::vector<guint32> &nodes = _marks[0].path;
+  for (size_t k = 0; k + 1 < nodes.size(); k++)
+    edges.push_back({nodes[k], nodes[k + 1]});
+  return edges;
+}
+
+long v_graph_get_pivot(void) {
+  return _marks[1].pivot;
 }

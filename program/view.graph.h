@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include <utility>
 #include <vector>
 
 // Ties the window to the menu's check item: closing the window clears it.
@@ -24,6 +25,12 @@ void v_graph_refresh(void);
 // size); the graphs keep filling the window.
 void v_graph_set_scale(double scale);
 
+// The path of the cell chosen in the computation panel, as nodes counted
+// from 0; empty when no cell is chosen or its cell has no single path.  It
+// is drawn on the left-hand graph while it is set (the nodes keep their
+// places on both sides).
+void v_graph_set_path(const std::vector<guint32> &nodes);
+
 // For tests and the screenshot tool.
 // The window, or none before it was first shown.
 GtkWidget *v_graph_get_window(void);
@@ -36,3 +43,8 @@ const MGraphLayout &v_graph_get_layout(void);
 gboolean v_graph_is_hint_shown(void);
 // The label boxes of the last drawing of a side: one per edge drawn.
 const std::vector<GraphLabelBox> &v_graph_get_drawn(int side);
+// The edges of the path drawn, as (from, to) counted from 0.
+std::vector<std::pair<guint32, guint32>> v_graph_get_path(void);
+// The node marked as the pivot of the step shown on the right, counted
+// from 0; -1 for none.
+long v_graph_get_pivot(void);

@@ -1151,6 +1151,67 @@ TEST_F(Cli, ExplainShowsTheUpdateItsValuesAndThePath) {
   EXPECT_NE(words.out.find("No single path gives this cell"), std::string::npos) << words.out;
 }
 
+// The handout with --explain gives each changed cell's explanation as the
+// title of its cell and in a list after the step's table; --paths lists the
+// final matrix's paths, or says in a sentence why there are none.  Both are
+// escaped as text.  The step's phrase stands under each caption.
+TEST_F(Cli, HandoutExplainsChangedCellsAndListsTheFinalPaths) {
+  Outcome r = run({"compute", "--format", "html", "--explain", "--paths", "kelvor", "frimmel",
+                   example("Roads.frimmel.matrix")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string explained =
+      "(1,4) \u2190 (1,4) + (1,3)\u00b7(3,3)*\u00b7(3,4) = min(22, 9 + 0 + 11) = 20";
+  for (const std::string &expected : std::vector<std::string>{
+           "<h2>4. step</h2>\n<p class=\"does\">pivot 3</p>\n",
+           "<p class=\"does\">identity added</p>",
+           "<td class=\"changed\" title=\"" + explained + "\">20</td>",
+           "<li>" + explained + "</li>",
+           // The final matrix: the shortest way from 1 to 4 runs through 3 and 5.
+           std::string("<li>(1,4) 1 \u2192 3 \u2192 5 \u2192 4: 9 + 2 + 6 = 17</li>"),
+           std::string("<li>(1,1) 1: the empty path, 0</li>")})
+    EXPECT_NE(r.out.find(expected), std::string::npos) << expected;
+  // Only changed cells are explained: the initial matrix has no list, and
+  // the step adding the identity changes no cell of Roads.
+  EXPECT_EQ(r.out.find("<h2>Initial matrix</h2>\n<p class=\"does\">"), std::string::npos);
+  size_t lists = 0;
+  for (size_t at = r.out.find("<ul class=\"explain\">"); at != std::string::npos;
+       at = r.out.find("<ul class=\"explain\">", at + 1))
+    lists++;
+  EXPECT_EQ(lists, 4u); // pivots 1, 2, 3 and 5; pivot 4 changes nothing
+
+  // Without them the handout has neither; --paths alone keeps the result
+  // alone, with its paths.
+  Outcome plain = run({"compute", "--format", "html", "--steps", "kelvor", "frimmel",
+                       example("Roads.frimmel.matrix")});
+  EXPECT_EQ(plain.out.find("title="), std::string::npos);
+  EXPECT_EQ(plain.out.find("class=\"paths\""), std::string::npos);
+  EXPECT_NE(plain.out.find("<p class=\"does\">pivot 3</p>"), std::string::npos);
+  Outcome paths = run({"compute", "--format", "html", "--paths", "kelvor", "frimmel",
+                       example("Roads.frimmel.matrix")});
+  EXPECT_EQ(paths.status, 0) << paths.err;
+  EXPECT_EQ(paths.out.find("<h2>4. step</h2>"), std::string::npos);
+  EXPECT_NE(paths.out.find("<li>(1,4) 1 \u2192 3 \u2192 5 \u2192 4: 9 + 2 + 6 = 17</li>"),
+            std::string::npos);
+
+  // Word expressions: a sentence instead of paths, escaped as text.
+  Outcome words = run({"compute", "--format", "html", "--paths", "kelvor", "lexorin",
+                       example("Automaton.lexorin.matrix")});
+  EXPECT_EQ(words.status, 0) << words.err;
+  EXPECT_NE(words.out.find("<p>No single path gives a cell: the semiring&apos;s addition"),
+            std::string::npos);
+
+  // They belong to the handout only.
+  for (const char *format : {"text", "csv", "lesson", "latex", "dot", "svg"})
+    for (const char *option : {"--explain", "--paths"}) {
+      Outcome refused = run({"compute", "--format", format, option, "kelvor", "frimmel",
+                             example("Roads.frimmel.matrix")});
+      EXPECT_EQ(refused.status, 2) << format << " " << option;
+      EXPECT_NE(refused.err.find("--explain and --paths go with --format html"), std::string::npos)
+          << refused.err;
+    }
+}
+
 TEST_F(Cli, ExplainAsJsonHasTheDocumentedKeys) {
   Outcome r = run({"explain", "kelvor", "frimmel", example("Roads.frimmel.matrix"), "--step", "4",
                    "--cell", "1,4", "--path", "--format", "json"});

@@ -1,8 +1,11 @@
 // The graph window: its edges are the non-zero cells of the pair of steps
 // the panel shows, the highlight follows paging, the node positions stay
 // while paging, it shows a hint when there is nothing to draw, and closing
-// it clears the menu's check item.
+// it clears the menu's check item.  A cell chosen in the panel has its path
+// drawn, and the pivot of the step shown is marked; with
+// QUORLANE_SCREENSHOT_DIR set, both windows are saved there (window-explain-graph.png).
 #include "gui_support.h"
+#include "gui_support_matrix.h"
 #include "model.algorithms.h"
 #include "model.computation.h"
 #include "model.h"
@@ -172,6 +175,91 @@ TEST(GraphWindow, EdgesAreTheNonZeroCellsAndTheHighlightFollowsPaging) {
 
   guisupport::click(buttons.previous);
   expect_page(pages.size() - 2, "paged back");
+  close_main_window();
+}
+
+// A click on a cell of the right grid draws the cell's path on the graph
+// window, and the window marks the pivot of the step on the right; both
+// follow paging and go with another matrix.
+TEST(GraphWindow, TheChosenCellsPathAndTheStepsPivotAreMarked) {
+  Program program(10, {"frimmel"}, {"kelvor"});
+  program.dir.write(
+      "matrices/Roads.frimmel.matrix",
+      testsupport::read_file(std::string(QUORLANE_SOURCE_DIR) + "/examples/Roads.frimmel.matrix"));
+  program.dir.write("matrices/Zed.frimmel.matrix", matrix_text({{"0"}}));
+  start_view();
+  ASSERT_TRUE(program.select_algorithm("kelvor"));
+  ASSERT_TRUE(program.select_semiring("frimmel"));
+  gint32 roads = -1, zed = -1;
+  for (guint i = 0; i < m_matrices_length(); i++)
+    (std::string(m_matrices_get(i)->name) == "Roads" ? roads : zed) = static_cast<gint32>(i);
+  m_matrices_select(roads);
+  open_graph_window();
+  using Path = std::vector<std::pair<guint32, guint32>>;
+  EXPECT_EQ(v_graph_get_path(), Path{});
+  EXPECT_EQ(v_graph_get_pivot(), -1);
+
+  GtkWidget *outer = guisupport::children(GTK_WIDGET(v_get_main_window())).at(0);
+  auto tables = guisupport::find_all(guisupport::children(outer).back(), GTK_TYPE_TABLE);
+  ASSERT_EQ(tables.size(), 2u);
+  // Roads has five nodes: its cells sit from row and column 2 of the grid.
+  const auto left = guisupport::grid_cells(tables[0]), right = guisupport::grid_cells(tables[1]);
+  PagingButtons buttons = paging_buttons();
+  guisupport::click(buttons.stepwise);
+  let_window_draw();
+  // The first step adds the identity: no pivot.
+  EXPECT_EQ(v_graph_get_pivot(), -1);
+  for (int k = 0; k < 3; k++)
+    guisupport::click(buttons.next);
+  let_window_draw();
+  EXPECT_EQ(v_graph_get_shown(1)->caption, "4. step");
+  EXPECT_EQ(v_graph_get_pivot(), 2);
+
+  // Cell (1,4) of the step through node 3: 1 -> 3 -> 4.
+  guisupport::click(right[2][5]);
+  guisupport::settle();
+  let_window_draw();
+  EXPECT_EQ(v_graph_get_path(), (Path{{0, 2}, {2, 3}}));
+  const char *dir = g_getenv("QUORLANE_SCREENSHOT_DIR");
+  if (dir != nullptr) {
+    // Both windows as they stand side by side on the screen.
+    guisupport::settle(300);
+    guisupport::run_in_main_loop([] { gdk_window_process_all_updates(); });
+    GtkWidget *graph = v_graph_get_window();
+    gint x = 0, y = 0, width = 0, height = 0;
+    gdk_window_get_origin(graph->window, &x, &y);
+    width = x + graph->allocation.width;
+    height =
+        MAX(y + graph->allocation.height, GTK_WIDGET(v_get_main_window())->allocation.height + 40);
+    GdkPixbuf *shot = gdk_pixbuf_get_from_drawable(nullptr, gdk_get_default_root_window(), nullptr,
+                                                   0, 0, 0, 0, width, height);
+    ASSERT_NE(shot, nullptr);
+    const std::string path = std::string(dir) + "/window-explain-graph.png";
+    EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
+    g_object_unref(shot);
+  }
+
+  // The next pair: the pivot moves on; the chosen cell keeps its path.
+  guisupport::click(buttons.next);
+  let_window_draw();
+  EXPECT_EQ(v_graph_get_pivot(), 3);
+  EXPECT_EQ(v_graph_get_path(), (Path{{0, 2}, {2, 3}}));
+
+  // A cell of the initial matrix's side on the first page has no path.
+  for (int k = 0; k < 4; k++)
+    guisupport::click(buttons.previous);
+  guisupport::click(left[2][5]);
+  guisupport::settle();
+  EXPECT_EQ(v_graph_get_path(), Path{});
+
+  // Another matrix forgets the chosen cell and its path.
+  guisupport::click(right[2][4]);
+  guisupport::settle();
+  EXPECT_FALSE(v_graph_get_path().empty());
+  m_matrices_select(zed);
+  guisupport::settle();
+  EXPECT_EQ(v_graph_get_path(), Path{});
+  EXPECT_EQ(v_graph_get_pivot(), -1);
   close_main_window();
 }
 
