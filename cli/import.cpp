@@ -10,6 +10,7 @@
 #include "model.h"
 #include "model.matrix.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "prop.h"
 
 #include <glib.h>
@@ -17,7 +18,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -158,9 +162,18 @@ public:
   Core &operator=(const Core &) = delete;
 };
 
+// A text from the input or the command line as a message may show it: its
+// control characters written out.
+std::string escaped(const std::string &text) {
+  char *escaped_text = m_text_escape_controls(text.c_str());
+  std::string result = escaped_text;
+  g_free(escaped_text);
+  return result;
+}
+
 std::string located(const std::string &input, const Place &place, const std::string &message) {
-  return input + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) + ": " +
-         message;
+  return escaped(input + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
+                 ": " + message);
 }
 
 // Fills matrix (of size parsed.size, all zeros) with the edges' values;
@@ -209,20 +222,60 @@ bool stored_as(const std::string &path, MMatrix *matrix) {
   return same;
 }
 
+// Reads at most imports::INPUT_BOUND bytes of the file at path (a pipe or
+// a FIFO too) into text; -1 on success, otherwise the exit status after
+// the message has been printed.  A larger input is refused as soon as the
+// bound is passed, without reading on.
+int read_bounded(const std::string &path, std::string &text) {
+  const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    const int code = errno;
+    fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", escaped(path).c_str(),
+            g_strerror(code));
+    return EXIT_BAD_INPUT;
+  }
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", escaped(path).c_str(),
+            g_strerror(EISDIR));
+    return EXIT_BAD_INPUT;
+  }
+  std::vector<char> buffer(65536);
+  for (;;) {
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      const int code = errno;
+      close(fd);
+      fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", escaped(path).c_str(),
+              g_strerror(code));
+      return EXIT_BAD_INPUT;
+    }
+    if (got == 0)
+      break;
+    text.append(buffer.data(), static_cast<size_t>(got));
+    if (text.size() > imports::INPUT_BOUND) {
+      close(fd);
+      fprintf(stderr,
+              "quorlane-cli: '%s' is larger than %zu MiB, more than any graph of at most %u "
+              "nodes needs; nothing was written\n",
+              escaped(path).c_str(), imports::INPUT_BOUND >> 20, PROP_MAX_MATRIX_SIZE_LIMIT);
+      return EXIT_BAD_INPUT;
+    }
+  }
+  close(fd);
+  return -1;
+}
+
 // Reads and parses INPUT into parsed; -1 on success, otherwise the exit
 // status after the message has been printed.
 int read_input(const Options &options, Parsed &parsed) {
   const std::string &input = options.files[0];
-  gchar *contents = nullptr;
-  gsize length = 0;
-  GError *error = nullptr;
-  if (!g_file_get_contents(input.c_str(), &contents, &length, &error)) {
-    fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", input.c_str(), error->message);
-    g_error_free(error);
-    return EXIT_BAD_INPUT;
-  }
-  std::string text(contents, length);
-  g_free(contents);
+  std::string text;
+  if (const int status = read_bounded(input, text); status >= 0)
+    return status;
   // Spreadsheet programs often begin their text with a byte order mark; it
   // is no part of the table.
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -258,7 +311,7 @@ int read_input(const Options &options, Parsed &parsed) {
     return EXIT_BAD_INPUT;
   }
   if (parsed.size == 0) {
-    fprintf(stderr, "quorlane-cli: '%s' holds no nodes\n", input.c_str());
+    fprintf(stderr, "quorlane-cli: '%s' holds no nodes\n", escaped(input).c_str());
     return EXIT_BAD_INPUT;
   }
   return -1;
@@ -282,7 +335,7 @@ int write_output(const Options &options, const Parsed &parsed) {
     fprintf(stderr,
             "quorlane-cli: '%s' has %u nodes, more than the maximum matrix size %u%s; "
             "nothing was written\n",
-            input.c_str(), parsed.size, max, why.c_str());
+            escaped(input).c_str(), parsed.size, max, why.c_str());
     return EXIT_BAD_INPUT;
   }
   // A matrix of the semiring whether or not an algorithm accepts it.
@@ -301,7 +354,7 @@ int write_output(const Options &options, const Parsed &parsed) {
       fprintf(stderr,
               "quorlane-cli: warning: '%s' is named for semiring '%s' but holds a matrix of "
               "semiring '%s'\n",
-              output.c_str(), id.c_str(), options.semiring.c_str());
+              escaped(output).c_str(), id.c_str(), options.semiring.c_str());
   }
   // The store writes a temporary file and renames it into place, or writes
   // in place behind a recovery copy, and says why when it cannot; reading
@@ -314,9 +367,10 @@ int write_output(const Options &options, const Parsed &parsed) {
   m_matrix_free(matrix);
   if (!written) {
     if (error != nullptr)
-      fprintf(stderr, "quorlane-cli: %s\n", error->message); // names the file and the reason
+      fprintf(stderr, "quorlane-cli: %s\n",
+              escaped(error->message).c_str()); // names the file and the reason
     else
-      fprintf(stderr, "quorlane-cli: could not write '%s'\n", output.c_str());
+      fprintf(stderr, "quorlane-cli: could not write '%s'\n", escaped(output).c_str());
     g_clear_error(&error);
     return EXIT_OUTPUT_FAILED;
   }
@@ -334,7 +388,8 @@ int import_main(int argc, char **argv) {
   // Any entry of the name is taken, a dangling symbolic link included.
   struct stat entry;
   if (!options.force && lstat(output.c_str(), &entry) == 0) {
-    fprintf(stderr, "quorlane-cli: '%s' exists; add --force to replace it\n", output.c_str());
+    fprintf(stderr, "quorlane-cli: '%s' exists; add --force to replace it\n",
+            escaped(output).c_str());
     return EXIT_OUTPUT_FAILED;
   }
   Parsed parsed;
@@ -346,6 +401,6 @@ int import_main(int argc, char **argv) {
       return status;
   }
   for (size_t i = 0; i < parsed.names.size(); i++)
-    printf("%zu = %s\n", i + 1, parsed.names[i].c_str());
+    printf("%zu = %s\n", i + 1, escaped(parsed.names[i]).c_str());
   return fflush(stdout) == 0 ? EXIT_OK : EXIT_FAILED;
 }

@@ -32,11 +32,12 @@ std::optional<Failure> csv_fields(const std::string &line, int number, char sepa
   const std::string separator_name = separator == ','   ? "comma"
                                      : separator == ';' ? "semicolon"
                                                         : "tab";
+  Columns columns(line, 0);
   size_t at = 0;
   for (;;) {
     while (at < line.size() && blank(line[at]))
       at++;
-    const int column = column_at(line, 0, at);
+    const int column = columns.at(at);
     std::string field;
     if (at < line.size() && line[at] == '"') {
       at++;
@@ -56,7 +57,7 @@ std::optional<Failure> csv_fields(const std::string &line, int number, char sepa
       while (at < line.size() && blank(line[at]))
         at++;
       if (at < line.size() && line[at] != separator)
-        return Failure{{number, column_at(line, 0, at)},
+        return Failure{{number, columns.at(at)},
                        "a " + separator_name + " is missing after a quoted value"};
     } else {
       size_t end = line.find(separator, at);

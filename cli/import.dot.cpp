@@ -59,12 +59,13 @@ public:
   }
 
 private:
-  Place place() const { return {line_, column_at(text_, line_start_, at_)}; }
+  Place place() { return {line_, columns_.at(at_)}; }
   void advance(size_t count) {
     for (size_t k = 0; k < count && at_ < text_.size(); k++, at_++) {
       if (text_[at_] == '\n') {
         line_++;
         line_start_ = at_ + 1;
+        columns_ = Columns(text_, line_start_);
       }
     }
   }
@@ -109,6 +110,7 @@ private:
   const std::string &text_;
   size_t at_ = 0;
   size_t line_start_ = 0;
+  Columns columns_{text_, 0};
   int line_ = 1;
 };
 

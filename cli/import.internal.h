@@ -14,6 +14,10 @@
 
 namespace imports {
 
+// The most bytes import reads: a matrix has at most 12 nodes, and even a
+// table of 144 long cells, or an edge list with comments, stays far below.
+constexpr size_t INPUT_BOUND = size_t{4} << 20;
+
 // A place in the input, counted from 1; the column counts characters.
 struct Place {
   int line = 0;
@@ -41,13 +45,35 @@ struct Parsed {
   std::vector<Edge> edges;
 };
 
+// Columns of one line counted as a reader walks it: each call counts only
+// the characters since the previous one, so a line of many fields costs
+// time linear in its length.  A position before the last one counts again
+// from the line's start.  Characters are UTF-8 sequences; the bytes of a
+// text that is not UTF-8 count as one character each.
+class Columns {
+public:
+  Columns(const std::string &text, size_t begin) : text_(&text), begin_(begin), at_(begin) {}
+  int at(size_t position) {
+    if (position < at_) {
+      at_ = begin_;
+      column_ = 1;
+    }
+    for (; at_ < position && at_ < text_->size(); at_++)
+      if ((static_cast<unsigned char>((*text_)[at_]) & 0xC0) != 0x80)
+        column_++;
+    return column_;
+  }
+
+private:
+  const std::string *text_;
+  size_t begin_;
+  size_t at_;
+  int column_ = 1;
+};
+
 // The characters of text from begin up to at, plus 1: the column of at.
 inline int column_at(const std::string &text, size_t begin, size_t at) {
-  const char *start = text.c_str() + begin;
-  const gssize length = static_cast<gssize>(at - begin);
-  if (g_utf8_validate(start, length, nullptr))
-    return static_cast<int>(g_utf8_strlen(start, length)) + 1;
-  return static_cast<int>(length) + 1;
+  return Columns(text, begin).at(at);
 }
 
 // The lines of text, without their line ends, with the offset each begins at.
