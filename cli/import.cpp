@@ -69,6 +69,8 @@ struct Options {
   std::string semiring;
   std::optional<Source> from;
   bool force = false;
+  bool undirected = false;
+  bool reflexive = false;
   std::string max_size;
   std::vector<std::string> files;
 };
@@ -85,6 +87,14 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
   }
   if (argument == "--force") {
     options.force = true;
+    return -1;
+  }
+  if (argument == "--undirected") {
+    options.undirected = true;
+    return -1;
+  }
+  if (argument == "--reflexive") {
+    options.reflexive = true;
     return -1;
   }
   std::string value;
@@ -176,36 +186,157 @@ std::string located(const std::string &input, const Place &place, const std::str
                  ": " + message);
 }
 
+// The digits of a decimal number divided by a small divisor, when it
+// divides them without remainder.
+std::optional<std::string> divided(const std::string &digits, unsigned divisor) {
+  std::string quotient;
+  unsigned remainder = 0;
+  for (char c : digits) {
+    remainder = remainder * 10 + static_cast<unsigned>(c - '0');
+    if (!quotient.empty() || remainder / divisor != 0)
+      quotient += static_cast<char>('0' + remainder / divisor);
+    remainder %= divisor;
+  }
+  if (remainder != 0)
+    return std::nullopt;
+  return quotient.empty() ? "0" : quotient;
+}
+
+std::string multiplied(const std::string &digits, unsigned factor) {
+  std::string product;
+  unsigned carry = 0;
+  for (size_t k = digits.size(); k-- > 0;) {
+    const unsigned d = static_cast<unsigned>(digits[k] - '0') * factor + carry;
+    product.insert(product.begin(), static_cast<char>('0' + d % 10));
+    carry = d / 10;
+  }
+  for (; carry != 0; carry /= 10)
+    product.insert(product.begin(), static_cast<char>('0' + carry % 10));
+  return product;
+}
+
+// The fraction in lowest terms that a plain decimal ([-+]digits.digits)
+// writes exactly: "7.5" is "15/2", "-0.25" is "-1/4", "3.0" is "3".  Other
+// texts, and decimals too long to be meant as a cell, have none.
+std::optional<std::string> decimal_as_fraction(const std::string &text) {
+  constexpr size_t LONGEST = 200;
+  size_t at = 0;
+  std::string sign;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+    if (text[at] == '-')
+      sign = "-";
+    at++;
+  }
+  const size_t point = text.find('.', at);
+  if (point == std::string::npos || point == at || point + 1 == text.size() ||
+      text.size() > LONGEST)
+    return std::nullopt;
+  const std::string whole = text.substr(at, point - at);
+  const std::string decimals = text.substr(point + 1);
+  const auto all_digits = [](const std::string &part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!all_digits(whole) || !all_digits(decimals))
+    return std::nullopt;
+  std::string numerator = whole + decimals;
+  numerator.erase(0, std::min(numerator.find_first_not_of('0'), numerator.size() - 1));
+  if (numerator == "0")
+    return "0";
+  // The denominator is 10^k = 2^k 5^k; cancel the twos and fives the
+  // numerator shares with it.
+  size_t twos = decimals.size(), fives = decimals.size();
+  for (; twos > 0; twos--) {
+    auto half = divided(numerator, 2);
+    if (!half)
+      break;
+    numerator = *half;
+  }
+  for (; fives > 0; fives--) {
+    auto fifth = divided(numerator, 5);
+    if (!fifth)
+      break;
+    numerator = *fifth;
+  }
+  std::string denominator = "1";
+  for (size_t k = 0; k < twos; k++)
+    denominator = multiplied(denominator, 2);
+  for (size_t k = 0; k < fives; k++)
+    denominator = multiplied(denominator, 5);
+  return sign + numerator + (denominator == "1" ? "" : "/" + denominator);
+}
+
+// Whether the semiring reads a value text whole; element receives what it
+// made of it then.  A plain decimal that the semiring does not read is read
+// as the exact fraction it writes, for the semirings of fractions.
+bool read_value(MSemiring *semiring, const std::string &text, MElement &element) {
+  gboolean whole = FALSE;
+  element = m_semiring_read_text(semiring, text.c_str(), &whole);
+  if (whole)
+    return true;
+  semiring->release(element);
+  if (const auto fraction = decimal_as_fraction(text)) {
+    element = m_semiring_read_text(semiring, fraction->c_str(), &whole);
+    if (whole)
+      return true;
+    semiring->release(element);
+  }
+  return false;
+}
+
+std::string node_name(const Parsed &parsed, guint32 node) {
+  return parsed.names.empty() ? std::to_string(node + 1) : parsed.names[node];
+}
+
 // Fills matrix (of size parsed.size, all zeros) with the edges' values;
 // the first value the semiring does not read whole, or a second edge
-// between the same two nodes, is a failure.
-std::optional<Failure> fill(MMatrix *matrix, const Parsed &parsed, const std::string &semiring_id) {
+// between the same two nodes, is a failure.  In an undirected graph every
+// edge stands for both directions: an edge written both ways must carry
+// the same value both times.  With reflexive, the semiring's one is added
+// to every diagonal cell.
+std::optional<Failure> fill(MMatrix *matrix, const Parsed &parsed, const std::string &semiring_id,
+                            bool reflexive) {
   MSemiring *semiring = matrix->semiring;
-  std::map<std::pair<guint32, guint32>, int> seen;
+  std::map<std::pair<guint32, guint32>, int> seen; // the line of each edge written
   for (const Edge &edge : parsed.edges) {
     auto [it, added] = seen.try_emplace({edge.from, edge.to}, edge.place.line);
-    if (!added) {
-      const std::string from =
-          parsed.names.empty() ? std::to_string(edge.from + 1) : parsed.names[edge.from];
-      const std::string to =
-          parsed.names.empty() ? std::to_string(edge.to + 1) : parsed.names[edge.to];
-      return Failure{edge.place, "a second edge from '" + from + "' to '" + to +
-                                     "' (the first is on line " + std::to_string(it->second) + ")"};
-    }
+    if (!added)
+      return Failure{edge.place, "a second edge from '" + node_name(parsed, edge.from) + "' to '" +
+                                     node_name(parsed, edge.to) + "' (the first is on line " +
+                                     std::to_string(it->second) + ")"};
     MElement element;
-    if (edge.has_value) {
-      gboolean whole = FALSE;
-      element = m_semiring_read_text(semiring, edge.value.c_str(), &whole);
-      if (!whole) {
-        semiring->release(element);
-        return Failure{edge.place,
-                       "'" + edge.value + "' is not a value of semiring '" + semiring_id + "'"};
-      }
-    } else {
+    if (!edge.has_value)
       element = semiring->one();
+    else if (!read_value(semiring, edge.value, element))
+      return Failure{edge.place,
+                     "'" + edge.value + "' is not a value of semiring '" + semiring_id + "'"};
+    if (parsed.undirected && edge.from != edge.to) {
+      const auto back = seen.find({edge.to, edge.from});
+      if (back != seen.end()) {
+        // Written both ways: the cell already holds the other one's value.
+        const bool same = semiring->equals(element, matrix->rows[edge.from][edge.to]) != 0;
+        semiring->release(element);
+        if (!same)
+          return Failure{edge.place, "the edge between '" + node_name(parsed, edge.from) +
+                                         "' and '" + node_name(parsed, edge.to) +
+                                         "' has another value on line " +
+                                         std::to_string(back->second) +
+                                         "; an undirected graph needs the same value both ways"};
+        continue;
+      }
+      semiring->release(matrix->rows[edge.to][edge.from]);
+      matrix->rows[edge.to][edge.from] = semiring->copy(element);
     }
     semiring->release(matrix->rows[edge.from][edge.to]);
     matrix->rows[edge.from][edge.to] = element;
+  }
+  if (reflexive) {
+    MElement one = semiring->one();
+    for (guint32 i = 0; i < parsed.size; i++) {
+      MElement sum = semiring->add(matrix->rows[i][i], one);
+      semiring->release(matrix->rows[i][i]);
+      matrix->rows[i][i] = sum;
+    }
+    semiring->release(one);
   }
   return std::nullopt;
 }
@@ -310,6 +441,7 @@ int read_input(const Options &options, Parsed &parsed) {
     fprintf(stderr, "quorlane-cli: %s\n", located(input, failure->place, failure->message).c_str());
     return EXIT_BAD_INPUT;
   }
+  parsed.undirected = parsed.undirected || options.undirected;
   if (parsed.size == 0) {
     fprintf(stderr, "quorlane-cli: '%s' holds no nodes\n", escaped(input).c_str());
     return EXIT_BAD_INPUT;
@@ -341,7 +473,7 @@ int write_output(const Options &options, const Parsed &parsed) {
   // A matrix of the semiring whether or not an algorithm accepts it.
   MMatrix *matrix = m_matrix_new_for(semiring, max);
   matrix->size = parsed.size;
-  if (auto failure = fill(matrix, parsed, options.semiring)) {
+  if (auto failure = fill(matrix, parsed, options.semiring, options.reflexive)) {
     m_matrix_free(matrix);
     fprintf(stderr, "quorlane-cli: %s\n", located(input, failure->place, failure->message).c_str());
     return EXIT_BAD_INPUT;

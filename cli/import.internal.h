@@ -43,6 +43,7 @@ struct Parsed {
   std::vector<std::string> names; // by node number; empty for CSV
   guint32 size = 0;
   std::vector<Edge> edges;
+  bool undirected = false; // every edge stands for both directions
 };
 
 // Columns of one line counted as a reader walks it: each call counts only
