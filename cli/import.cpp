@@ -153,12 +153,14 @@ Source source_for(const Options &options) {
   return Source::Edges;
 }
 
-// The core on a matrices directory that cannot exist: import reads and
-// writes only the files named on the command line.
+// The core for one import.  Import reads and writes only the files named on
+// the command line, but its output usually goes into the user's matrices
+// directory: that is made ready by the window's rule (on a fresh account
+// with its parents and the examples), so that the first import works
+// before the window was ever started.
 class Core {
 public:
   explicit Core(const char *program_path, const std::string &max_size) {
-    prop_set_override("matrices_directory", "/nonexistent/quorlane-cli");
     if (!max_size.empty())
       prop_set_override("max_matrix_size", max_size.c_str());
     m_initialize(program_path);
@@ -402,7 +404,7 @@ int read_bounded(const std::string &path, std::string &text) {
 
 // Reads and parses INPUT into parsed; -1 on success, otherwise the exit
 // status after the message has been printed.
-int read_input(const Options &options, Parsed &parsed) {
+int read_input(const Options &options, MSemiring *semiring, Parsed &parsed) {
   const std::string &input = options.files[0];
   std::string text;
   if (const int status = read_bounded(input, text); status >= 0)
@@ -431,7 +433,13 @@ int read_input(const Options &options, Parsed &parsed) {
     failure = imports::read_edges(text, parsed);
     break;
   case Source::Csv:
-    failure = imports::read_csv(text, parsed);
+    failure = imports::read_csv(text, parsed, [semiring](const std::string &cell) {
+      MElement element;
+      const bool value = read_value(semiring, cell, element);
+      if (value)
+        semiring->release(element);
+      return value;
+    });
     break;
   case Source::Dot:
     failure = imports::read_dot(text, parsed);
@@ -451,15 +459,9 @@ int read_input(const Options &options, Parsed &parsed) {
 
 // Makes the matrix of parsed over the semiring and writes it to OUTPUT,
 // with the core running; returns the exit status.
-int write_output(const Options &options, const Parsed &parsed) {
+int write_output(const Options &options, MSemiring *semiring, const Parsed &parsed) {
   const std::string &input = options.files[0];
   const std::string &output = options.files[1];
-  if (!semiring_is_known(options.semiring))
-    return EXIT_UNKNOWN;
-  MSemiring *semiring = nullptr;
-  for (guint i = 0; i < m_semirings_all_length(); i++)
-    if (options.semiring == m_semirings_all_get(i)->id)
-      semiring = m_semirings_all_get(i);
   const guint32 max = prop_get_max_matrix_size();
   if (parsed.size > max) {
     const std::string remark = max_size_remark(options.max_size);
@@ -525,11 +527,17 @@ int import_main(int argc, char **argv) {
     return EXIT_OUTPUT_FAILED;
   }
   Parsed parsed;
-  if ((status = read_input(options, parsed)) >= 0)
-    return status;
   {
     Core core(argv[0], options.max_size);
-    if ((status = write_output(options, parsed)) != EXIT_OK)
+    if (!semiring_is_known(options.semiring))
+      return EXIT_UNKNOWN;
+    MSemiring *semiring = nullptr;
+    for (guint i = 0; i < m_semirings_all_length(); i++)
+      if (options.semiring == m_semirings_all_get(i)->id)
+        semiring = m_semirings_all_get(i);
+    if ((status = read_input(options, semiring, parsed)) >= 0)
+      return status;
+    if ((status = write_output(options, semiring, parsed)) != EXIT_OK)
       return status;
   }
   for (size_t i = 0; i < parsed.names.size(); i++)

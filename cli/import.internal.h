@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,7 +41,7 @@ struct Edge {
 
 // What every reader makes of its input.
 struct Parsed {
-  std::vector<std::string> names; // by node number; empty for CSV
+  std::vector<std::string> names; // by node number; empty for a CSV without names
   guint32 size = 0;
   std::vector<Edge> edges;
   bool undirected = false; // every edge stands for both directions
@@ -113,7 +114,10 @@ struct Names {
 // The readers of the three input forms.  Each fills parsed from text (UTF-8,
 // without a byte order mark) and returns the first failure, if any.
 std::optional<Failure> read_edges(const std::string &text, Parsed &parsed);
-std::optional<Failure> read_csv(const std::string &text, Parsed &parsed);
+// A table may begin with a row or a column of names, told from values by
+// is_value.
+std::optional<Failure> read_csv(const std::string &text, Parsed &parsed,
+                                const std::function<bool(const std::string &)> &is_value);
 std::optional<Failure> read_dot(const std::string &text, Parsed &parsed);
 
 } // namespace imports
