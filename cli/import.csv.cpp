@@ -115,6 +115,11 @@ std::optional<Failure> read_csv(const std::string &text, Parsed &parsed,
     header_row = true;
   else if (column_names_from(0))
     header_column = true;
+  // Names only where the table then is square: an edge list written as a
+  // table (FROM,TO,VALUE) keeps the message that names its form.
+  if ((header_row || header_column) &&
+      rows[0].size() != rows.size() - (header_row ? 1 : 0) + (header_column ? 1 : 0))
+    header_row = header_column = false;
   const size_t skip_rows = header_row ? 1 : 0, skip_columns = header_column ? 1 : 0;
   const guint32 size = static_cast<guint32>(rows.size() - skip_rows);
   for (size_t r = skip_rows; r < rows.size(); r++) {
