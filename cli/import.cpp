@@ -10,6 +10,7 @@
 #include "model.h"
 #include "model.matrix.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "prop.h"
 
 #include <glib.h>
@@ -17,7 +18,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -34,27 +38,35 @@ using imports::Place;
 
 constexpr const char *_importHelp =
     "Usage: quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
-    "                           [--max-size N] INPUT OUTPUT.matrix\n"
+    "                           [--undirected] [--reflexive] [--max-size N]\n"
+    "                           INPUT OUTPUT.matrix\n"
     "\n"
     "Makes a matrix file for semiring NAME from a graph.\n"
     "\n"
     "  --from edges    one edge per line: FROM TO [VALUE], or FROM,TO[,VALUE] as\n"
     "                  spreadsheets write it; nodes are numbers or words, a line with\n"
-    "                  one name adds a node, lines starting with # are comments (the\n"
+    "                  one name adds a node, a name in double quotes may hold blanks\n"
+    "                  (\\\" and \\\\ inside), lines starting with # are comments (the\n"
     "                  default unless INPUT ends in .csv, .dot or .gv)\n"
     "  --from csv      a square table of values, one row per line, separated by\n"
     "                  commas (semicolons or tabs if the first line has no comma);\n"
-    "                  an empty cell has no edge\n"
-    "  --from dot      a Graphviz digraph; an edge's label attribute is its value,\n"
-    "                  or without a label its weight attribute (also as set by\n"
+    "                  an empty cell has no edge; a first row and/or column of names\n"
+    "                  names the nodes\n"
+    "  --from dot      a Graphviz digraph, or a graph whose -- edges stand for both\n"
+    "                  directions; an edge's label attribute is its value, or\n"
+    "                  without a label its weight attribute (also as set by\n"
     "                  edge [...] before it)\n"
+    "  --undirected    every edge stands for both directions; an edge written both\n"
+    "                  ways must have the same value both times\n"
+    "  --reflexive     add the semiring's one to every diagonal cell\n"
     "  --force         replace OUTPUT if it exists\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "\n"
     "INPUT is UTF-8 text (a leading byte order mark, as spreadsheets write, is\n"
     "skipped). Nodes are numbered from 1 in the order they first appear; the\n"
     "numbering is printed. A missing edge is the semiring's zero, an edge without a\n"
-    "value its one.\n"
+    "value its one. A decimal such as 7.5 is read as the exact fraction 15/2 by\n"
+    "the semirings of fractions. At most 4 MiB of INPUT are read.\n"
     "\n"
     "Exit status: 0 success, 2 usage, 3 unknown semiring, 6 invalid input,\n"
     "7 output exists or cannot be written.\n";
@@ -65,6 +77,8 @@ struct Options {
   std::string semiring;
   std::optional<Source> from;
   bool force = false;
+  bool undirected = false;
+  bool reflexive = false;
   std::string max_size;
   std::vector<std::string> files;
 };
@@ -81,6 +95,14 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
   }
   if (argument == "--force") {
     options.force = true;
+    return -1;
+  }
+  if (argument == "--undirected") {
+    options.undirected = true;
+    return -1;
+  }
+  if (argument == "--reflexive") {
+    options.reflexive = true;
     return -1;
   }
   std::string value;
@@ -139,12 +161,14 @@ Source source_for(const Options &options) {
   return Source::Edges;
 }
 
-// The core on a matrices directory that cannot exist: import reads and
-// writes only the files named on the command line.
+// The core for one import.  Import reads and writes only the files named on
+// the command line, but its output usually goes into the user's matrices
+// directory: that is made ready by the window's rule (on a fresh account
+// with its parents and the examples), so that the first import works
+// before the window was ever started.
 class Core {
 public:
   explicit Core(const char *program_path, const std::string &max_size) {
-    prop_set_override("matrices_directory", "/nonexistent/quorlane-cli");
     if (!max_size.empty())
       prop_set_override("max_matrix_size", max_size.c_str());
     m_initialize(program_path);
@@ -158,41 +182,93 @@ public:
   Core &operator=(const Core &) = delete;
 };
 
+// A text from the input or the command line as a message may show it: its
+// control characters written out.
+std::string escaped(const std::string &text) {
+  char *escaped_text = m_text_escape_controls(text.c_str());
+  std::string result = escaped_text;
+  g_free(escaped_text);
+  return result;
+}
+
 std::string located(const std::string &input, const Place &place, const std::string &message) {
-  return input + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) + ": " +
-         message;
+  return escaped(input + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
+                 ": " + message);
+}
+
+// Whether the semiring reads a value text whole; element receives what it
+// made of it then.  A plain decimal that the semiring does not read is read
+// as the exact fraction it writes, for the semirings of fractions.
+bool read_value(MSemiring *semiring, const std::string &text, MElement &element) {
+  gboolean whole = FALSE;
+  element = m_semiring_read_text(semiring, text.c_str(), &whole);
+  if (whole)
+    return true;
+  semiring->release(element);
+  char *fraction = m_text_decimal_as_fraction(text.c_str());
+  if (fraction == nullptr)
+    return false;
+  element = m_semiring_read_text(semiring, fraction, &whole);
+  g_free(fraction);
+  if (!whole)
+    semiring->release(element);
+  return whole;
+}
+
+std::string node_name(const Parsed &parsed, guint32 node) {
+  return parsed.names.empty() ? std::to_string(node + 1) : parsed.names[node];
 }
 
 // Fills matrix (of size parsed.size, all zeros) with the edges' values;
 // the first value the semiring does not read whole, or a second edge
-// between the same two nodes, is a failure.
-std::optional<Failure> fill(MMatrix *matrix, const Parsed &parsed, const std::string &semiring_id) {
+// between the same two nodes, is a failure.  In an undirected graph every
+// edge stands for both directions: an edge written both ways must carry
+// the same value both times.  With reflexive, the semiring's one is added
+// to every diagonal cell.
+std::optional<Failure> fill(MMatrix *matrix, const Parsed &parsed, const std::string &semiring_id,
+                            bool reflexive) {
   MSemiring *semiring = matrix->semiring;
-  std::map<std::pair<guint32, guint32>, int> seen;
+  std::map<std::pair<guint32, guint32>, int> seen; // the line of each edge written
   for (const Edge &edge : parsed.edges) {
     auto [it, added] = seen.try_emplace({edge.from, edge.to}, edge.place.line);
-    if (!added) {
-      const std::string from =
-          parsed.names.empty() ? std::to_string(edge.from + 1) : parsed.names[edge.from];
-      const std::string to =
-          parsed.names.empty() ? std::to_string(edge.to + 1) : parsed.names[edge.to];
-      return Failure{edge.place, "a second edge from '" + from + "' to '" + to +
-                                     "' (the first is on line " + std::to_string(it->second) + ")"};
-    }
+    if (!added)
+      return Failure{edge.place, "a second edge from '" + node_name(parsed, edge.from) + "' to '" +
+                                     node_name(parsed, edge.to) + "' (the first is on line " +
+                                     std::to_string(it->second) + ")"};
     MElement element;
-    if (edge.has_value) {
-      gboolean whole = FALSE;
-      element = m_semiring_read_text(semiring, edge.value.c_str(), &whole);
-      if (!whole) {
-        semiring->release(element);
-        return Failure{edge.place,
-                       "'" + edge.value + "' is not a value of semiring '" + semiring_id + "'"};
-      }
-    } else {
+    if (!edge.has_value)
       element = semiring->one();
+    else if (!read_value(semiring, edge.value, element))
+      return Failure{edge.place,
+                     "'" + edge.value + "' is not a value of semiring '" + semiring_id + "'"};
+    if (parsed.undirected && edge.from != edge.to) {
+      const auto back = seen.find({edge.to, edge.from});
+      if (back != seen.end()) {
+        // Written both ways: the cell already holds the other one's value.
+        const bool same = semiring->equals(element, matrix->rows[edge.from][edge.to]) != 0;
+        semiring->release(element);
+        if (!same)
+          return Failure{edge.place, "the edge between '" + node_name(parsed, edge.from) +
+                                         "' and '" + node_name(parsed, edge.to) +
+                                         "' has another value on line " +
+                                         std::to_string(back->second) +
+                                         "; an undirected graph needs the same value both ways"};
+        continue;
+      }
+      semiring->release(matrix->rows[edge.to][edge.from]);
+      matrix->rows[edge.to][edge.from] = semiring->copy(element);
     }
     semiring->release(matrix->rows[edge.from][edge.to]);
     matrix->rows[edge.from][edge.to] = element;
+  }
+  if (reflexive) {
+    MElement one = semiring->one();
+    for (guint32 i = 0; i < parsed.size; i++) {
+      MElement sum = semiring->add(matrix->rows[i][i], one);
+      semiring->release(matrix->rows[i][i]);
+      matrix->rows[i][i] = sum;
+    }
+    semiring->release(one);
   }
   return std::nullopt;
 }
@@ -209,20 +285,60 @@ bool stored_as(const std::string &path, MMatrix *matrix) {
   return same;
 }
 
-// Reads and parses INPUT into parsed; -1 on success, otherwise the exit
-// status after the message has been printed.
-int read_input(const Options &options, Parsed &parsed) {
-  const std::string &input = options.files[0];
-  gchar *contents = nullptr;
-  gsize length = 0;
-  GError *error = nullptr;
-  if (!g_file_get_contents(input.c_str(), &contents, &length, &error)) {
-    fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", input.c_str(), error->message);
-    g_error_free(error);
+// Reads at most imports::INPUT_BOUND bytes of the file at path (a pipe or
+// a FIFO too) into text; -1 on success, otherwise the exit status after
+// the message has been printed.  A larger input is refused as soon as the
+// bound is passed, without reading on.
+int read_bounded(const std::string &path, std::string &text) {
+  const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    const int code = errno;
+    fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", escaped(path).c_str(),
+            g_strerror(code));
     return EXIT_BAD_INPUT;
   }
-  std::string text(contents, length);
-  g_free(contents);
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", escaped(path).c_str(),
+            g_strerror(EISDIR));
+    return EXIT_BAD_INPUT;
+  }
+  std::vector<char> buffer(65536);
+  for (;;) {
+    const ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      const int code = errno;
+      close(fd);
+      fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", escaped(path).c_str(),
+              g_strerror(code));
+      return EXIT_BAD_INPUT;
+    }
+    if (got == 0)
+      break;
+    text.append(buffer.data(), static_cast<size_t>(got));
+    if (text.size() > imports::INPUT_BOUND) {
+      close(fd);
+      fprintf(stderr,
+              "quorlane-cli: '%s' is larger than %zu MiB, more than any graph of at most %u "
+              "nodes needs; nothing was written\n",
+              escaped(path).c_str(), imports::INPUT_BOUND >> 20, PROP_MAX_MATRIX_SIZE_LIMIT);
+      return EXIT_BAD_INPUT;
+    }
+  }
+  close(fd);
+  return -1;
+}
+
+// Reads and parses INPUT into parsed; -1 on success, otherwise the exit
+// status after the message has been printed.
+int read_input(const Options &options, MSemiring *semiring, Parsed &parsed) {
+  const std::string &input = options.files[0];
+  std::string text;
+  if (const int status = read_bounded(input, text); status >= 0)
+    return status;
   // Spreadsheet programs often begin their text with a byte order mark; it
   // is no part of the table.
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -247,7 +363,13 @@ int read_input(const Options &options, Parsed &parsed) {
     failure = imports::read_edges(text, parsed);
     break;
   case Source::Csv:
-    failure = imports::read_csv(text, parsed);
+    failure = imports::read_csv(text, parsed, [semiring](const std::string &cell) {
+      MElement element;
+      const bool value = read_value(semiring, cell, element);
+      if (value)
+        semiring->release(element);
+      return value;
+    });
     break;
   case Source::Dot:
     failure = imports::read_dot(text, parsed);
@@ -257,8 +379,9 @@ int read_input(const Options &options, Parsed &parsed) {
     fprintf(stderr, "quorlane-cli: %s\n", located(input, failure->place, failure->message).c_str());
     return EXIT_BAD_INPUT;
   }
+  parsed.undirected = parsed.undirected || options.undirected;
   if (parsed.size == 0) {
-    fprintf(stderr, "quorlane-cli: '%s' holds no nodes\n", input.c_str());
+    fprintf(stderr, "quorlane-cli: '%s' holds no nodes\n", escaped(input).c_str());
     return EXIT_BAD_INPUT;
   }
   return -1;
@@ -266,15 +389,9 @@ int read_input(const Options &options, Parsed &parsed) {
 
 // Makes the matrix of parsed over the semiring and writes it to OUTPUT,
 // with the core running; returns the exit status.
-int write_output(const Options &options, const Parsed &parsed) {
+int write_output(const Options &options, MSemiring *semiring, const Parsed &parsed) {
   const std::string &input = options.files[0];
   const std::string &output = options.files[1];
-  if (!semiring_is_known(options.semiring))
-    return EXIT_UNKNOWN;
-  MSemiring *semiring = nullptr;
-  for (guint i = 0; i < m_semirings_all_length(); i++)
-    if (options.semiring == m_semirings_all_get(i)->id)
-      semiring = m_semirings_all_get(i);
   const guint32 max = prop_get_max_matrix_size();
   if (parsed.size > max) {
     const std::string remark = max_size_remark(options.max_size);
@@ -282,13 +399,13 @@ int write_output(const Options &options, const Parsed &parsed) {
     fprintf(stderr,
             "quorlane-cli: '%s' has %u nodes, more than the maximum matrix size %u%s; "
             "nothing was written\n",
-            input.c_str(), parsed.size, max, why.c_str());
+            escaped(input).c_str(), parsed.size, max, why.c_str());
     return EXIT_BAD_INPUT;
   }
   // A matrix of the semiring whether or not an algorithm accepts it.
   MMatrix *matrix = m_matrix_new_for(semiring, max);
   matrix->size = parsed.size;
-  if (auto failure = fill(matrix, parsed, options.semiring)) {
+  if (auto failure = fill(matrix, parsed, options.semiring, options.reflexive)) {
     m_matrix_free(matrix);
     fprintf(stderr, "quorlane-cli: %s\n", located(input, failure->place, failure->message).c_str());
     return EXIT_BAD_INPUT;
@@ -301,7 +418,7 @@ int write_output(const Options &options, const Parsed &parsed) {
       fprintf(stderr,
               "quorlane-cli: warning: '%s' is named for semiring '%s' but holds a matrix of "
               "semiring '%s'\n",
-              output.c_str(), id.c_str(), options.semiring.c_str());
+              escaped(output).c_str(), id.c_str(), options.semiring.c_str());
   }
   // The store writes a temporary file and renames it into place, or writes
   // in place behind a recovery copy, and says why when it cannot; reading
@@ -314,9 +431,10 @@ int write_output(const Options &options, const Parsed &parsed) {
   m_matrix_free(matrix);
   if (!written) {
     if (error != nullptr)
-      fprintf(stderr, "quorlane-cli: %s\n", error->message); // names the file and the reason
+      fprintf(stderr, "quorlane-cli: %s\n",
+              escaped(error->message).c_str()); // names the file and the reason
     else
-      fprintf(stderr, "quorlane-cli: could not write '%s'\n", output.c_str());
+      fprintf(stderr, "quorlane-cli: could not write '%s'\n", escaped(output).c_str());
     g_clear_error(&error);
     return EXIT_OUTPUT_FAILED;
   }
@@ -334,18 +452,25 @@ int import_main(int argc, char **argv) {
   // Any entry of the name is taken, a dangling symbolic link included.
   struct stat entry;
   if (!options.force && lstat(output.c_str(), &entry) == 0) {
-    fprintf(stderr, "quorlane-cli: '%s' exists; add --force to replace it\n", output.c_str());
+    fprintf(stderr, "quorlane-cli: '%s' exists; add --force to replace it\n",
+            escaped(output).c_str());
     return EXIT_OUTPUT_FAILED;
   }
   Parsed parsed;
-  if ((status = read_input(options, parsed)) >= 0)
-    return status;
   {
     Core core(argv[0], options.max_size);
-    if ((status = write_output(options, parsed)) != EXIT_OK)
+    if (!semiring_is_known(options.semiring))
+      return EXIT_UNKNOWN;
+    MSemiring *semiring = nullptr;
+    for (guint i = 0; i < m_semirings_all_length(); i++)
+      if (options.semiring == m_semirings_all_get(i)->id)
+        semiring = m_semirings_all_get(i);
+    if ((status = read_input(options, semiring, parsed)) >= 0)
+      return status;
+    if ((status = write_output(options, semiring, parsed)) != EXIT_OK)
       return status;
   }
   for (size_t i = 0; i < parsed.names.size(); i++)
-    printf("%zu = %s\n", i + 1, parsed.names[i].c_str());
+    printf("%zu = %s\n", i + 1, escaped(parsed.names[i]).c_str());
   return fflush(stdout) == 0 ? EXIT_OK : EXIT_FAILED;
 }

@@ -1,6 +1,8 @@
 // quorlane-cli import: square tables of values, as spreadsheets write them.
 #include "import.internal.h"
 
+#include <algorithm>
+
 namespace imports {
 
 namespace {
@@ -32,11 +34,12 @@ std::optional<Failure> csv_fields(const std::string &line, int number, char sepa
   const std::string separator_name = separator == ','   ? "comma"
                                      : separator == ';' ? "semicolon"
                                                         : "tab";
+  Columns columns(line, 0);
   size_t at = 0;
   for (;;) {
     while (at < line.size() && blank(line[at]))
       at++;
-    const int column = column_at(line, 0, at);
+    const int column = columns.at(at);
     std::string field;
     if (at < line.size() && line[at] == '"') {
       at++;
@@ -56,7 +59,7 @@ std::optional<Failure> csv_fields(const std::string &line, int number, char sepa
       while (at < line.size() && blank(line[at]))
         at++;
       if (at < line.size() && line[at] != separator)
-        return Failure{{number, column_at(line, 0, at)},
+        return Failure{{number, columns.at(at)},
                        "a " + separator_name + " is missing after a quoted value"};
     } else {
       size_t end = line.find(separator, at);
@@ -77,29 +80,89 @@ std::optional<Failure> csv_fields(const std::string &line, int number, char sepa
 
 } // namespace
 
-std::optional<Failure> read_csv(const std::string &text, Parsed &parsed) {
+std::optional<Failure> read_csv(const std::string &text, Parsed &parsed,
+                                const std::function<bool(const std::string &)> &is_value) {
   auto lines = lines_of(text);
   while (!lines.empty() && lines.back().second.find_first_not_of(" \t") == std::string::npos)
     lines.pop_back();
-  const guint32 size = static_cast<guint32>(lines.size());
-  const char separator = size > 0 ? csv_separator(lines[0].second) : ',';
-  for (guint32 i = 0; i < size; i++) {
-    const int number = static_cast<int>(i + 1);
-    std::vector<std::pair<std::string, int>> fields;
-    if (auto failure = csv_fields(lines[i].second, number, separator, fields))
+  const char separator = !lines.empty() ? csv_separator(lines[0].second) : ',';
+  std::vector<std::vector<std::pair<std::string, int>>> rows(lines.size());
+  for (size_t i = 0; i < lines.size(); i++)
+    if (auto failure = csv_fields(lines[i].second, static_cast<int>(i + 1), separator, rows[i]))
       return failure;
-    if (fields.size() != size)
+  // A first row or a first column of names, as spreadsheets keep the
+  // towns beside their table: a name is a text that is no value.  With
+  // both, the corner cell is a caption and is left aside.
+  const auto name = [&is_value](const std::pair<std::string, int> &field) {
+    return !field.first.empty() && !is_value(field.first);
+  };
+  const auto row_names_from = [&](size_t first) {
+    return !rows.empty() && rows[0].size() > first &&
+           std::all_of(rows[0].begin() + static_cast<long>(first), rows[0].end(), name);
+  };
+  const auto column_names_from = [&](size_t first) {
+    if (rows.size() <= first)
+      return false;
+    for (size_t i = first; i < rows.size(); i++)
+      if (rows[i].empty() || !name(rows[i][0]))
+        return false;
+    return true;
+  };
+  bool header_row = false, header_column = false;
+  if (row_names_from(1) && column_names_from(1))
+    header_row = header_column = true;
+  else if (row_names_from(0))
+    header_row = true;
+  else if (column_names_from(0))
+    header_column = true;
+  // Names only where the table then is square: an edge list written as a
+  // table (FROM,TO,VALUE) keeps the message that names its form.
+  if ((header_row || header_column) &&
+      rows[0].size() != rows.size() - (header_row ? 1 : 0) + (header_column ? 1 : 0))
+    header_row = header_column = false;
+  const size_t skip_rows = header_row ? 1 : 0, skip_columns = header_column ? 1 : 0;
+  const guint32 size = static_cast<guint32>(rows.size() - skip_rows);
+  for (size_t r = skip_rows; r < rows.size(); r++) {
+    const int number = static_cast<int>(r + 1);
+    const auto &fields = rows[r];
+    const size_t values = fields.size() - std::min(fields.size(), skip_columns);
+    if (values != size)
       return Failure{{number, 1},
-                     "row " + std::to_string(number) + " has " + std::to_string(fields.size()) +
-                         (fields.size() == 1 ? " value" : " values") + "; a matrix of " +
+                     "row " + std::to_string(number) + " has " + std::to_string(values) +
+                         (values == 1 ? " value" : " values") + "; a matrix of " +
                          std::to_string(size) + " rows needs " + std::to_string(size) +
-                         (number == 1 && (fields.size() == 2 || fields.size() == 3)
+                         (number == 1 && (values == 2 || values == 3)
                               ? " (for an edge list FROM,TO[,VALUE] add --from edges)"
                               : "")};
+  }
+  if (header_row && rows[0].size() - skip_columns != size)
+    return Failure{{1, 1},
+                   "the first row names " + std::to_string(rows[0].size() - skip_columns) +
+                       " nodes; the table has " + std::to_string(size) + " rows of values"};
+  if (header_row || header_column) {
+    std::map<std::string, int> given; // each name with the line or column it is in
+    for (guint32 k = 0; k < size; k++) {
+      const auto &row_name = header_row ? rows[0][k + skip_columns] : rows[k][0];
+      const Place place =
+          header_row ? Place{1, row_name.second} : Place{static_cast<int>(k + 1), row_name.second};
+      if (header_row && header_column && rows[k + 1][0].first != row_name.first)
+        return Failure{{static_cast<int>(k + 2), rows[k + 1][0].second},
+                       "row " + std::to_string(k + 2) + " is named '" + rows[k + 1][0].first +
+                           "' but its column '" + row_name.first +
+                           "'; the names of the rows and columns must agree"};
+      if (!given.try_emplace(row_name.first, static_cast<int>(k)).second)
+        return Failure{place, "the name '" + row_name.first + "' is given twice"};
+      parsed.names.push_back(row_name.first);
+    }
+  }
+  for (guint32 i = 0; i < size; i++) {
+    const auto &fields = rows[i + skip_rows];
+    const int number = static_cast<int>(i + skip_rows + 1);
     for (guint32 j = 0; j < size; j++) {
-      if (fields[j].first.empty())
+      const auto &field = fields[j + skip_columns];
+      if (field.first.empty())
         continue;
-      parsed.edges.push_back({i, j, fields[j].first, true, {number, fields[j].second}});
+      parsed.edges.push_back({i, j, field.first, true, {number, field.second}});
     }
   }
   parsed.size = size;

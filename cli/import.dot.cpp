@@ -1,4 +1,4 @@
-// quorlane-cli import: the directed-graph part of Graphviz DOT.
+// quorlane-cli import: the graph and digraph part of Graphviz DOT.
 #include "import.internal.h"
 
 #include <cstring>
@@ -59,12 +59,13 @@ public:
   }
 
 private:
-  Place place() const { return {line_, column_at(text_, line_start_, at_)}; }
+  Place place() { return {line_, columns_.at(at_)}; }
   void advance(size_t count) {
     for (size_t k = 0; k < count && at_ < text_.size(); k++, at_++) {
       if (text_[at_] == '\n') {
         line_++;
         line_start_ = at_ + 1;
+        columns_ = Columns(text_, line_start_);
       }
     }
   }
@@ -109,10 +110,11 @@ private:
   const std::string &text_;
   size_t at_ = 0;
   size_t line_start_ = 0;
+  Columns columns_{text_, 0};
   int line_ = 1;
 };
 
-// A recursive-descent reader of the directed-graph part of DOT: node and
+// A recursive-descent reader of one DOT graph or digraph: node and
 // edge statements (edge chains included) with attribute lists, and the
 // graph, node and edge default statements, which are skipped.  An edge's
 // label attribute is its value.
@@ -126,10 +128,11 @@ public:
     if (is_keyword("strict"))
       if (auto f = advance())
         return f;
-    if (is_keyword("graph"))
-      return Failure{token_.place, "only directed graphs (digraph) can be imported"};
-    if (!is_keyword("digraph"))
-      return Failure{token_.place, "expected 'digraph'"};
+    // A graph's edges (--) stand for both directions, a digraph's (->) for one.
+    undirected_ = is_keyword("graph");
+    if (!undirected_ && !is_keyword("digraph"))
+      return Failure{token_.place, "expected 'digraph' or 'graph'"};
+    parsed_.undirected = undirected_;
     if (auto f = advance())
       return f;
     if (token_.kind == Token::Id)
@@ -232,13 +235,16 @@ private:
     if (is_punct(":"))
       return Failure{token_.place, "ports are not supported"};
     while (is_punct("->") || is_punct("--")) {
-      if (is_punct("--"))
-        return Failure{token_.place, "'--' is an undirected edge; use '->'"};
+      if (is_punct("--") && !undirected_)
+        return Failure{token_.place, "'--' is an undirected edge; use '->' in a digraph"};
+      if (is_punct("->") && undirected_)
+        return Failure{token_.place, "'->' is a directed edge; use '--' in a graph"};
+      const std::string arrow = token_.text;
       if (auto f = advance())
         return f;
       if (token_.kind != Token::Id)
         return Failure{token_.place, is_punct("{") ? "subgraphs are not supported"
-                                                   : "expected a node after '->'"};
+                                                   : "expected a node after '" + arrow + "'"};
       chain.push_back(token_);
       if (auto f = advance())
         return f;
@@ -277,6 +283,7 @@ private:
   Token token_;
   Names names_;
   ValueAttributes defaults_; // set by "edge [...]" statements
+  bool undirected_ = false;  // a graph, not a digraph
 };
 
 } // namespace

@@ -47,6 +47,50 @@ std::optional<Failure> read_comma_edge(const std::string &line, int number, size
   return std::nullopt;
 }
 
+// The name at line[at]: a word up to the next blank, or a text in double
+// quotes, where \" is a quote, \\ a backslash, \t a tab and \n a line end.
+// at moves past it.
+std::optional<Failure> read_name(const std::string &line, int number, Columns &columns, size_t &at,
+                                 std::string &name) {
+  name.clear();
+  if (line[at] != '"') {
+    const size_t begin = at;
+    while (at < line.size() && !is_space(line[at]))
+      at++;
+    name = line.substr(begin, at - begin);
+    return std::nullopt;
+  }
+  const Place opening = {number, columns.at(at)};
+  for (at++;; at++) {
+    if (at >= line.size())
+      return Failure{opening, "a quoted name is not closed"};
+    if (line[at] == '"')
+      break;
+    if (line[at] != '\\') {
+      name += line[at];
+      continue;
+    }
+    const char escaped = at + 1 < line.size() ? line[at + 1] : '\0';
+    if (escaped == '"' || escaped == '\\')
+      name += escaped;
+    else if (escaped == 't')
+      name += '\t';
+    else if (escaped == 'n')
+      name += '\n';
+    else
+      return Failure{{number, columns.at(at)},
+                     "unknown escape in a quoted name (use \\\", \\\\, "
+                     "\\t or \\n)"};
+    at++;
+  }
+  at++; // the closing quote
+  if (at < line.size() && !is_space(line[at]))
+    return Failure{{number, columns.at(at)}, "a blank is missing after a quoted name"};
+  if (name.empty())
+    return Failure{opening, "a quoted name is empty"};
+  return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
@@ -55,6 +99,7 @@ std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
   for (size_t l = 0; l < lines.size(); l++) {
     const std::string &line = lines[l].second;
     const int number = static_cast<int>(l + 1);
+    Columns columns(line, 0);
     size_t at = 0;
     while (at < line.size() && is_space(line[at]))
       at++;
@@ -66,29 +111,29 @@ std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
     size_t next = end;
     while (next < line.size() && is_space(line[next]))
       next++;
-    if (line.find(',', at) < end || (next < line.size() && line[next] == ',')) {
+    if (line[at] != '"' &&
+        (line.find(',', at) < end || (next < line.size() && line[next] == ','))) {
       // A line written as comma-separated values, as spreadsheets export
       // edge lists: FROM,TO[,VALUE], each part trimmed.
       if (auto failure = read_comma_edge(line, number, at, names, parsed))
         return failure;
       continue;
     }
-    const std::string from = line.substr(at, end - at);
-    at = end;
+    std::string from, to;
+    if (auto failure = read_name(line, number, columns, at, from))
+      return failure;
     while (at < line.size() && is_space(line[at]))
       at++;
     if (at == line.size()) {
       names.number(from);
       continue;
     }
-    end = at;
-    while (end < line.size() && !is_space(line[end]))
-      end++;
     Edge edge;
+    edge.place = {number, columns.at(at)};
+    if (auto failure = read_name(line, number, columns, at, to))
+      return failure;
     edge.from = names.number(from);
-    edge.to = names.number(line.substr(at, end - at));
-    edge.place = {number, column_at(line, 0, at)};
-    at = end;
+    edge.to = names.number(to);
     while (at < line.size() && is_space(line[at]))
       at++;
     size_t last = line.size();
@@ -97,7 +142,7 @@ std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
     if (last > at) {
       edge.value = line.substr(at, last - at);
       edge.has_value = true;
-      edge.place = {number, column_at(line, 0, at)};
+      edge.place = {number, columns.at(at)};
     }
     parsed.edges.push_back(edge);
   }

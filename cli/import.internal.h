@@ -6,6 +6,7 @@
 
 #include <glib.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace imports {
+
+// The most bytes import reads: a matrix has at most 12 nodes, and even a
+// table of 144 long cells, or an edge list with comments, stays far below.
+constexpr size_t INPUT_BOUND = size_t{4} << 20;
 
 // A place in the input, counted from 1; the column counts characters.
 struct Place {
@@ -36,18 +41,41 @@ struct Edge {
 
 // What every reader makes of its input.
 struct Parsed {
-  std::vector<std::string> names; // by node number; empty for CSV
+  std::vector<std::string> names; // by node number; empty for a CSV without names
   guint32 size = 0;
   std::vector<Edge> edges;
+  bool undirected = false; // every edge stands for both directions
+};
+
+// Columns of one line counted as a reader walks it: each call counts only
+// the characters since the previous one, so a line of many fields costs
+// time linear in its length.  A position before the last one counts again
+// from the line's start.  Characters are UTF-8 sequences; the bytes of a
+// text that is not UTF-8 count as one character each.
+class Columns {
+public:
+  Columns(const std::string &text, size_t begin) : text_(&text), begin_(begin), at_(begin) {}
+  int at(size_t position) {
+    if (position < at_) {
+      at_ = begin_;
+      column_ = 1;
+    }
+    for (; at_ < position && at_ < text_->size(); at_++)
+      if ((static_cast<unsigned char>((*text_)[at_]) & 0xC0) != 0x80)
+        column_++;
+    return column_;
+  }
+
+private:
+  const std::string *text_;
+  size_t begin_;
+  size_t at_;
+  int column_ = 1;
 };
 
 // The characters of text from begin up to at, plus 1: the column of at.
 inline int column_at(const std::string &text, size_t begin, size_t at) {
-  const char *start = text.c_str() + begin;
-  const gssize length = static_cast<gssize>(at - begin);
-  if (g_utf8_validate(start, length, nullptr))
-    return static_cast<int>(g_utf8_strlen(start, length)) + 1;
-  return static_cast<int>(length) + 1;
+  return Columns(text, begin).at(at);
 }
 
 // The lines of text, without their line ends, with the offset each begins at.
@@ -86,7 +114,10 @@ struct Names {
 // The readers of the three input forms.  Each fills parsed from text (UTF-8,
 // without a byte order mark) and returns the first failure, if any.
 std::optional<Failure> read_edges(const std::string &text, Parsed &parsed);
-std::optional<Failure> read_csv(const std::string &text, Parsed &parsed);
+// A table may begin with a row or a column of names, told from values by
+// is_value.
+std::optional<Failure> read_csv(const std::string &text, Parsed &parsed,
+                                const std::function<bool(const std::string &)> &is_value);
 std::optional<Failure> read_dot(const std::string &text, Parsed &parsed);
 
 } // namespace imports

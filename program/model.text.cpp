@@ -2,7 +2,10 @@
 
 #include "prop.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 char *m_text_of_element(MSemiring *semiring, MElement element, gboolean *valid) {
   char *text = semiring->to_string(element);
@@ -93,4 +96,94 @@ char *m_text_escape_controls(const char *text) {
     }
   }
   return g_string_free(escaped, FALSE);
+}
+
+namespace {
+
+// The digits of a decimal number divided by a small divisor, when it
+// divides them without remainder.
+std::optional<std::string> _divided(const std::string &digits, unsigned divisor) {
+  std::string quotient;
+  unsigned remainder = 0;
+  for (char c : digits) {
+    remainder = remainder * 10 + static_cast<unsigned>(c - '0');
+    if (!quotient.empty() || remainder / divisor != 0)
+      quotient += static_cast<char>('0' + remainder / divisor);
+    remainder %= divisor;
+  }
+  if (remainder != 0)
+    return std::nullopt;
+  return quotient.empty() ? "0" : quotient;
+}
+
+std::string _multiplied(const std::string &digits, unsigned factor) {
+  std::string product;
+  unsigned carry = 0;
+  for (size_t k = digits.size(); k-- > 0;) {
+    const unsigned d = static_cast<unsigned>(digits[k] - '0') * factor + carry;
+    product.insert(product.begin(), static_cast<char>('0' + d % 10));
+    carry = d / 10;
+  }
+  for (; carry != 0; carry /= 10)
+    product.insert(product.begin(), static_cast<char>('0' + carry % 10));
+  return product;
+}
+
+// The fraction in lowest terms that a plain decimal ([-+]digits.digits)
+// writes exactly: "7.5" is "15/2", "-0.25" is "-1/4", "3.0" is "3".  Other
+// texts, and decimals too long to be meant as a cell, have none.
+std::optional<std::string> _decimal_as_fraction(const std::string &text) {
+  constexpr size_t LONGEST = 200;
+  size_t at = 0;
+  std::string sign;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+    if (text[at] == '-')
+      sign = "-";
+    at++;
+  }
+  const size_t point = text.find('.', at);
+  if (point == std::string::npos || point == at || point + 1 == text.size() ||
+      text.size() > LONGEST)
+    return std::nullopt;
+  const std::string whole = text.substr(at, point - at);
+  const std::string decimals = text.substr(point + 1);
+  const auto all_digits = [](const std::string &part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!all_digits(whole) || !all_digits(decimals))
+    return std::nullopt;
+  std::string numerator = whole + decimals;
+  numerator.erase(0, std::min(numerator.find_first_not_of('0'), numerator.size() - 1));
+  if (numerator == "0")
+    return "0";
+  // The denominator is 10^k = 2^k 5^k; cancel the twos and fives the
+  // numerator shares with it.
+  size_t twos = decimals.size(), fives = decimals.size();
+  for (; twos > 0; twos--) {
+    auto half = _divided(numerator, 2);
+    if (!half)
+      break;
+    numerator = *half;
+  }
+  for (; fives > 0; fives--) {
+    auto fifth = _divided(numerator, 5);
+    if (!fifth)
+      break;
+    numerator = *fifth;
+  }
+  std::string denominator = "1";
+  for (size_t k = 0; k < twos; k++)
+    denominator = _multiplied(denominator, 2);
+  for (size_t k = 0; k < fives; k++)
+    denominator = _multiplied(denominator, 5);
+  return sign + numerator + (denominator == "1" ? "" : "/" + denominator);
+}
+
+} // namespace
+
+char *m_text_decimal_as_fraction(const char *text) {
+  if (text == nullptr)
+    return nullptr;
+  const auto fraction = _decimal_as_fraction(text);
+  return fraction ? g_strdup(fraction->c_str()) : nullptr;
 }

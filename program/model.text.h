@@ -69,3 +69,9 @@ char *m_text_head(const char *text, glong limit);
 // U+009F) as "\uNNNN".  Everything else is kept byte for byte.  NULL is
 // taken as "".
 char *m_text_escape_controls(const char *text);
+
+// Returns: (transfer full) (nullable): the fraction in lowest terms that a
+// plain decimal ([-+]digits.digits) writes exactly, as the semirings of
+// fractions read it: "7.5" gives "15/2", "-0.25" "-1/4", "3.0" "3".  NULL
+// for every other text, and for a decimal longer than a cell is meant to be.
+char *m_text_decimal_as_fraction(const char *text);

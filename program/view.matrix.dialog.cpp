@@ -92,7 +92,18 @@ void _show_refusal_hint(MSemiring *semiring, const char *text, guint row, guint 
   // The translated words are joined, never used as a format.
   std::string hint = std::string(_T("Not accepted:")) + " " + _T("row") + " " + place +
                      _T("column") + " " + column_text + ": \u201c" + quoted + "\u201d (" +
-                     (semiring->name != nullptr ? semiring->name : semiring->id) + ")\n" + forms;
+                     (semiring->name != nullptr ? semiring->name : semiring->id) + ")\n";
+  // A decimal in a semiring of fractions: name the fraction it means, when
+  // the semiring reads that one.
+  if (char *fraction = m_text_decimal_as_fraction(text)) {
+    gboolean whole = FALSE;
+    semiring->release(m_semiring_read_text(semiring, fraction, &whole));
+    if (whole)
+      hint += std::string(_T("Write the decimal")) + " " + text + " " + _T("as the fraction") +
+              " " + fraction + ".\n";
+    g_free(fraction);
+  }
+  hint += forms;
   g_free(column_text);
   g_free(place);
   g_free(quoted);

@@ -28,7 +28,7 @@ cmake --build "$build" --target fuzz -j "$jobs"
 if [ $# -gt 0 ]; then
   targets="$*"
 else
-  targets="fuzz_xml fuzz_fraction"
+  targets="fuzz_xml fuzz_fraction fuzz_import_edges fuzz_import_csv fuzz_import_dot"
   for s in $semirings; do targets="$targets fuzz_matrix_$s fuzz_roundtrip_$s"; done
 fi
 
@@ -60,6 +60,26 @@ for s in $semirings; do
   done
 done
 
+# The import readers: the graphs of the lessons (examples/README.md) as an
+# edge list, a table with names and a DOT graph and digraph.
+mkdir -p "$seeds/import_edges" "$seeds/import_csv" "$seeds/import_dot"
+printf '# road lengths in km\nMill Ford 4\nFord Mill 4\nFord Hill 3\nHill Lake 2\nLake\n' \
+  >"$seeds/import_edges/towns"
+printf '"Aston Cross" Brook 7.5\nBrook Dale 3\nDale "Aston \\"X\\"" 12.25\nDale,Elm,0.5\n' \
+  >"$seeds/import_edges/roads"
+printf ',Aston,Brook\nAston,,7.5\nBrook,3,\n' >"$seeds/import_csv/names"
+printf '1;"0";\n;;1\n1;1;\n' >"$seeds/import_csv/plain"
+printf '\357\273\277-oo,3\n2,-oo\n' >"$seeds/import_csv/bom"
+printf 'digraph "net" {\n  edge [weight=2];\n  s -> a [label="5"];\n  a -> b -> t; // end\n}\n' \
+  >"$seeds/import_dot/digraph"
+printf 'strict graph {\n  a -- b -- c [label=7.5];\n  /* two ways */ c -- a\n}\n' \
+  >"$seeds/import_dot/graph"
+for f in examples/*.matrix; do
+  # Each example matrix as a table.
+  sed -n 's:.*<item>\(.*\)</item>.*:\1:p; s:.*</row>.*:;:p' "$f" | tr '\n' ',' |
+    sed 's/,;,/\n/g; s/,;$/\n/' >"$seeds/import_csv/$(basename "$f")"
+done
+
 scratch=$(mktemp -d "${FUZZ_TMPDIR:-/dev/shm}/quorlane-fuzz.XXXXXX" 2>/dev/null || mktemp -d)
 trap 'rm -rf "$scratch"' EXIT INT TERM
 mkdir -p "$build/logs"
@@ -71,6 +91,7 @@ run_target() {
   fuzz_matrix_*) seed=$seeds/matrix_${t#fuzz_matrix_} dict=fuzz/xml.dict ;;
   fuzz_roundtrip_*) seed=$seeds/texts_${t#fuzz_roundtrip_} dict=fuzz/text.dict ;;
   fuzz_fraction) seed=$seeds/texts dict=fuzz/text.dict ;;
+  fuzz_import_*) seed=$seeds/import_${t#fuzz_import_} dict=fuzz/import.dict ;;
   *) echo "unknown target $t" >&2; return 1 ;;
   esac
   mkdir -p "$build/corpus/$t" "$build/findings/$t"

@@ -215,6 +215,22 @@ TEST_F(EditorInput, RefusedTextRestoresTheCellAndShowsAHint) {
   EXPECT_EQ(element_text("Roads", 0, 1), "14");
 }
 
+// A decimal is refused in the editor as in the matrix file, but the hint
+// names the fraction it means, so the teacher knows what to type instead.
+TEST_F(EditorInput, RefusedDecimalNamesItsFraction) {
+  edit_then("7.5", [](const Dialog &d) {
+    guisupport::press_key(d.cells[0][1], GDK_Tab);
+    EXPECT_EQ(entry_text(d.cells[0][1]), "14");
+    std::string text;
+    for (GtkWidget *label : find_all(d.window, GTK_TYPE_LABEL))
+      if (std::string(gtk_label_get_text(GTK_LABEL(label))).find("Not accepted") !=
+          std::string::npos)
+        text = gtk_label_get_text(GTK_LABEL(label));
+    EXPECT_NE(text.find("Write the decimal 7.5 as the fraction 15/2."), std::string::npos) << text;
+  });
+  EXPECT_EQ(element_text("Roads", 0, 1), "14");
+}
+
 // Blanks at the end of a typed text are no part of it, as in a matrix file:
 // "12 " is 12, and no hint is shown.
 TEST_F(EditorInput, TrailingBlanksOfATypedTextAreIgnored) {
