@@ -214,13 +214,12 @@ int list_plugins() {
     MAlgorithm *a = m_algorithms_get(i);
     rows.push_back({shown(a->id), shown(a->name), accepted_list(a)});
   }
-  std::sort(rows.begin(), rows.end());
+  // In the registries' order: by name, numbers by value.
   std::vector<std::vector<std::string>> semirings;
   for (guint i = 0; i < m_semirings_all_length(); i++) {
     MSemiring *s = m_semirings_all_get(i);
     semirings.push_back({shown(s->id), shown(s->name)});
   }
-  std::sort(semirings.begin(), semirings.end());
   for (const auto *table : {&rows, &semirings})
     for (const auto &row : *table)
       for (size_t c = 0; c < 2; c++)
@@ -315,30 +314,36 @@ MMatrix *load_matrix(const std::string &path, MSemiring *semiring, const Options
     fprintf(stderr,
             "quorlane-cli: '%s' was cut off while being written; its content was put back from "
             "the copy '%s'\n",
-            path.c_str(), copy);
+            shown(path.c_str()).c_str(), shown(copy).c_str());
     g_free(copy);
   }
   if (matrix == nullptr) {
     if (error->domain == M_MATRIX_ERROR && error->code == M_MATRIX_ERROR_SIZE)
-      fprintf(stderr, "quorlane-cli: %s (%s)\n", error->message, max_size_origin(options).c_str());
+      fprintf(stderr, "quorlane-cli: %s (%s)\n", shown(error->message).c_str(),
+              shown(max_size_origin(options).c_str()).c_str());
     else
-      fprintf(stderr, "quorlane-cli: %s\n", error->message);
+      fprintf(stderr, "quorlane-cli: %s\n", shown(error->message).c_str());
     g_error_free(error);
     return nullptr;
   }
+  const std::string file = shown(path.c_str());
   for (guint k = 0; k < cells->len; k++) {
     auto *cell = static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, k));
-    fprintf(stderr,
-            "quorlane-cli: %s'%s': row %u, column %u: '%s' did not read whole; read as '%s'\n",
-            options.strict ? "" : "warning: ", path.c_str(), cell->row + 1, cell->column + 1,
-            shortened(cell->text).c_str(), shortened(cell->read_as).c_str());
+    char *where = cell->size
+                      ? g_strdup("size")
+                      : g_strdup_printf("row %u, column %u", cell->row + 1, cell->column + 1);
+    fprintf(stderr, "quorlane-cli: %s'%s': %s: '%s' did not read whole; read as '%s'\n",
+            options.strict ? "" : "warning: ", file.c_str(), where,
+            shown(shortened(cell->text).c_str()).c_str(),
+            shown(shortened(cell->read_as).c_str()).c_str());
+    g_free(where);
   }
   if (cells->len > 0) {
     // The likeliest cause: a file of another semiring, as its name says.
     const std::string named = semiring_named_by(path);
     if (!named.empty() && named != matrix->semiring->id)
       fprintf(stderr, "quorlane-cli: note: '%s' is named for semiring '%s', not '%s'\n",
-              path.c_str(), named.c_str(), matrix->semiring->id);
+              file.c_str(), shown(named.c_str()).c_str(), shown(matrix->semiring->id).c_str());
   }
   const bool refused = options.strict && cells->len > 0;
   g_ptr_array_unref(cells);
@@ -366,7 +371,7 @@ int compute(const Options &options) {
   MAlgorithm *chosen = m_algorithms_get(static_cast<guint>(algorithm));
   if (!m_plugins_accepts(chosen, semiring->id)) {
     fprintf(stderr, "quorlane-cli: algorithm '%s' does not accept semiring '%s'\n",
-            algorithm_id.c_str(), semiring_id.c_str());
+            shown(algorithm_id.c_str()).c_str(), shown(semiring_id.c_str()).c_str());
     return EXIT_NOT_ACCEPTED;
   }
 
@@ -380,7 +385,7 @@ int compute(const Options &options) {
   const MSteps computed = m_computation_run(
       chosen, loaded.get(), steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT, &error);
   if (computed.empty()) {
-    fprintf(stderr, "quorlane-cli: %s\n", error->message);
+    fprintf(stderr, "quorlane-cli: %s\n", shown(error->message).c_str());
     g_error_free(error);
     return EXIT_FAILED;
   }
