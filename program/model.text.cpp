@@ -94,3 +94,14 @@ char *m_text_escape_controls(const char *text) {
   }
   return g_string_free(escaped, FALSE);
 }
+
+std::string m_text_natural_key(const char *name) {
+  char *folded = g_utf8_casefold(name, -1);
+  char *key = g_utf8_collate_key_for_filename(folded, -1);
+  // The name itself after the key: names the key takes as equal keep an
+  // order of their own.
+  std::string natural = std::string(key) + '\0' + name;
+  g_free(key);
+  g_free(folded);
+  return natural;
+}
