@@ -354,6 +354,40 @@ MMatrix *load_matrix(const std::string &path, MSemiring *semiring, const Options
   return matrix;
 }
 
+// A run's progress on standard error while it lasts: from a few seconds
+// on, one line rewritten in place with the step and the time so far, and
+// wiped when the run ends.  Only on a terminal, where nobody reads the
+// stream as a log.
+class ProgressLine {
+public:
+  ProgressLine() : shown_(isatty(STDERR_FILENO) != 0) {}
+  ~ProgressLine() {
+    if (written_)
+      fputs("\r\033[K", stderr);
+  }
+  ProgressLine(const ProgressLine &) = delete;
+  ProgressLine &operator=(const ProgressLine &) = delete;
+
+  static gboolean report(guint64 steps_done, guint64, gpointer data) {
+    auto *line = static_cast<ProgressLine *>(data);
+    const gint64 now = g_get_monotonic_time();
+    if (!line->shown_ || now - line->started_ < 3 * G_USEC_PER_SEC ||
+        now - line->last_ < G_USEC_PER_SEC / 4)
+      return TRUE;
+    line->last_ = now;
+    line->written_ = true;
+    fprintf(stderr, "\rquorlane-cli: computing, step %" G_GUINT64_FORMAT ", %" G_GINT64_FORMAT " s",
+            steps_done + 1, (now - line->started_) / G_USEC_PER_SEC);
+    return TRUE;
+  }
+
+private:
+  bool shown_;
+  bool written_ = false;
+  gint64 started_ = g_get_monotonic_time();
+  gint64 last_ = 0;
+};
+
 int compute(const Options &options) {
   const std::string &algorithm_id = options.arguments[0];
   const std::string &semiring_id = options.arguments[1];
@@ -382,8 +416,13 @@ int compute(const Options &options) {
   GError *error = nullptr;
   // A lesson pages through every step, with or without --steps.
   const bool steps = options.steps || options.format == Format::Lesson;
-  const MSteps computed = m_computation_run(
-      chosen, loaded.get(), steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT, &error);
+  MSteps computed;
+  {
+    ProgressLine progress;
+    computed = m_computation_run(chosen, loaded.get(),
+                                 steps ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT, &error,
+                                 ProgressLine::report, &progress);
+  }
   if (computed.empty()) {
     fprintf(stderr, "quorlane-cli: %s\n", shown(error->message).c_str());
     g_error_free(error);
