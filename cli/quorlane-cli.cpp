@@ -60,8 +60,8 @@ constexpr const char *_usage =
     "                  pictures; lesson is one HTML page that pages through every\n"
     "                  step, explains cells and checks a student's answers\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
-    "  --strict        a cell whose text the semiring does not read whole is an error,\n"
-    "                  not a warning\n"
+    "  --strict        a cell whose text the semiring does not read whole, or a size\n"
+    "                  that is more than a number, is an error, not a warning\n"
     "  --loops         graphs (html, dot, svg) also draw the loops that hold the\n"
     "                  semiring's one, which are left out by default\n"
     "  --changed-only  graphs draw only the initial matrix's edges and the edges\n"
@@ -69,7 +69,7 @@ constexpr const char *_usage =
     "\n"
     "Exit status: 0 success, 2 usage, 3 unknown algorithm or semiring, 4 semiring not\n"
     "accepted by the algorithm, 5 unreadable or invalid matrix file (with --strict also\n"
-    "a cell that did not read whole), 6 invalid import input, 7 import output exists or\n"
+    "a size or cell that did not read whole), 6 invalid import input, 7 import output exists or\n"
     "cannot be written.\n";
 
 enum class Format { Text, Csv, Html, Lesson, Latex, Dot, Svg };
