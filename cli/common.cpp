@@ -135,7 +135,12 @@ std::string unknown_plugin_hint(const std::string &given,
     g_free(folded_name);
   }
   g_free(folded);
-  return match.empty() ? " (see 'quorlane-cli list')" : "; did you mean '" + match + "'?";
+  if (match.empty())
+    return " (see 'quorlane-cli list')";
+  char *id = m_text_escape_controls(match.c_str());
+  const std::string hint = std::string("; did you mean '") + id + "'?";
+  g_free(id);
+  return hint;
 }
 
 int find_algorithm(const std::string &id) {
@@ -146,8 +151,11 @@ int find_algorithm(const std::string &id) {
       return static_cast<int>(i);
     algorithms.emplace_back(algorithm->id, algorithm->name);
   }
-  fprintf(stderr, "quorlane-cli: unknown algorithm '%s'%s\n", id.c_str(),
+  // The id is what the user typed; it may hold any byte.
+  char *typed = m_text_escape_controls(id.c_str());
+  fprintf(stderr, "quorlane-cli: unknown algorithm '%s'%s\n", typed,
           unknown_plugin_hint(id, algorithms).c_str());
+  g_free(typed);
   return -1;
 }
 
@@ -155,8 +163,10 @@ bool semiring_is_known(const std::string &id) {
   for (guint i = 0; i < m_semirings_all_length(); i++)
     if (id == m_semirings_all_get(i)->id)
       return true;
-  fprintf(stderr, "quorlane-cli: unknown semiring '%s'%s\n", id.c_str(),
+  char *typed = m_text_escape_controls(id.c_str());
+  fprintf(stderr, "quorlane-cli: unknown semiring '%s'%s\n", typed,
           unknown_plugin_hint(id, semiring_names()).c_str());
+  g_free(typed);
   return false;
 }
 

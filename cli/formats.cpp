@@ -168,15 +168,51 @@ std::string csv_field(const std::string &text) {
   return quoted + "\"";
 }
 
+// A cell text, freed when it goes; the writers below stream it to standard
+// output without copying it, since one text can be many megabytes.
+using CellText = std::unique_ptr<char, decltype(&g_free)>;
+
+CellText cell_text(const Shown &m, guint32 i, guint32 j) {
+  CellText text(m.new_text(i, j), g_free);
+  if (text == nullptr)
+    text.reset(g_strdup(""));
+  return text;
+}
+
+// Writes text as csv_field gives it, in runs between the quotes.
+void write_csv_field(const char *text) {
+  const size_t size = strlen(text);
+  if (strcspn(text, ",\"\r\n") == size) {
+    fwrite(text, 1, size, stdout);
+    return;
+  }
+  fputc('"', stdout);
+  for (const char *run = text;;) {
+    const char *quote = strchr(run, '"');
+    if (quote == nullptr) {
+      fputs(run, stdout);
+      break;
+    }
+    fwrite(run, 1, static_cast<size_t>(quote - run) + 1, stdout);
+    fputc('"', stdout);
+    run = quote + 1;
+  }
+  fputc('"', stdout);
+}
+
 } // namespace
 
 void print_csv(const std::vector<Shown> &all) {
   printf("matrix,row,column,value,changed\n");
-  for (const Shown &m : all)
+  for (const Shown &m : all) {
+    const std::string caption = csv_field(m.caption);
     for (guint32 i = 0; i < m.size(); i++)
-      for (guint32 j = 0; j < m.size(); j++)
-        printf("%s,%u,%u,%s,%d\n", csv_field(m.caption).c_str(), i, j,
-               csv_field(m.text(i, j)).c_str(), m.changed(i, j) ? 1 : 0);
+      for (guint32 j = 0; j < m.size(); j++) {
+        printf("%s,%u,%u,", caption.c_str(), i, j);
+        write_csv_field(cell_text(m, i, j).get());
+        printf(",%d\n", m.changed(i, j) ? 1 : 0);
+      }
+  }
 }
 
 namespace {
@@ -186,6 +222,31 @@ std::string html_escape(const std::string &text) {
   std::string result = escaped;
   g_free(escaped);
   return result;
+}
+
+// Writes text as html_escape gives it: the runs that need no escaping as
+// they stand, each other character through GLib's escaper.
+void write_html_escaped(const char *text) {
+  for (const char *run = text; *run != '\0';) {
+    size_t plain = 0;
+    for (;; plain++) {
+      const auto byte = static_cast<unsigned char>(run[plain]);
+      // Markup characters, controls, and the lead byte of U+0080 to U+00BF
+      // (among them the C1 controls that GLib writes as references).
+      if (byte == '\0' || byte < 0x20 || byte == 0x7F || byte == 0xC2 || byte == '&' ||
+          byte == '<' || byte == '>' || byte == '\'' || byte == '"')
+        break;
+    }
+    fwrite(run, 1, plain, stdout);
+    run += plain;
+    if (*run == '\0')
+      break;
+    const gssize length = static_cast<unsigned char>(*run) == 0xC2 && run[1] != '\0' ? 2 : 1;
+    char *escaped = g_markup_escape_text(run, length);
+    fputs(escaped, stdout);
+    g_free(escaped);
+    run += length;
+  }
 }
 
 } // namespace
@@ -258,8 +319,9 @@ void print_html_table(const Shown &m, const Handout &handout) {
         title = " title=\"" + html_escape(cut) + "\"";
         g_free(cut);
       }
-      printf("<td%s%s>%s</td>", m.changed(i, j) ? " class=\"changed\"" : "", title.c_str(),
-             html_escape(m.text(i, j)).c_str());
+      printf("<td%s%s>", m.changed(i, j) ? " class=\"changed\"" : "", title.c_str());
+      write_html_escaped(cell_text(m, i, j).get());
+      printf("</td>");
     }
     printf("</tr>\n");
   }
@@ -440,6 +502,33 @@ std::string latex_escape(const std::string &text) {
   return result;
 }
 
+// Writes text as latex_escape gives it, in runs between the special
+// characters.
+void write_latex_escaped(const char *text) {
+  for (const char *run = text; *run != '\0';) {
+    const size_t plain = strcspn(run, "\\~^#$%&_{}");
+    fwrite(run, 1, plain, stdout);
+    run += plain;
+    switch (*run) {
+    case '\0':
+      return;
+    case '\\':
+      fputs("\\textbackslash{}", stdout);
+      break;
+    case '~':
+      fputs("\\textasciitilde{}", stdout);
+      break;
+    case '^':
+      fputs("\\textasciicircum{}", stdout);
+      break;
+    default:
+      fputc('\\', stdout);
+      fputc(*run, stdout);
+    }
+    run++;
+  }
+}
+
 } // namespace
 
 void print_latex(const std::vector<Shown> &all) {
@@ -453,11 +542,13 @@ void print_latex(const std::vector<Shown> &all) {
     printf("\\begin{tabular}{%s}\n", std::string(m.size(), 'c').c_str());
     for (guint32 i = 0; i < m.size(); i++) {
       for (guint32 j = 0; j < m.size(); j++) {
-        std::string cell = "$" + latex_escape(m.text(i, j)) + "$";
         // \textbf alone leaves math in its normal weight; \boldmath sets it
         // bold too.
-        printf("%s%s", j > 0 ? " & " : "",
-               m.changed(i, j) ? ("\\textbf{\\boldmath" + cell + "}").c_str() : cell.c_str());
+        const bool changed = m.changed(i, j);
+        fputs(j > 0 ? " & " : "", stdout);
+        fputs(changed ? "\\textbf{\\boldmath$" : "$", stdout);
+        write_latex_escaped(cell_text(m, i, j).get());
+        fputs(changed ? "$}" : "$", stdout);
       }
       printf(" \\\\\n");
     }

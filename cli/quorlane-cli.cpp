@@ -61,8 +61,8 @@ constexpr const char *_usage =
     "                  pictures; lesson is one HTML page that pages through every\n"
     "                  step, explains cells and checks a student's answers\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
-    "  --strict        a cell whose text the semiring does not read whole is an error,\n"
-    "                  not a warning\n"
+    "  --strict        a cell whose text the semiring does not read whole, or a size\n"
+    "                  that is more than a number, is an error, not a warning\n"
     "  --loops         graphs (html, dot, svg) also draw the loops that hold the\n"
     "                  semiring's one, which are left out by default\n"
     "  --changed-only  graphs draw only the initial matrix's edges and the edges\n"
@@ -78,7 +78,7 @@ constexpr const char *_usage =
     "\n"
     "Exit status: 0 success, 2 usage, 3 unknown algorithm or semiring, 4 semiring not\n"
     "accepted by the algorithm, 5 unreadable or invalid matrix file (with --strict also\n"
-    "a cell that did not read whole), 6 invalid import input, 7 import output exists or\n"
+    "a size or cell that did not read whole), 6 invalid import input, 7 import output exists or\n"
     "cannot be written.\n";
 
 enum class Format { Text, Csv, Html, Lesson, Latex, Dot, Svg };
@@ -229,13 +229,12 @@ int list_plugins() {
     MAlgorithm *a = m_algorithms_get(i);
     rows.push_back({shown(a->id), shown(a->name), accepted_list(a)});
   }
-  std::sort(rows.begin(), rows.end());
+  // In the registries' order: by name, numbers by value.
   std::vector<std::vector<std::string>> semirings;
   for (guint i = 0; i < m_semirings_all_length(); i++) {
     MSemiring *s = m_semirings_all_get(i);
     semirings.push_back({shown(s->id), shown(s->name)});
   }
-  std::sort(semirings.begin(), semirings.end());
   for (const auto *table : {&rows, &semirings})
     for (const auto &row : *table)
       for (size_t c = 0; c < 2; c++)
@@ -330,30 +329,36 @@ MMatrix *load_matrix(const std::string &path, MSemiring *semiring, const Options
     fprintf(stderr,
             "quorlane-cli: '%s' was cut off while being written; its content was put back from "
             "the copy '%s'\n",
-            path.c_str(), copy);
+            shown(path.c_str()).c_str(), shown(copy).c_str());
     g_free(copy);
   }
   if (matrix == nullptr) {
     if (error->domain == M_MATRIX_ERROR && error->code == M_MATRIX_ERROR_SIZE)
-      fprintf(stderr, "quorlane-cli: %s (%s)\n", error->message, max_size_origin(options).c_str());
+      fprintf(stderr, "quorlane-cli: %s (%s)\n", shown(error->message).c_str(),
+              shown(max_size_origin(options).c_str()).c_str());
     else
-      fprintf(stderr, "quorlane-cli: %s\n", error->message);
+      fprintf(stderr, "quorlane-cli: %s\n", shown(error->message).c_str());
     g_error_free(error);
     return nullptr;
   }
+  const std::string file = shown(path.c_str());
   for (guint k = 0; k < cells->len; k++) {
     auto *cell = static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, k));
-    fprintf(stderr,
-            "quorlane-cli: %s'%s': row %u, column %u: '%s' did not read whole; read as '%s'\n",
-            options.strict ? "" : "warning: ", path.c_str(), cell->row + 1, cell->column + 1,
-            shortened(cell->text).c_str(), shortened(cell->read_as).c_str());
+    char *where = cell->size
+                      ? g_strdup("size")
+                      : g_strdup_printf("row %u, column %u", cell->row + 1, cell->column + 1);
+    fprintf(stderr, "quorlane-cli: %s'%s': %s: '%s' did not read whole; read as '%s'\n",
+            options.strict ? "" : "warning: ", file.c_str(), where,
+            shown(shortened(cell->text).c_str()).c_str(),
+            shown(shortened(cell->read_as).c_str()).c_str());
+    g_free(where);
   }
   if (cells->len > 0) {
     // The likeliest cause: a file of another semiring, as its name says.
     const std::string named = semiring_named_by(path);
     if (!named.empty() && named != matrix->semiring->id)
       fprintf(stderr, "quorlane-cli: note: '%s' is named for semiring '%s', not '%s'\n",
-              path.c_str(), named.c_str(), matrix->semiring->id);
+              file.c_str(), shown(named.c_str()).c_str(), shown(matrix->semiring->id).c_str());
   }
   const bool refused = options.strict && cells->len > 0;
   g_ptr_array_unref(cells);
@@ -363,6 +368,40 @@ MMatrix *load_matrix(const std::string &path, MSemiring *semiring, const Options
   }
   return matrix;
 }
+
+// A run's progress on standard error while it lasts: from a few seconds
+// on, one line rewritten in place with the step and the time so far, and
+// wiped when the run ends.  Only on a terminal, where nobody reads the
+// stream as a log.
+class ProgressLine {
+public:
+  ProgressLine() : shown_(isatty(STDERR_FILENO) != 0) {}
+  ~ProgressLine() {
+    if (written_)
+      fputs("\r\033[K", stderr);
+  }
+  ProgressLine(const ProgressLine &) = delete;
+  ProgressLine &operator=(const ProgressLine &) = delete;
+
+  static gboolean report(guint64 steps_done, guint64, gpointer data) {
+    auto *line = static_cast<ProgressLine *>(data);
+    const gint64 now = g_get_monotonic_time();
+    if (!line->shown_ || now - line->started_ < 3 * G_USEC_PER_SEC ||
+        now - line->last_ < G_USEC_PER_SEC / 4)
+      return TRUE;
+    line->last_ = now;
+    line->written_ = true;
+    fprintf(stderr, "\rquorlane-cli: computing, step %" G_GUINT64_FORMAT ", %" G_GINT64_FORMAT " s",
+            steps_done + 1, (now - line->started_) / G_USEC_PER_SEC);
+    return TRUE;
+  }
+
+private:
+  bool shown_;
+  bool written_ = false;
+  gint64 started_ = g_get_monotonic_time();
+  gint64 last_ = 0;
+};
 
 int compute(const Options &options) {
   const std::string &algorithm_id = options.arguments[0];
@@ -381,7 +420,7 @@ int compute(const Options &options) {
   MAlgorithm *chosen = m_algorithms_get(static_cast<guint>(algorithm));
   if (!m_plugins_accepts(chosen, semiring->id)) {
     fprintf(stderr, "quorlane-cli: algorithm '%s' does not accept semiring '%s'\n",
-            algorithm_id.c_str(), semiring_id.c_str());
+            shown(algorithm_id.c_str()).c_str(), shown(semiring_id.c_str()).c_str());
     return EXIT_NOT_ACCEPTED;
   }
 
@@ -394,10 +433,15 @@ int compute(const Options &options) {
   // explanations, which need each step.
   const bool steps = options.steps || options.explain || options.format == Format::Lesson;
   const bool stepwise = steps || options.paths;
-  const MSteps computed = m_computation_run(
-      chosen, loaded.get(), stepwise ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT, &error);
+  MSteps computed;
+  {
+    ProgressLine progress;
+    computed = m_computation_run(chosen, loaded.get(),
+                                 stepwise ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT, &error,
+                                 ProgressLine::report, &progress);
+  }
   if (computed.empty()) {
-    fprintf(stderr, "quorlane-cli: %s\n", error->message);
+    fprintf(stderr, "quorlane-cli: %s\n", shown(error->message).c_str());
     g_error_free(error);
     return EXIT_FAILED;
   }

@@ -6,6 +6,9 @@
 
 namespace {
 
+// The plug-ins loaded at start-up, before they are put in order.
+std::vector<gpointer> _loaded;
+
 MEventList *_algorithms = nullptr;
 
 // Loads one plug-in; takes ownership of path.  A refused plug-in is
@@ -13,7 +16,7 @@ MEventList *_algorithms = nullptr;
 void _load_algorithm(char *path) {
   MAlgorithm *algorithm = m_plugins_load_algorithm(path, m_matrix_get_functions(), nullptr);
   if (algorithm != nullptr)
-    m_list_add(_algorithms, algorithm);
+    _loaded.push_back(algorithm);
   else
     m_plugins_report_refused(path);
   g_free(path);
@@ -28,6 +31,14 @@ void m_algorithms_initialize(void) {
   m_list_foreach(
       files, [](gpointer path, gpointer) { _load_algorithm(static_cast<char *>(path)); }, nullptr);
   m_list_free(files);
+  // The dialogs and the listings show the names.
+  m_plugins_sort_by_name(_loaded, [](gpointer entry) -> const char * {
+    auto *algorithm = static_cast<MAlgorithm *>(entry);
+    return algorithm->name != nullptr ? algorithm->name : algorithm->id;
+  });
+  for (gpointer algorithm : _loaded)
+    m_list_add(_algorithms, algorithm);
+  _loaded.clear();
 }
 
 void m_algorithms_clean_up(void) {

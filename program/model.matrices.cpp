@@ -91,7 +91,11 @@ void _remember_file(MMatrix *matrix, const char *path, const char *file_digest =
 // One line on standard error, as the program's own.
 void _report(const char *message) {
   const char *program = g_get_prgname();
-  g_printerr("%s: %s\n", program != nullptr ? program : "quorlane", message);
+  // Messages quote file names and cell texts; a control character in one
+  // must not drive the terminal.
+  char *shown = m_text_escape_controls(message);
+  g_printerr("%s: %s\n", program != nullptr ? program : "quorlane", shown);
+  g_free(shown);
 }
 
 // The file of a new matrix: its name, its own semiring's id and ".matrix"
@@ -285,7 +289,8 @@ void _note_cells(const char *path, GPtrArray *cells) {
   char *base = g_path_get_basename(path);
   for (guint k = 0; k < cells->len; k++) {
     auto *cell = static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, k));
-    char *where = g_strdup_printf("cell (%u, %u)", cell->row + 1, cell->column + 1);
+    char *where = cell->size ? g_strdup("the size")
+                             : g_strdup_printf("cell (%u, %u)", cell->row + 1, cell->column + 1);
     const std::string what = std::string(where) + " '" + _shortened(cell->text) +
                              "' did not read whole; read as '" + _shortened(cell->read_as) + "'";
     _note(std::string(base) + ": " + what, std::string("'") + path + "': " + what);
@@ -391,12 +396,7 @@ std::vector<guint> _natural_order(MEventList *files) {
   std::vector<std::pair<std::string, guint>> keys;
   for (guint k = 0; k < count; k++) {
     char *base = g_path_get_basename(static_cast<const char *>(m_list_get(files, k)));
-    // Case does not separate names (b between A and M), in every locale.
-    char *folded = g_utf8_casefold(base, -1);
-    char *key = g_utf8_collate_key_for_filename(folded, -1);
-    keys.emplace_back(std::string(key) + '\0' + base, k);
-    g_free(key);
-    g_free(folded);
+    keys.emplace_back(m_text_natural_key(base), k);
     g_free(base);
   }
   std::sort(keys.begin(), keys.end());

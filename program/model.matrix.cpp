@@ -356,8 +356,11 @@ bool _read_cells(MMatrix *matrix, MXmlNode *root, const char *path, GPtrArray *n
 }
 
 // The size attribute of root; false, with error, when it is missing, no
-// number or above capacity.
-bool _read_size(MXmlNode *root, const char *path, guint32 capacity, guint32 *size, GError **error) {
+// number or above capacity.  A size whose digits are followed by more than
+// blanks ("0x5", "5 apples") is read as its leading number and, when notes
+// is given, noted there like a cell that did not read whole.
+bool _read_size(MXmlNode *root, const char *path, guint32 capacity, guint32 *size, GPtrArray *notes,
+                GError **error) {
   const char *size_text = m_xml_get_attribute(root, "size");
   if (size_text == nullptr) {
     _set_structure_error(error, path, "the root element has no size");
@@ -378,6 +381,15 @@ bool _read_size(MXmlNode *root, const char *path, guint32 capacity, guint32 *siz
                 "'%s' holds a matrix of size %lu, above the maximum size %u", path, value,
                 capacity);
     return false;
+  }
+  while (g_ascii_isspace(*end))
+    end++;
+  if (*end != '\0' && notes != nullptr) {
+    auto *note = g_new0(MMatrixCellNote, 1);
+    note->size = TRUE;
+    note->text = g_strdup(size_text);
+    note->read_as = g_strdup_printf("%lu", value);
+    g_ptr_array_add(notes, note);
   }
   *size = static_cast<guint32>(value);
   return true;
@@ -425,15 +437,17 @@ MMatrix *m_matrix_load_for(const char *path, MSemiring *semiring, guint32 capaci
     g_clear_error(&reason);
     return nullptr;
   }
+  GPtrArray *notes = cells != nullptr ? g_ptr_array_new_with_free_func(_free_cell_note) : nullptr;
   guint32 size = 0;
-  if (!_read_size(root, path, capacity, &size, error)) {
+  if (!_read_size(root, path, capacity, &size, notes, error)) {
     m_xml_free(root);
+    if (notes != nullptr)
+      g_ptr_array_unref(notes);
     return nullptr;
   }
   MMatrix *matrix = m_matrix_new_for(semiring, capacity);
   matrix->name = m_matrix_name_of_file(path);
   matrix->size = size;
-  GPtrArray *notes = cells != nullptr ? g_ptr_array_new_with_free_func(_free_cell_note) : nullptr;
   bool ok = _read_cells(matrix, root, path, notes, error);
   m_xml_free(root);
   if (!ok) {

@@ -29,11 +29,15 @@ GQuark m_matrix_error_quark(void);
 
 // A cell whose text the semiring did not take whole: 0-based row and
 // column, the text as the file holds it and the text of what it became.
+// With size set the note is about the file's size attribute instead (row
+// and column are then 0): its text is more than a number and blanks, and
+// read_as is the size that was used.
 struct MMatrixCellNote {
   guint32 row;
   guint32 column;
   char *text;
   char *read_as;
+  gboolean size;
 };
 
 // Conventions of this header.  Every pointer a function takes or gives is
@@ -120,8 +124,9 @@ using MMatrixPointer = std::unique_ptr<MMatrix, MMatrixDeleter>;
 // refused (M_MATRIX_ERROR_SIZE).  The name is taken from the file name.
 // On failure error (nullable) receives the reason.  On success, when cells
 // (nullable) is given, it receives a new array (transfer full; free with
-// g_ptr_array_unref) of MMatrixCellNote, one per cell whose text did not
-// read whole, in row order; an empty array when all did.
+// g_ptr_array_unref) of MMatrixCellNote: first one for a size attribute
+// that did not read whole, then one per cell whose text did not read
+// whole, in row order; an empty array when all did.
 // Returns: (transfer full) (nullable): the matrix, or none when the file is
 // unusable.
 MMatrix *m_matrix_load_for(const char *path, MSemiring *semiring, guint32 capacity,

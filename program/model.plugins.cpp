@@ -2,6 +2,7 @@
 
 #include "model.h"
 #include "model.plugin_texts.h"
+#include "model.text.h"
 #include "model.xml.h"
 
 #include <elf.h>
@@ -10,7 +11,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -434,7 +437,30 @@ MEventList *m_plugins_find(const char *application_directory, const char *kind,
   }
   g_free(user_directory);
   g_free(directory);
-  return files;
+  // Loaded, and so reported, in natural order of the file names.
+  std::vector<gpointer> paths;
+  for (guint i = 0; i < m_list_length(files); i++)
+    paths.push_back(m_list_get(files, i));
+  m_list_free(files);
+  m_plugins_sort_by_name(paths, [](gpointer path) -> const char * {
+    const char *slash = strrchr(static_cast<const char *>(path), G_DIR_SEPARATOR);
+    return slash != nullptr ? slash + 1 : static_cast<const char *>(path);
+  });
+  MEventList *sorted = m_list_new();
+  for (gpointer path : paths)
+    m_list_add(sorted, path);
+  return sorted;
+}
+
+void m_plugins_sort_by_name(std::vector<gpointer> &entries,
+                            const char *(*name_of)(gpointer entry)) {
+  std::vector<std::pair<std::string, gpointer>> keyed;
+  for (gpointer entry : entries)
+    keyed.emplace_back(m_text_natural_key(name_of(entry)), entry);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  for (size_t i = 0; i < keyed.size(); i++)
+    entries[i] = keyed[i].second;
 }
 
 void m_plugins_report_refused(const char *path) {

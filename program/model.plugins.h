@@ -58,11 +58,16 @@ bool m_plugins_needs_one_on_diagonal(const MAlgorithm *algorithm);
 char *m_plugins_user_directory(const char *kind);
 
 // Every plug-in file of a kind: those in <kind> inside application_directory
-// in directory order, then those in the user's directory.  A user's plug-in
-// whose identity name is already taken by one before it is left out, with a
-// line on standard error.
+// and those in the user's directory, in natural order of their file names.
+// A user's plug-in whose identity name is already taken by an installed one
+// is left out, with a line on standard error.
 // Returns: (transfer full): a list of paths, freed with m_free_file_list.
 MEventList *m_plugins_find(const char *application_directory, const char *kind, const char *suffix);
+
+// Puts entries in natural order of the names name_of gives them (M2 before
+// M10, case set aside; see m_text_natural_key).  Entries of one name keep
+// their order.  This function can't fail.
+void m_plugins_sort_by_name(std::vector<gpointer> &entries, const char *(*name_of)(gpointer entry));
 
 // Tells the user on standard error that the plug-in at path was refused and
 // how to learn why.  This function can't fail.

@@ -8,6 +8,9 @@
 
 namespace {
 
+// The plug-ins loaded at start-up, before they are put in order.
+std::vector<gpointer> _loaded;
+
 MEventList *_allSemirings = nullptr;
 MEventList *_suitableSemirings = nullptr;
 int _isSelectingPossible = 0;
@@ -17,7 +20,7 @@ int _isSelectingPossible = 0;
 void _load_semiring(char *path) {
   MSemiring *semiring = m_plugins_load_semiring(path, nullptr);
   if (semiring != nullptr)
-    m_list_add(_allSemirings, semiring);
+    _loaded.push_back(semiring);
   else
     m_plugins_report_refused(path);
   g_free(path);
@@ -60,6 +63,14 @@ void m_semirings_initialize(void) {
   m_list_foreach(
       files, [](gpointer path, gpointer) { _load_semiring(static_cast<char *>(path)); }, nullptr);
   m_list_free(files);
+  // The dialogs and the listings show the names.
+  m_plugins_sort_by_name(_loaded, [](gpointer entry) -> const char * {
+    auto *semiring = static_cast<MSemiring *>(entry);
+    return semiring->name != nullptr ? semiring->name : semiring->id;
+  });
+  for (gpointer semiring : _loaded)
+    m_list_add(_allSemirings, semiring);
+  _loaded.clear();
   m_algorithms_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_active_algorithm_has_changed);
 }
 

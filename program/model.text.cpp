@@ -187,3 +187,14 @@ char *m_text_decimal_as_fraction(const char *text) {
   const auto fraction = _decimal_as_fraction(text);
   return fraction ? g_strdup(fraction->c_str()) : nullptr;
 }
+
+std::string m_text_natural_key(const char *name) {
+  char *folded = g_utf8_casefold(name, -1);
+  char *key = g_utf8_collate_key_for_filename(folded, -1);
+  // The name itself after the key: names the key takes as equal keep an
+  // order of their own.
+  std::string natural = std::string(key) + '\0' + name;
+  g_free(key);
+  g_free(folded);
+  return natural;
+}

@@ -8,6 +8,8 @@
 
 #include <glib.h>
 
+#include <string>
+
 // The width of a matrix cell in characters.  A text longer than this many
 // bytes is shortened in the grids and also offered as the cell's tooltip.
 constexpr gsize M_TEXT_CELL_WIDTH = 5;
@@ -75,3 +77,9 @@ char *m_text_escape_controls(const char *text);
 // fractions read it: "7.5" gives "15/2", "-0.25" "-1/4", "3.0" "3".  NULL
 // for every other text, and for a decimal longer than a cell is meant to be.
 char *m_text_decimal_as_fraction(const char *text);
+
+// Returns: the key that sorts name among others in the order users expect
+// a list of names in: numbers compared by value (M2 before M10) and case
+// set aside in every locale (b between A and M).  Names that differ only
+// in case keep a fixed order.  Keys are compared as byte strings.
+std::string m_text_natural_key(const char *name);

@@ -28,20 +28,24 @@ cmake --build "$build" --target fuzz -j "$jobs"
 if [ $# -gt 0 ]; then
   targets="$*"
 else
-  targets="fuzz_xml fuzz_fraction fuzz_import_edges fuzz_import_csv fuzz_import_dot"
+  targets="fuzz_xml fuzz_info fuzz_fraction fuzz_import_edges fuzz_import_csv fuzz_import_dot"
   for s in $semirings; do targets="$targets fuzz_matrix_$s fuzz_roundtrip_$s"; done
 fi
 
 # Seed corpora, made afresh each time from the files of the source tree.
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/xml" "$seeds/texts"
+mkdir -p "$seeds/xml" "$seeds/texts" "$seeds/info"
 n=0
 for f in examples/*.matrix settings.xml semiring-plugins/*/*.info algorithm-plugins/*/*.info \
   tests/core/*.info; do
   [ -f "$f" ] || continue
   n=$((n + 1))
   cp "$f" "$seeds/xml/$n-$(basename "$f")"
+done
+# The description files the program ships and the tests' own.
+for f in semiring-plugins/*/*.info algorithm-plugins/*/*.info tests/core/*.info; do
+  [ -f "$f" ] && cp "$f" "$seeds/info/$(basename "$f")"
 done
 for s in $semirings; do
   mkdir -p "$seeds/matrix_$s" "$seeds/texts_$s"
@@ -88,6 +92,7 @@ run_target() {
   t=$1
   case $t in
   fuzz_xml) seed=$seeds/xml dict=fuzz/xml.dict ;;
+  fuzz_info) seed=$seeds/info dict=fuzz/info.dict ;;
   fuzz_matrix_*) seed=$seeds/matrix_${t#fuzz_matrix_} dict=fuzz/xml.dict ;;
   fuzz_roundtrip_*) seed=$seeds/texts_${t#fuzz_roundtrip_} dict=fuzz/text.dict ;;
   fuzz_fraction) seed=$seeds/texts dict=fuzz/text.dict ;;

@@ -1259,6 +1259,26 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             "quorlane-cli: warning: 'FILE': row 1, column 2: '7' did not read whole; read as "
             "'0'\nquorlane-cli: note: 'FILE' is named for semiring 'frimmel', not 'boolean'\n"},
+        FileCase{
+            "size_not_read_whole",
+            [](const TempDir &d) { return d.write("Z.boolean.matrix", "<m size=\"0x5\"></m>"); },
+            {},
+            0,
+            "quorlane-cli: warning: 'FILE': size: '0x5' did not read whole; read as '0'\n"},
+        FileCase{"size_not_read_whole_strict",
+                 [](const TempDir &d) {
+                   return d.write("Z.boolean.matrix",
+                                  "<m size=\"1 apple\"><row><item>1</item></row></m>");
+                 },
+                 {"--strict"},
+                 5,
+                 "quorlane-cli: 'FILE': size: '1 apple' did not read whole; read as '1'\n"},
+        FileCase{"control_characters_escaped",
+                 [](const TempDir &d) { return chain(d, "1\x1b[2J\x7f"); },
+                 {},
+                 0,
+                 "quorlane-cli: warning: 'FILE': row 1, column 2: '1\\x1b[2J\\x7f' did not read "
+                 "whole; read as '1'\n"},
         FileCase{"strict_and_whole",
                  [](const TempDir &d) { return chain(d, "1"); },
                  {"--strict"},

@@ -56,14 +56,15 @@ struct TextMatrix {
   MMatrix matrix{};
 };
 
-// What print_text writes to standard output.
-std::string printed_text(const std::vector<Shown> &all) {
+// What print (print_text unless given) writes to standard output.
+std::string printed_text(const std::vector<Shown> &all,
+                         void (*print)(const std::vector<Shown> &) = print_text) {
   fflush(stdout);
   char *path = nullptr;
   const int file = g_file_open_tmp("formats-XXXXXX", &path, nullptr);
   const int saved = dup(STDOUT_FILENO);
   dup2(file, STDOUT_FILENO);
-  print_text(all);
+  print(all);
   fflush(stdout);
   dup2(saved, STDOUT_FILENO);
   close(saved);
@@ -152,6 +153,37 @@ TEST(TextFormat, TextsBeyondWhatIsKeptAreWrittenInFull) {
   }
   ASSERT_EQ(printed.size(), expected.size());
   EXPECT_TRUE(printed == expected);
+}
+
+// The csv and LaTeX writers escape each character that means something in
+// their format, at the start, the end and between runs of plain text, and
+// write a plain or empty text as it stands.
+TEST(CellFormats, SpecialCharactersAreEscapedWherever) {
+  struct Case {
+    const char *text;
+    const char *csv;
+    const char *latex;
+  };
+  const std::vector<Case> cases = {
+      {"", "", "$$"},
+      {"ab+c*", "ab+c*", "$ab+c*$"},
+      {"\"a\",b", "\"\"\"a\"\",b\"", "$\"a\",b$"},
+      {"a\nb\"", "\"a\nb\"\"\"", "$a\nb\"$"},
+      {",", "\",\"", "$,$"},
+      {"\\x_1^{2}", "\\x_1^{2}", "$\\textbackslash{}x\\_1\\textasciicircum{}\\{2\\}$"},
+      {"~#$%&", "~#$%&", "$\\textasciitilde{}\\#\\$\\%\\&$"},
+  };
+  MSemiring semiring = texts_semiring();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    TextMatrix one(&semiring, {{c.text}});
+    const std::vector<Shown> all = {{"M", &one.matrix, nullptr}};
+    EXPECT_EQ(printed_text(all, print_csv),
+              std::string("matrix,row,column,value,changed\nM,0,0,") + c.csv + ",0\n");
+    EXPECT_EQ(printed_text(all, print_latex), std::string("% Changed cells are set in bold.\n"
+                                                          "\\paragraph{M}\n\\begin{tabular}{c}\n") +
+                                                  c.latex + " \\\\\n\\end{tabular}\n\n");
+  }
 }
 
 // The highlight colour is read as the window reads it: colour names in any

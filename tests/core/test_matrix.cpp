@@ -306,6 +306,61 @@ INSTANTIATE_TEST_SUITE_P(
                  M_MATRIX_ERROR_MALFORMED, "the item of cell (1, 1) is empty"}),
     [](const testing::TestParamInfo<LoadCase> &info) { return info.param.what; });
 
+// A size attribute that is more than a number and blanks is read as its
+// leading number and noted, before any cell, like a cell that did not read
+// whole.
+TEST_F(MatrixFile, SizeNotReadWholeIsNoted) {
+  struct Case {
+    const char *text;
+    guint32 size;
+    const char *read_as; // nullptr: read whole, no note
+  };
+  const std::vector<Case> cases = {
+      {"2", 2, nullptr}, {" 2", 2, nullptr},    {"2 \t\n", 2, nullptr}, {"+2", 2, nullptr},
+      {"0x5", 0, "0"},   {"2 apples", 2, "2"},  {"2x", 2, "2"},         {"1e1", 1, "1"},
+      {"3 4", 3, "3"},   {"2\x1b[31m", 2, "2"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string("size '") + c.text + "'");
+    // The cells read whole, so a note can only be the size's; a cell
+    // that does not comes after it.
+    std::string text = with_size(c.text, 3, 3);
+    const std::string path = scratch.write("S.boolean.matrix", text);
+    GPtrArray *cells = nullptr;
+    MMatrix *m = m_matrix_load_checked(path.c_str(), &cells, nullptr);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->size, c.size);
+    if (c.read_as == nullptr) {
+      EXPECT_EQ(cells->len, 0u);
+    } else {
+      ASSERT_EQ(cells->len, 1u);
+      auto *note = static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, 0));
+      EXPECT_TRUE(note->size);
+      EXPECT_STREQ(note->text, c.text);
+      EXPECT_STREQ(note->read_as, c.read_as);
+    }
+    g_ptr_array_unref(cells);
+    m_matrix_free(m);
+  }
+  // The size's note comes first, the cells' after it; a refused size
+  // leaves no notes to free.
+  const std::string path =
+      scratch.write("T.boolean.matrix", "<m size=\"1 x\"><row><item>2</item></row></m>");
+  GPtrArray *cells = nullptr;
+  MMatrix *m = m_matrix_load_checked(path.c_str(), &cells, nullptr);
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(cells->len, 2u);
+  EXPECT_TRUE(static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, 0))->size);
+  EXPECT_FALSE(static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, 1))->size);
+  g_ptr_array_unref(cells);
+  m_matrix_free(m);
+  cells = nullptr;
+  EXPECT_EQ(m_matrix_load_checked(scratch.write("U.boolean.matrix", with_size("9 x", 9, 9)).c_str(),
+                                  &cells, nullptr),
+            nullptr);
+  EXPECT_EQ(cells, nullptr);
+}
+
 // Cells whose text the semiring did not take whole, with what they became.
 struct CellCase {
   const char *semiring;

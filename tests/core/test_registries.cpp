@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -226,14 +227,9 @@ TEST_F(Suitability, AcceptListsFilterByExactIdentityName) {
   EXPECT_EQ(sorted_suitable(), (std::vector<std::string>{"boolean", "probability"}));
   // Suitable semirings keep the order of all semirings.
   std::vector<std::string> all;
-  MEventList *files = m_list_file_paths(dir.file("semirings").c_str(), ".semiring");
-  for (guint i = 0; i < m_list_length(files); i++) {
-    char *id = m_extract_name(static_cast<char *>(m_list_get(files, i)));
-    if (std::string(id) != "capacity")
-      all.push_back(id);
-    g_free(id);
-  }
-  m_free_file_list(files);
+  for (guint i = 0; i < m_semirings_all_length(); i++)
+    if (std::string(m_semirings_all_get(i)->id) != "capacity")
+      all.push_back(m_semirings_all_get(i)->id);
   EXPECT_EQ(suitable_ids(), all);
 
   m_algorithms_select(algorithm_index(1));
@@ -428,6 +424,51 @@ TEST_F(Loader, UserPluginsComeAfterTheProgramsOwn) {
   EXPECT_EQ(printed, "quorlane: " + user_dir +
                          "/shared.algorithm is skipped: a plug-in named 'shared' is already "
                          "loaded\n");
+}
+
+// The registries list plug-ins by the names the dialogs show, numbers by
+// value and case set aside, whatever order the directories give; the
+// user's plug-ins take their places among the program's own.
+TEST_F(Loader, PluginsAreListedByNameInNaturalOrder) {
+  TempDir data;
+  g_setenv("XDG_DATA_HOME", data.path().c_str(), TRUE);
+  const auto named = [](const std::string &root, const std::string &name) {
+    return "<" + root + " name=\"" + name + "\"><description>d</description>" +
+           (root == "algorithm" ? "<code>c</code>" : "") + "</" + root + ">";
+  };
+  const std::pair<const char *, const char *> algorithms[] = {
+      {"a", "M10"}, {"b", "m2"}, {"c", "Step 1"}, {"d", "b"}, {"e", "M1"}};
+  for (const auto &[id, name] : algorithms) {
+    const std::string info = named("algorithm", name);
+    add_algorithm(id, &info);
+  }
+  const std::string user_dir = data.mkdir("quorlane") + "/algorithms";
+  fs::create_directories(user_dir);
+  fs::copy_file(fixture_algorithm, user_dir + "/u.algorithm");
+  data.write("quorlane/algorithms/u.algorithm.info", named("algorithm", "Step 02"));
+  for (const auto &[id, name] :
+       {std::pair{"x2", "Semiring 10"}, std::pair{"x10", "semiring 9"}, std::pair{"x1", "A"}}) {
+    const std::string info = named("semiring", name);
+    add_semiring(id, &info);
+  }
+  start();
+  std::vector<std::string> names;
+  for (guint i = 0; i < m_algorithms_length(); i++)
+    names.push_back(m_algorithms_get(i)->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"b", "M1", "m2", "M10", "Step 1", "Step 02"}));
+  names.clear();
+  for (guint i = 0; i < m_semirings_all_length(); i++)
+    names.push_back(m_semirings_all_get(i)->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "semiring 9", "Semiring 10"}));
+  // The files are found, and refusals reported, in the order of their names.
+  MEventList *files = m_plugins_find((dir.path()).c_str(), "semirings", ".semiring");
+  std::vector<std::string> found;
+  for (guint i = 0; i < m_list_length(files); i++) {
+    const auto *path = static_cast<const char *>(m_list_get(files, i));
+    found.push_back(strrchr(path, '/') + 1);
+  }
+  m_free_file_list(files);
+  EXPECT_EQ(found, (std::vector<std::string>{"x1.semiring", "x2.semiring", "x10.semiring"}));
 }
 
 TEST(Discovery, ProgramPathWithoutDirectoryUsesTheWorkingDirectory) {

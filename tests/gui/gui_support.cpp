@@ -285,4 +285,10 @@ std::string tooltip_after_rest(GtkWidget *widget, int ms) {
   return text;
 }
 
+void use_writable_data_directory() {
+  const std::string directory = testsupport::build_dir() + "/tests/gui-user-data";
+  g_mkdir_with_parents(directory.c_str(), 0700);
+  g_setenv("XDG_DATA_HOME", directory.c_str(), TRUE);
+}
+
 } // namespace guisupport

@@ -93,4 +93,11 @@ std::string shown_tooltip();
 // show a tooltip; returns its text, "" when none showed.
 std::string tooltip_after_rest(GtkWidget *widget, int ms);
 
+// Points the user's data directory at a directory of the build that exists
+// and holds no plug-ins.  The file chooser adds every file it saves to the
+// toolkit's list of recent files there; in a directory that does not exist
+// that write fails, and the toolkit leaks on its way out of the failure.
+// Call it before the window starts.  This function can't fail.
+void use_writable_data_directory();
+
 } // namespace guisupport

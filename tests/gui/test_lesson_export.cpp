@@ -19,6 +19,12 @@ using testsupport::Program;
 
 namespace {
 
+// The file chooser's list of recent files needs a data directory.
+[[maybe_unused]] const bool _dataDirectory = [] {
+  guisupport::use_writable_data_directory();
+  return true;
+}();
+
 // The menu item with the label, searched through every menu of the bar.
 GtkWidget *menu_item(const std::string &label) {
   auto bars = guisupport::find_all(GTK_WIDGET(v_get_main_window()), GTK_TYPE_MENU_BAR);

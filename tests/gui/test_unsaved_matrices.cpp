@@ -25,13 +25,9 @@ using testsupport::read_file;
 
 namespace {
 
-// The file chooser adds a saved file to the toolkit's list of recent files
-// in the user's data directory; a directory of the build that holds no
-// plug-ins takes it.
+// The file chooser's list of recent files needs a data directory.
 [[maybe_unused]] const bool _dataDirectory = [] {
-  const std::string directory = std::string(QUORLANE_BUILD_DIR) + "/tests/gui-user-data";
-  g_mkdir_with_parents(directory.c_str(), 0700);
-  g_setenv("XDG_DATA_HOME", directory.c_str(), TRUE);
+  guisupport::use_writable_data_directory();
   return true;
 }();
 
