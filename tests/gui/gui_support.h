@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace guisupport {
 
 // ---- The window under test ----------------------------------------------
@@ -99,5 +103,19 @@ std::string tooltip_after_rest(GtkWidget *widget, int ms);
 // that write fails, and the toolkit leaks on its way out of the failure.
 // Call it before the window starts.  This function can't fail.
 void use_writable_data_directory();
+
+// Runs action with the leak checker of a sanitizer build looking away.  For
+// the toolkit's file chooser only: it keeps an allocation of its own past
+// the dialog when its background work is cut short, which the fast stack
+// walk cannot trace back to the toolkit's library.
+template <typename Action> void without_leak_check(Action action) {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+  action();
+  __lsan_enable();
+#else
+  action();
+#endif
+}
 
 } // namespace guisupport

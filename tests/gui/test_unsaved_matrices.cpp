@@ -11,10 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <map>
 #include <string>
 #include <vector>
@@ -63,17 +59,6 @@ std::string message_of(GtkWidget *box) {
     if (std::string text = gtk_label_get_text(GTK_LABEL(label)); text.size() > 20)
       return text;
   return "";
-}
-
-// Runs action with the leak checker of a sanitizer build looking away.
-template <typename Action> void without_leak_check(Action action) {
-#if defined(__SANITIZE_ADDRESS__)
-  __lsan_disable();
-  action();
-  __lsan_enable();
-#else
-  action();
-#endif
 }
 
 // Clicks the button of the box with the title as soon as it shows and
@@ -156,7 +141,8 @@ TEST_F(UnsavedMatrix, QuitOffersSaveAsCancelAndDiscard) {
     // The toolkit's file chooser keeps a few bytes for good when it accepts
     // a name; only its own handling of the click is exempt from the leak
     // check, the program's writing of the file follows after it.
-    without_leak_check([chooser] { guisupport::click(guisupport::find_button(chooser, "Save")); });
+    guisupport::without_leak_check(
+        [chooser] { guisupport::click(guisupport::find_button(chooser, "Save")); });
   });
   EXPECT_TRUE(ends_the_run([] { gtk_menu_item_activate(GTK_MENU_ITEM(quit_item())); }));
   EXPECT_EQ(read_file(program.matrices() + "/Late_copy.boolean.matrix"),
