@@ -148,14 +148,6 @@ Report check_file(const std::string &path, const char *program, const Options &o
   return report;
 }
 
-// A text of a report as a terminal shows it.
-std::string shown(const std::string &text) {
-  char *escaped = m_text_escape_controls(text.c_str());
-  std::string result = escaped;
-  g_free(escaped);
-  return result;
-}
-
 void print_text(const Report &r) {
   const std::string file = shown(r.file);
   for (const Diagnostic &d : r.diagnostics)

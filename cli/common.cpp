@@ -1,6 +1,8 @@
 #include "common.h"
 
 #include "model.algorithms.h"
+#include "model.h"
+#include "model.plugin_texts.h"
 #include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
@@ -175,4 +177,30 @@ std::string text_head(const char *text, glong limit) {
   std::string result = head;
   g_free(head);
   return result;
+}
+
+CliRun::CliRun(const char *program_path, const std::string &max_size, bool user_matrices) {
+  if (!user_matrices)
+    prop_set_override("matrices_directory", "/nonexistent/quorlane-cli");
+  if (!max_size.empty())
+    prop_set_override("max_matrix_size", max_size.c_str());
+  m_initialize(program_path);
+  prop_initialize();
+  m_plugin_texts_use_language(prop_get_language());
+}
+
+CliRun::~CliRun() {
+  m_clean_up();
+  prop_clean_up();
+}
+
+std::string shown(const char *text) {
+  char *escaped = m_text_escape_controls(text);
+  std::string result = escaped;
+  g_free(escaped);
+  return result;
+}
+
+std::string shown(const std::string &text) {
+  return shown(text.c_str());
 }

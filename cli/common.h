@@ -84,3 +84,24 @@ bool semiring_is_known(const std::string &id);
 // At most limit characters of text, with "…" when it was longer, for
 // quoting a text in a message line.
 std::string text_head(const char *text, glong limit);
+
+// The core and the settings of one command's run, started on the program
+// directory of program_path and stopped when the run ends.  max_size (may
+// be empty) is the --max-size of the run.  With user_matrices the matrices
+// directory is prepared by the window's rule (made with the examples on a
+// fresh account); otherwise it is one that cannot exist, so that no matrix
+// of the user's is read or written.  The plug-ins' texts follow the chosen
+// language.
+class CliRun {
+public:
+  CliRun(const char *program_path, const std::string &max_size, bool user_matrices);
+  ~CliRun();
+  CliRun(const CliRun &) = delete;
+  CliRun &operator=(const CliRun &) = delete;
+};
+
+// text as a message line may show it: its control characters written out,
+// so that a text from a file or a plug-in cannot drive the terminal.  NULL
+// is taken as "".  This function can't fail.
+std::string shown(const char *text);
+std::string shown(const std::string &text);

@@ -124,25 +124,6 @@ int parse(int argc, char **argv, Options &options) {
   return -1;
 }
 
-// The core for one run; the matrices directory is one that cannot exist, so
-// that no matrix of the user's is read or written.
-class Core {
-public:
-  explicit Core(const char *program_path, const std::string &max_size) {
-    prop_set_override("matrices_directory", "/nonexistent/quorlane-cli");
-    if (!max_size.empty())
-      prop_set_override("max_matrix_size", max_size.c_str());
-    m_initialize(program_path);
-    prop_initialize();
-  }
-  ~Core() {
-    m_clean_up();
-    prop_clean_up();
-  }
-  Core(const Core &) = delete;
-  Core &operator=(const Core &) = delete;
-};
-
 // The caption of position k of a run of count matrices, as the window
 // writes it.
 std::string caption(size_t k, size_t count) {
@@ -325,6 +306,6 @@ int explain_main(int argc, char **argv) {
   int status = parse(argc, argv, options);
   if (status >= 0)
     return status;
-  Core core(argv[0], options.max_size);
+  CliRun run(argv[0], options.max_size, false);
   return explain(options);
 }

@@ -161,39 +161,9 @@ Source source_for(const Options &options) {
   return Source::Edges;
 }
 
-// The core for one import.  Import reads and writes only the files named on
-// the command line, but its output usually goes into the user's matrices
-// directory: that is made ready by the window's rule (on a fresh account
-// with its parents and the examples), so that the first import works
-// before the window was ever started.
-class Core {
-public:
-  explicit Core(const char *program_path, const std::string &max_size) {
-    if (!max_size.empty())
-      prop_set_override("max_matrix_size", max_size.c_str());
-    m_initialize(program_path);
-    prop_initialize();
-  }
-  ~Core() {
-    m_clean_up();
-    prop_clean_up();
-  }
-  Core(const Core &) = delete;
-  Core &operator=(const Core &) = delete;
-};
-
-// A text from the input or the command line as a message may show it: its
-// control characters written out.
-std::string escaped(const std::string &text) {
-  char *escaped_text = m_text_escape_controls(text.c_str());
-  std::string result = escaped_text;
-  g_free(escaped_text);
-  return result;
-}
-
 std::string located(const std::string &input, const Place &place, const std::string &message) {
-  return escaped(input + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
-                 ": " + message);
+  return shown(input + ":" + std::to_string(place.line) + ":" + std::to_string(place.column) +
+               ": " + message);
 }
 
 // Whether the semiring reads a value text whole; element receives what it
@@ -293,14 +263,13 @@ int read_bounded(const std::string &path, std::string &text) {
   const int fd = g_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     const int code = errno;
-    fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", escaped(path).c_str(),
-            g_strerror(code));
+    fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", shown(path).c_str(), g_strerror(code));
     return EXIT_BAD_INPUT;
   }
   struct stat info;
   if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     close(fd);
-    fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", escaped(path).c_str(),
+    fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", shown(path).c_str(),
             g_strerror(EISDIR));
     return EXIT_BAD_INPUT;
   }
@@ -312,7 +281,7 @@ int read_bounded(const std::string &path, std::string &text) {
     if (got < 0) {
       const int code = errno;
       close(fd);
-      fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", escaped(path).c_str(),
+      fprintf(stderr, "quorlane-cli: cannot read '%s': %s\n", shown(path).c_str(),
               g_strerror(code));
       return EXIT_BAD_INPUT;
     }
@@ -324,7 +293,7 @@ int read_bounded(const std::string &path, std::string &text) {
       fprintf(stderr,
               "quorlane-cli: '%s' is larger than %zu MiB, more than any graph of at most %u "
               "nodes needs; nothing was written\n",
-              escaped(path).c_str(), imports::INPUT_BOUND >> 20, PROP_MAX_MATRIX_SIZE_LIMIT);
+              shown(path).c_str(), imports::INPUT_BOUND >> 20, PROP_MAX_MATRIX_SIZE_LIMIT);
       return EXIT_BAD_INPUT;
     }
   }
@@ -381,7 +350,7 @@ int read_input(const Options &options, MSemiring *semiring, Parsed &parsed) {
   }
   parsed.undirected = parsed.undirected || options.undirected;
   if (parsed.size == 0) {
-    fprintf(stderr, "quorlane-cli: '%s' holds no nodes\n", escaped(input).c_str());
+    fprintf(stderr, "quorlane-cli: '%s' holds no nodes\n", shown(input).c_str());
     return EXIT_BAD_INPUT;
   }
   return -1;
@@ -399,7 +368,7 @@ int write_output(const Options &options, MSemiring *semiring, const Parsed &pars
     fprintf(stderr,
             "quorlane-cli: '%s' has %u nodes, more than the maximum matrix size %u%s; "
             "nothing was written\n",
-            escaped(input).c_str(), parsed.size, max, why.c_str());
+            shown(input).c_str(), parsed.size, max, why.c_str());
     return EXIT_BAD_INPUT;
   }
   // A matrix of the semiring whether or not an algorithm accepts it.
@@ -418,7 +387,7 @@ int write_output(const Options &options, MSemiring *semiring, const Parsed &pars
       fprintf(stderr,
               "quorlane-cli: warning: '%s' is named for semiring '%s' but holds a matrix of "
               "semiring '%s'\n",
-              escaped(output).c_str(), id.c_str(), options.semiring.c_str());
+              shown(output).c_str(), id.c_str(), options.semiring.c_str());
   }
   // The store writes a temporary file and renames it into place, or writes
   // in place behind a recovery copy, and says why when it cannot; reading
@@ -432,9 +401,9 @@ int write_output(const Options &options, MSemiring *semiring, const Parsed &pars
   if (!written) {
     if (error != nullptr)
       fprintf(stderr, "quorlane-cli: %s\n",
-              escaped(error->message).c_str()); // names the file and the reason
+              shown(error->message).c_str()); // names the file and the reason
     else
-      fprintf(stderr, "quorlane-cli: could not write '%s'\n", escaped(output).c_str());
+      fprintf(stderr, "quorlane-cli: could not write '%s'\n", shown(output).c_str());
     g_clear_error(&error);
     return EXIT_OUTPUT_FAILED;
   }
@@ -453,12 +422,12 @@ int import_main(int argc, char **argv) {
   struct stat entry;
   if (!options.force && lstat(output.c_str(), &entry) == 0) {
     fprintf(stderr, "quorlane-cli: '%s' exists; add --force to replace it\n",
-            escaped(output).c_str());
+            shown(output).c_str());
     return EXIT_OUTPUT_FAILED;
   }
   Parsed parsed;
   {
-    Core core(argv[0], options.max_size);
+    CliRun run(argv[0], options.max_size, true);
     if (!semiring_is_known(options.semiring))
       return EXIT_UNKNOWN;
     MSemiring *semiring = nullptr;
@@ -471,6 +440,6 @@ int import_main(int argc, char **argv) {
       return status;
   }
   for (size_t i = 0; i < parsed.names.size(); i++)
-    printf("%zu = %s\n", i + 1, escaped(parsed.names[i]).c_str());
+    printf("%zu = %s\n", i + 1, shown(parsed.names[i]).c_str());
   return fflush(stdout) == 0 ? EXIT_OK : EXIT_FAILED;
 }

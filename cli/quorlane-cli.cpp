@@ -178,36 +178,6 @@ int parse(int argc, char **argv, Options &options) {
   return usage_error(_programUsage, "unknown command '" + options.command + "'");
 }
 
-// The core and the settings for one run.  The matrices directory is one
-// that cannot exist, so that the user's matrices are never listed or
-// written.
-class Session {
-public:
-  Session(const char *program_path, const Options &options) {
-    prop_set_override("matrices_directory", "/nonexistent/quorlane-cli");
-    if (!options.max_size.empty())
-      prop_set_override("max_matrix_size", options.max_size.c_str());
-    m_initialize(program_path);
-    prop_initialize();
-    m_plugin_texts_use_language(prop_get_language());
-  }
-  ~Session() {
-    m_clean_up();
-    prop_clean_up();
-  }
-  Session(const Session &) = delete;
-  Session &operator=(const Session &) = delete;
-};
-
-// A plug-in's text as a listing shows it: names come from files, and a
-// control character in one must not reach the terminal.
-std::string shown(const char *text) {
-  char *escaped = m_text_escape_controls(text);
-  std::string result = escaped;
-  g_free(escaped);
-  return result;
-}
-
 std::string accepted_list(MAlgorithm *algorithm) {
   if (algorithm->accepts == nullptr || algorithm->accepts[0] == nullptr)
     return "all";
@@ -525,7 +495,7 @@ int run(int argc, char **argv) {
   int status = parse(argc, argv, options);
   if (status >= 0)
     return status;
-  Session session(argv[0], options);
+  CliRun session(argv[0], options.max_size, false);
   return options.command == "list" ? list_plugins() : compute(options);
 }
 
