@@ -452,16 +452,12 @@ void _on_revert_clicked(GtkButton *, gpointer) {
   _on_active_item_changed(_selection, nullptr);
 }
 
-// Brings back the shipped copy of the highlighted example, after asking.
-void _on_restore_example_clicked(GtkButton *, gpointer) {
-  _commit_pending();
-  const gint index = v_get_selected_list_item_index(_selection);
-  MMatrix *matrix = m_matrices_get(index);
-  if (matrix == nullptr)
-    return;
-  std::string message = _T("Bring back this example as it was shipped?");
+// Asks question about matrix, with warning under it and the matrix's name
+// below; whether the user answered Yes.
+bool _confirm_for(const MMatrix *matrix, const char *question, const char *warning) {
+  std::string message = question;
   message += "\n";
-  message += _T("Every change made to it is lost.");
+  message += warning;
   message += "\n\n";
   message += _T("Matrix name:");
   message += "\t";
@@ -469,7 +465,18 @@ void _on_restore_example_clicked(GtkButton *, gpointer) {
   const gint response =
       v_run_message_box(GTK_MESSAGE_QUESTION, _T("Confirmation"), message.c_str(),
                         {{_T("Yes"), GTK_RESPONSE_ACCEPT}, {_T("No"), GTK_RESPONSE_REJECT}});
-  if (response != GTK_RESPONSE_ACCEPT)
+  return response == GTK_RESPONSE_ACCEPT;
+}
+
+// Brings back the shipped copy of the highlighted example, after asking.
+void _on_restore_example_clicked(GtkButton *, gpointer) {
+  _commit_pending();
+  const gint index = v_get_selected_list_item_index(_selection);
+  MMatrix *matrix = m_matrices_get(index);
+  if (matrix == nullptr)
+    return;
+  if (!_confirm_for(matrix, _T("Bring back this example as it was shipped?"),
+                    _T("Every change made to it is lost.")))
     return;
   GError *error = nullptr;
   if (!m_matrices_restore_example(static_cast<guint>(index), &error)) {
@@ -512,17 +519,8 @@ void _on_remove_matrix_clicked(GtkButton *, gpointer) {
   MMatrix *matrix = m_matrices_get(index);
   if (matrix == nullptr)
     return;
-  std::string message = _T("Should the following matrix really be removed?");
-  message += "\n";
-  message += _T("Keep in mind that this process can not be undone.");
-  message += "\n\n";
-  message += _T("Matrix name:");
-  message += "\t";
-  message += matrix->name != nullptr ? matrix->name : "";
-  const gint response =
-      v_run_message_box(GTK_MESSAGE_QUESTION, _T("Confirmation"), message.c_str(),
-                        {{_T("Yes"), GTK_RESPONSE_ACCEPT}, {_T("No"), GTK_RESPONSE_REJECT}});
-  if (response == GTK_RESPONSE_ACCEPT) {
+  if (_confirm_for(matrix, _T("Should the following matrix really be removed?"),
+                   _T("Keep in mind that this process can not be undone."))) {
     if (matrix == _editedMatrix)
       _editedMatrix = nullptr;
     _forget_opening_state(matrix);
