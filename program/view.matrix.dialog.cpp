@@ -408,17 +408,7 @@ void _on_new_matrix_clicked(GtkButton *, gpointer) {
     const char *name = gtk_entry_get_text(GTK_ENTRY(entry));
     const int check = m_matrices_check_name(name);
     if (check != M_MATRIX_NAME_ALLOWED) {
-      std::string message = _T("The entered name is not allowed.");
-      message += "\n\n";
-      message += _T("Please retry choosing another name considering that a matrix name must not "
-                    "be empty, should only consist of letters, numbers and '_' and that it must "
-                    "not already exist.");
-      if (check == M_MATRIX_NAME_FILE_EXISTS) {
-        message += "\n\n";
-        message += _T("A file of that name is in the matrices directory already.");
-      }
-      v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), message.c_str(),
-                        {{_T("OK"), GTK_RESPONSE_ACCEPT}});
+      v_show_name_refusal(check);
     } else {
       const guint before = m_matrices_length();
       m_matrices_add_new_matrix();
@@ -857,4 +847,18 @@ void v_show_matrix_dialog(void) {
   if (response == GTK_RESPONSE_ACCEPT)
     m_matrices_select(v_get_selected_list_item_index(_selection));
   gtk_widget_hide(dialog);
+}
+
+void v_show_name_refusal(int check) {
+  std::string message = _T("The entered name is not allowed.");
+  message += "\n\n";
+  message += _T("Please retry choosing another name considering that a matrix name must not "
+                "be empty, should only consist of letters, numbers and '_' and that it must not "
+                "already exist.");
+  if (check == M_MATRIX_NAME_FILE_EXISTS) {
+    message += "\n\n";
+    message += _T("A file of that name is in the matrices directory already.");
+  }
+  v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), message.c_str(),
+                    {{_T("OK"), GTK_RESPONSE_ACCEPT}});
 }

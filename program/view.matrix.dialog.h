@@ -19,3 +19,8 @@ void v_store_matrices(void);
 // file), "Cancel" or "Discard".  FALSE when the user chose Cancel: the
 // caller then goes back to the program and changes nothing.
 gboolean v_store_matrices_asking(void);
+
+// Tells the user in an error box why a name typed for a new matrix was
+// refused; check is the refusal of m_matrices_check_name.  Returns when the
+// box is closed.
+void v_show_name_refusal(int check);

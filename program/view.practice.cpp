@@ -262,17 +262,7 @@ void _on_save_clicked(GtkButton *, gpointer) {
     const char *name = gtk_entry_get_text(GTK_ENTRY(entry));
     const int check = m_matrices_check_name(name);
     if (check != M_MATRIX_NAME_ALLOWED) {
-      std::string message = _T("The entered name is not allowed.");
-      message += "\n\n";
-      message += _T("Please retry choosing another name considering that a matrix name must not "
-                    "be empty, should only consist of letters, numbers and '_' and that it must "
-                    "not already exist.");
-      if (check == M_MATRIX_NAME_FILE_EXISTS) {
-        message += "\n\n";
-        message += _T("A file of that name is in the matrices directory already.");
-      }
-      v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), message.c_str(),
-                        {{_T("OK"), GTK_RESPONSE_ACCEPT}});
+      v_show_name_refusal(check);
     } else if (_exercise_index() >= 0) {
       _exercise->name = g_strdup(name);
       v_store_matrices();
