@@ -5,6 +5,8 @@
 #include "model.matrix.h"
 #include "prop.h"
 
+#include <atomic>
+
 G_DEFINE_QUARK(m_computation_error_quark, m_computation_error)
 
 namespace {
@@ -125,6 +127,9 @@ namespace {
 MEventList *_computation = nullptr;
 int _hasInitialMatrix = 0;
 MComputation _lastComputation = M_COMPUTATION_NONE;
+// Counts the rebuilds of the list for a new initial matrix: a run that
+// started on an earlier one has nothing to give to this list.
+guint64 _generation = 0;
 
 // Frees every matrix of the list except keep (which may be none).
 void _free_matrices_except(MMatrix *keep) {
@@ -139,6 +144,7 @@ void _free_matrices_except(MMatrix *keep) {
 
 void _on_active_matrix_changed(void) {
   MMatrix *selected = m_matrices_get_selected();
+  _generation++;
   _free_matrices_except(nullptr);
   m_list_clear(_computation);
   _hasInitialMatrix = selected != nullptr;
@@ -155,7 +161,209 @@ void _on_active_matrix_changed(void) {
   _lastComputation = M_COMPUTATION_NONE;
 }
 
+// Empties the list down to its initial matrix, with the cursor on it and
+// nothing computed.
+void _restart_from(MMatrix *initial) {
+  _free_matrices_except(initial);
+  m_list_clear(_computation);
+  m_list_add(_computation, initial);
+  m_list_set_active_item(_computation, 0);
+  _lastComputation = M_COMPUTATION_NONE;
+}
+
+// Puts the matrices of a run after the initial matrix and announces them.
+void _append_run(MSteps &steps, MComputation kind) {
+  for (MMatrixPointer &step : steps)
+    m_list_add(_computation, step.release());
+  steps.clear();
+  _lastComputation = kind;
+  m_list_trigger(_computation, M_EVENT_COMPUTATION_FINISHED);
+}
+
+// --- The worker thread ------------------------------------------------------
+// One thread, started at the first run and ended at clean-up, takes runs
+// from a queue one at a time.  A run is a Job: what the main thread gives
+// (the algorithm, a copy of the initial matrix that the worker owns and
+// frees) and what the worker gives back (the matrices, or the error).
+// Between the two only the counters and the stop request are shared, as
+// atomics; the rest changes hands through the queues, which order the
+// memory.  Finished jobs go back through a second queue, and an idle
+// callback on the main loop applies them there.
+
+struct Job {
+  MAlgorithm *algorithm = nullptr;
+  MMatrix *initial = nullptr;
+  MComputation kind = M_COMPUTATION_NONE;
+  guint64 generation = 0;
+  MComputationDone done = nullptr;
+  gpointer doneData = nullptr;
+  std::atomic<bool> stop{false};
+  std::atomic<guint64> stepsDone{0};
+  std::atomic<guint64> bound{0};
+  MSteps steps;
+  GError *error = nullptr;
+};
+
+GThread *_worker = nullptr;
+GAsyncQueue *_jobs = nullptr;
+GAsyncQueue *_finished = nullptr;
+// What the worker takes as the order to end.
+char _endMark;
+// The run under way, owned by the main thread once it is finished.
+Job *_running = nullptr;
+
+gboolean _on_progress(guint64 steps_done, guint64 bound, gpointer data) {
+  auto *job = static_cast<Job *>(data);
+  job->bound.store(bound);
+  job->stepsDone.store(steps_done);
+  return !job->stop.load();
+}
+
+// Runs a job where it is called.  A result-only run goes step by step too,
+// so that it counts its steps and can stop between them; the last step is
+// the result.
+void _run_job(Job *job) {
+  MSteps steps = m_computation_run(job->algorithm, job->initial, M_COMPUTATION_ALL_STEPS,
+                                   &job->error, _on_progress, job);
+  if (job->kind == M_COMPUTATION_RESULT && steps.size() > 1)
+    steps.erase(steps.begin(), steps.end() - 1);
+  job->steps = std::move(steps);
+  m_matrix_free(job->initial);
+  job->initial = nullptr;
+}
+
+gboolean _on_job_finished(gpointer);
+
+gpointer _work(gpointer) {
+  for (;;) {
+    gpointer item = g_async_queue_pop(_jobs);
+    if (item == &_endMark)
+      return nullptr;
+    _run_job(static_cast<Job *>(item));
+    g_async_queue_push(_finished, item);
+    g_idle_add_full(G_PRIORITY_DEFAULT, _on_job_finished, nullptr, nullptr);
+  }
+}
+
+// Applies a finished job to the list on the main thread and tells its
+// caller; stopped treats it as stopped whatever it gave.
+void _complete(Job *job, bool stopped) {
+  if (job == _running)
+    _running = nullptr;
+  GError *error = job->error;
+  job->error = nullptr;
+  if (job->generation != _generation)
+    stopped = true;
+  if (error != nullptr && g_error_matches(error, M_COMPUTATION_ERROR, M_COMPUTATION_ERROR_STOPPED))
+    stopped = true;
+  gboolean computed = FALSE;
+  if (stopped) {
+    job->steps.clear();
+    if (error == nullptr ||
+        !g_error_matches(error, M_COMPUTATION_ERROR, M_COMPUTATION_ERROR_STOPPED)) {
+      g_clear_error(&error);
+      g_set_error(&error, M_COMPUTATION_ERROR, M_COMPUTATION_ERROR_STOPPED,
+                  "the run of algorithm '%s' was stopped", job->algorithm->id);
+    }
+  } else {
+    _restart_from(static_cast<MMatrix *>(m_list_get(_computation, 0)));
+    if (error == nullptr) {
+      _append_run(job->steps, job->kind);
+      computed = TRUE;
+    }
+  }
+  job->done(computed, error, job->doneData);
+  g_clear_error(&error);
+  delete job;
+}
+
+gboolean _on_job_finished(gpointer) {
+  // The job may have been taken already by m_computation_stop.
+  if (_finished == nullptr)
+    return G_SOURCE_REMOVE;
+  if (auto *job = static_cast<Job *>(g_async_queue_try_pop(_finished)))
+    _complete(job, false);
+  return G_SOURCE_REMOVE;
+}
+
+bool _start_worker() {
+  if (_worker != nullptr)
+    return true;
+  GError *error = nullptr;
+  _jobs = g_async_queue_new();
+  _finished = g_async_queue_new();
+  _worker = g_thread_try_new("computation", _work, nullptr, &error);
+  if (_worker != nullptr)
+    return true;
+  g_clear_error(&error);
+  g_async_queue_unref(_jobs);
+  g_async_queue_unref(_finished);
+  _jobs = _finished = nullptr;
+  return false;
+}
+
+void _end_worker() {
+  if (_worker == nullptr)
+    return;
+  g_async_queue_push(_jobs, &_endMark);
+  g_thread_join(_worker);
+  _worker = nullptr;
+  g_async_queue_unref(_jobs);
+  g_async_queue_unref(_finished);
+  _jobs = _finished = nullptr;
+}
+
 } // namespace
+
+gboolean m_computation_start(MComputation kind, MComputationDone done, gpointer done_data) {
+  g_return_val_if_fail(done != nullptr, FALSE);
+  MAlgorithm *algorithm = m_algorithms_get_selected();
+  if (_running != nullptr || !_hasInitialMatrix || algorithm == nullptr ||
+      kind == M_COMPUTATION_NONE || _lastComputation == kind)
+    return FALSE;
+  auto *initial = static_cast<MMatrix *>(m_list_get(_computation, 0));
+  auto *job = new Job;
+  job->algorithm = algorithm;
+  job->initial = m_matrix_new_for(initial->semiring, m_matrix_get_capacity(initial));
+  m_matrix_copy(job->initial, initial);
+  job->kind = kind;
+  job->generation = _generation;
+  job->done = done;
+  job->doneData = done_data;
+  _running = job;
+  if (_start_worker()) {
+    g_async_queue_push(_jobs, job);
+    return TRUE;
+  }
+  // Without a thread the run goes on here, to its end.
+  _run_job(job);
+  _complete(job, false);
+  return TRUE;
+}
+
+gboolean m_computation_is_running(void) {
+  return _running != nullptr;
+}
+
+void m_computation_get_progress(guint64 *steps_done, guint64 *bound) {
+  if (steps_done != nullptr)
+    *steps_done = _running != nullptr ? _running->stepsDone.load() : 0;
+  if (bound != nullptr)
+    *bound = _running != nullptr ? _running->bound.load() : 0;
+}
+
+void m_computation_cancel(void) {
+  if (_running != nullptr)
+    _running->stop.store(true);
+}
+
+void m_computation_stop(void) {
+  if (_running == nullptr)
+    return;
+  _running->stop.store(true);
+  auto *job = static_cast<Job *>(g_async_queue_pop(_finished));
+  _complete(job, true);
+}
 
 void m_computation_initialize(void) {
   _hasInitialMatrix = 0;
@@ -165,6 +373,8 @@ void m_computation_initialize(void) {
 }
 
 void m_computation_clean_up(void) {
+  m_computation_stop();
+  _end_worker();
   if (_computation == nullptr)
     return;
   _free_matrices_except(nullptr);
@@ -172,6 +382,7 @@ void m_computation_clean_up(void) {
   _computation = nullptr;
   _hasInitialMatrix = 0;
   _lastComputation = M_COMPUTATION_NONE;
+  _generation++;
 }
 
 gboolean m_computation_execute(MComputation kind, GError **error) {
@@ -182,19 +393,11 @@ gboolean m_computation_execute(MComputation kind, GError **error) {
   if (_lastComputation == kind)
     return TRUE;
 
-  _free_matrices_except(initial);
-  m_list_clear(_computation);
-  m_list_add(_computation, initial);
-  m_list_set_active_item(_computation, 0);
-  _lastComputation = M_COMPUTATION_NONE;
-
+  _restart_from(initial);
   MSteps steps = m_computation_run(algorithm, initial, kind, error);
   if (steps.empty())
     return FALSE;
-  for (MMatrixPointer &step : steps)
-    m_list_add(_computation, step.release());
-  _lastComputation = kind;
-  m_list_trigger(_computation, M_EVENT_COMPUTATION_FINISHED);
+  _append_run(steps, kind);
   return TRUE;
 }
 

@@ -88,6 +88,47 @@ void m_computation_clean_up(void);
 // M_EVENT_COMPUTATION_FINISHED after a run that succeeded.
 gboolean m_computation_execute(MComputation kind, GError **error);
 MComputation m_computation_get_last(void);
+
+// --- Runs on the worker thread ---------------------------------------------
+// The window computes on one worker thread, so that it stays responsive and
+// a run can be stopped.  Only that thread calls the plug-ins during a run:
+// the caller keeps every window that could reach a plug-in insensitive from
+// the start of a run to its end, since plug-ins keep unshared state (free
+// lists of elements, caches per thread).  The worker computes into a list
+// of its own; the list of the computation is untouched until the run ends,
+// on the main thread.
+
+// Called on the main thread once for every run that m_computation_start
+// started, after the run's end has been applied.  computed is TRUE when the
+// run's matrices are in the list; otherwise error (transfer none) says why:
+// M_COMPUTATION_ERROR_STOPPED for a run that was stopped, which left the
+// list, the cursor and the last kind as they were before it; any other
+// failure leaves the list as m_computation_execute leaves it.
+typedef void (*MComputationDone)(gboolean computed, const GError *error, gpointer user_data);
+
+// Starts a run of kind on the worker thread (started at the first run), as
+// m_computation_execute would compute it, and returns at once; done is
+// called with done_data when the run has ended.  The result only is computed
+// step-wise and the last step kept, so that the run counts its steps and can
+// be stopped between them; the result is the same as compute gives.  The run
+// works on a copy of the initial matrix, made here.
+// Returns FALSE, starting nothing and never calling done, when
+// m_computation_execute would do nothing (see there) or a run is under way.
+gboolean m_computation_start(MComputation kind, MComputationDone done, gpointer done_data);
+// Whether a run started by m_computation_start has not yet ended.  This
+// function can't fail.
+gboolean m_computation_is_running(void);
+// The steps the running run has made and the most it may take; both 0
+// before its first step or without a run.  This function can't fail.
+void m_computation_get_progress(guint64 *steps_done, guint64 *bound);
+// Asks the running run to stop before its next step; it then ends as
+// stopped, unless it had made its last step already.  The plug-in is reset
+// on the worker thread.  Returns at once; without a run it does nothing.
+void m_computation_cancel(void);
+// Stops the running run and waits for the worker to end it; done is called
+// before this returns, always as stopped, so the list stays as before the
+// run.  Without a run it does nothing.  m_computation_clean_up calls it.
+void m_computation_stop(void);
 int m_computation_has_next(void);
 int m_computation_has_previous(void);
 void m_computation_select_next(void);

@@ -2,6 +2,7 @@
 
 #include "view.main.h"
 #include "view.matrix.dialog.h"
+#include "view.progress.h"
 #include "view.utils.h"
 
 #include <gtk/gtk.h>
@@ -17,9 +18,10 @@ void v_run(void) {
   gtk_main();
 }
 
-// Widgets are left to the toolkit and to the end of the process.  The
-// matrices are written here, before the core stops, so that a failure can
-// still be shown.
+// Widgets are left to the toolkit and to the end of the process.  A
+// computation still running is stopped.  The matrices are written here,
+// before the core stops, so that a failure can still be shown.
 void v_clean_up(void) {
+  v_progress_stop();
   v_store_matrices();
 }

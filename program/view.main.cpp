@@ -4,6 +4,7 @@
 #include "view.matrix.dialog.h"
 #include "view.matrix.h"
 #include "view.menu.h"
+#include "view.progress.h"
 #include "view.semiring.h"
 #include "view.zoom.h"
 
@@ -11,9 +12,11 @@ namespace {
 
 GtkWidget *_mainWindow = nullptr;
 
-// The close control: the window stays when the user goes back to the
-// program from a matrix that could not be written.
+// The close control: a running computation is stopped first; the window
+// stays when the user goes back to the program from a matrix that could not
+// be written.
 gboolean _on_delete(GtkWidget *, GdkEvent *, gpointer) {
+  v_progress_stop();
   return !v_store_matrices_asking();
 }
 

@@ -12,6 +12,7 @@
 #include "view.explain.h"
 #include "view.matrix.dialog.h"
 #include "view.practice.h"
+#include "view.progress.h"
 #include "view.utils.h"
 
 #include <cmath>
@@ -188,6 +189,9 @@ gboolean _on_query_cell_tooltip(GtkWidget *cell, gint, gint, gboolean, GtkToolti
   if (matrix == nullptr || place->row >= matrix->size || place->column >= matrix->size)
     return FALSE;
   if (_lastTooltip.cell != cell) {
+    // During a run only the worker calls the plug-ins.
+    if (v_progress_is_running())
+      return FALSE;
     _forget_last_tooltip();
     char *text =
         m_text_of_element(matrix->semiring, matrix->rows[place->row][place->column], nullptr);
@@ -514,6 +518,9 @@ void _create_title_section(GtkBox *box) {
   g_signal_connect(_changeButton, "clicked", G_CALLBACK(_on_change_matrix_clicked), nullptr);
   _computeButton = _new_button("Compute result", "Press this button to compute the result only.");
   g_signal_connect(_computeButton, "clicked", G_CALLBACK(_on_compute_clicked), nullptr);
+  // Forgotten when the window goes, which it may do while a run ends.
+  g_object_add_weak_pointer(G_OBJECT(_computeButton),
+                            reinterpret_cast<gpointer *>(&_computeButton));
   _stepwiseButton = _new_button("Compute all steps",
                                 "Press this button to compute the result and intermediate steps.");
   g_signal_connect(_stepwiseButton, "clicked", G_CALLBACK(_on_compute_stepwise_clicked), nullptr);
@@ -783,11 +790,22 @@ void v_init_page_keys(GtkWindow *window) {
 
 void v_compute(MComputation kind) {
   GError *error = nullptr;
-  if (!m_computation_execute(kind, &error)) {
-    // A plug-in that misbehaved: the initial matrix stays, nothing else.
-    v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), error->message,
-                      {{_T("OK"), GTK_RESPONSE_OK}});
+  const gboolean computed = v_progress_run(kind, &error);
+  // The window closed during the run: nothing is left to show it in.
+  if (_computeButton == nullptr) {
+    g_clear_error(&error);
+    return;
+  }
+  if (!computed) {
+    // A stopped run changed nothing; a plug-in that misbehaved leaves the
+    // initial matrix, nothing else.
+    const bool stopped = g_error_matches(error, M_COMPUTATION_ERROR, M_COMPUTATION_ERROR_STOPPED);
+    if (!stopped)
+      v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), error->message,
+                        {{_T("OK"), GTK_RESPONSE_OK}});
     g_error_free(error);
+    if (stopped)
+      return;
   }
   gtk_widget_set_sensitive(_nextButton, m_computation_has_next());
   gtk_widget_set_sensitive(_prevButton, m_computation_has_previous());

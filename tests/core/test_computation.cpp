@@ -417,4 +417,165 @@ TEST(WindowComputation, AFailedRunLeavesTheInitialMatrixAlone) {
   }
 }
 
+// --- Runs on the worker thread -----------------------------------------------
+
+// What the end of a run told its caller.
+struct Ended {
+  int calls = 0;
+  gboolean computed = FALSE;
+  int code = -1;
+  std::string message;
+};
+
+void record_end(gboolean computed, const GError *error, gpointer data) {
+  auto *ended = static_cast<Ended *>(data);
+  ended->calls++;
+  ended->computed = computed;
+  ended->code = error != nullptr ? error->code : -1;
+  ended->message = error != nullptr ? error->message : "";
+}
+
+// Runs the main loop until the run has ended.
+void wait_for(const Ended &ended) {
+  while (ended.calls == 0)
+    g_main_context_iteration(nullptr, TRUE);
+}
+
+// Waits on the worker (without the main loop) until the run has made steps.
+void wait_for_steps(guint64 steps) {
+  guint64 done = 0;
+  while (m_computation_is_running() && (m_computation_get_progress(&done, nullptr), done < steps))
+    g_usleep(5000);
+}
+
+// The list as its entries and cursor, to compare before and after a run.
+struct ListState {
+  std::vector<MMatrix *> entries;
+  gint32 cursor;
+  MComputation last;
+  bool operator==(const ListState &) const = default;
+};
+ListState list_state() {
+  ListState state{{}, m_computation_get_selected_index(), m_computation_get_last()};
+  for (guint k = 0; k < m_computation_length(); k++)
+    state.entries.push_back(m_computation_get(k));
+  return state;
+}
+
+class WorkerComputation : public testing::Test {
+protected:
+  void SetUp() override {
+    program.dir.write("matrices/Chain.boolean.matrix", matrix_text({{"0", "1", "0", "0"},
+                                                                    {"0", "0", "1", "0"},
+                                                                    {"0", "0", "0", "1"},
+                                                                    {"0", "0", "0", "0"}}));
+    m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, record<6>);
+  }
+  void use(const std::string &algorithm) {
+    ASSERT_TRUE(program.select_algorithm(algorithm));
+    ASSERT_TRUE(program.select_semiring("boolean"));
+    m_matrices_select(-1);
+    m_matrices_select(0);
+    events.clear();
+  }
+  Program program{4, {"boolean"}, {"trisket", "fixture_slow", "fixture_oversize"}};
+};
+
+// Each kind run on the worker gives what the synchronous run gives (the
+// result only, too, though the worker reaches it step by step), with the
+// same event, and the caller hears of the end once.
+TEST_F(WorkerComputation, GivesWhatTheSynchronousRunGives) {
+  for (const char *algorithm : {"trisket", "fixture_slow"}) {
+    use(algorithm);
+    for (MComputation kind : {M_COMPUTATION_ALL_STEPS, M_COMPUTATION_RESULT}) {
+      SCOPED_TRACE(std::string(algorithm) + " " + std::to_string(kind));
+      ASSERT_TRUE(m_computation_execute(kind, nullptr));
+      const std::vector<Rows> expected = computed();
+      m_matrices_select(-1); // a fresh list: nothing computed
+      m_matrices_select(0);
+      events.clear();
+      Ended ended;
+      ASSERT_TRUE(m_computation_start(kind, record_end, &ended));
+      EXPECT_TRUE(m_computation_is_running());
+      EXPECT_FALSE(m_computation_start(kind, record_end, &ended)); // one run at a time
+      wait_for(ended);
+      EXPECT_EQ(ended.calls, 1);
+      EXPECT_TRUE(ended.computed);
+      EXPECT_FALSE(m_computation_is_running());
+      EXPECT_EQ(events, (std::vector<int>{6}));
+      EXPECT_EQ(m_computation_get_last(), kind);
+      EXPECT_EQ(m_computation_get_selected_index(), 0);
+      EXPECT_EQ(computed(), expected);
+      // The same kind again has nothing to do.
+      EXPECT_FALSE(m_computation_start(kind, record_end, &ended));
+    }
+  }
+}
+
+// A run stopped or cancelled between its steps leaves the list, its cursor
+// and the last kind exactly as they were, frees every matrix it made, and
+// the algorithm is ready for the next run.
+TEST_F(WorkerComputation, AStoppedRunLeavesTheListAsItWas) {
+  use("fixture_slow");
+  ASSERT_TRUE(m_computation_execute(M_COMPUTATION_RESULT, nullptr)); // compute is quick
+  const ListState before = list_state();
+  const Rows result = rows_of(m_computation_get_after_selected());
+  const glong alive = m_matrix_count_alive();
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancel" : "stop");
+    events.clear();
+    Ended ended;
+    ASSERT_TRUE(m_computation_start(M_COMPUTATION_ALL_STEPS, record_end, &ended));
+    wait_for_steps(1);
+    if (cancel) {
+      m_computation_cancel();
+      wait_for(ended);
+    } else {
+      m_computation_stop(); // waits, and reports before it returns
+    }
+    EXPECT_EQ(ended.calls, 1);
+    EXPECT_FALSE(ended.computed);
+    EXPECT_EQ(ended.code, M_COMPUTATION_ERROR_STOPPED);
+    EXPECT_FALSE(m_computation_is_running());
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(list_state(), before);
+    EXPECT_EQ(rows_of(m_computation_get_after_selected()), result);
+    EXPECT_EQ(m_matrix_count_alive(), alive);
+  }
+  Ended ended;
+  ASSERT_TRUE(m_computation_start(M_COMPUTATION_ALL_STEPS, record_end, &ended));
+  wait_for(ended);
+  EXPECT_TRUE(ended.computed);
+  EXPECT_EQ(m_computation_length(), 5u);
+  EXPECT_EQ(rows_of(m_computation_get(4)), result);
+}
+
+// A run that fails on the worker ends as the synchronous run does: the
+// reason, and the initial matrix alone in the list.
+TEST_F(WorkerComputation, AFailedRunLeavesTheInitialMatrixAlone) {
+  use("fixture_oversize");
+  Ended ended;
+  ASSERT_TRUE(m_computation_start(M_COMPUTATION_ALL_STEPS, record_end, &ended));
+  wait_for(ended);
+  EXPECT_FALSE(ended.computed);
+  EXPECT_EQ(ended.code, M_COMPUTATION_ERROR_SIZE);
+  EXPECT_EQ(ended.message, "algorithm 'fixture_oversize' gave step 1 the size 1000, beyond the 4 "
+                           "rows and columns it has room for");
+  EXPECT_EQ(m_computation_get_last(), M_COMPUTATION_NONE);
+  EXPECT_EQ(m_computation_length(), 1u);
+  EXPECT_EQ(m_computation_get_selected_index(), 0);
+}
+
+// Stopping the core while a run goes on stops the run and ends the worker.
+TEST_F(WorkerComputation, StoppingTheCoreStopsTheRun) {
+  use("fixture_slow");
+  Ended ended;
+  ASSERT_TRUE(m_computation_start(M_COMPUTATION_ALL_STEPS, record_end, &ended));
+  wait_for_steps(1);
+  program.stop();
+  EXPECT_EQ(ended.calls, 1);
+  EXPECT_EQ(ended.code, M_COMPUTATION_ERROR_STOPPED);
+  EXPECT_EQ(m_matrix_count_alive(), 0);
+}
+
 } // namespace

@@ -534,7 +534,8 @@ TEST(MatrixPanel, MaximumSizeZero) {
 
 // A run the program refuses (here a result that claims more rows than its
 // matrix has) is reported in a message box; both buttons stay usable and
-// the right grid shows nothing computed.
+// the right grid shows nothing computed.  The window reaches the result
+// step by step, so the message names the step.
 TEST(MatrixPanel, ARefusedRunIsReportedAndNothingIsShownComputed) {
   Program program(10, {"boolean"}, {"fixture_oversize"});
   program.dir.write("matrices/A.boolean.matrix", matrix_text({{"0", "1"}, {"0", "0"}}));
@@ -552,7 +553,7 @@ TEST(MatrixPanel, ARefusedRunIsReportedAndNothingIsShownComputed) {
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
   });
   gtk_button_clicked(GTK_BUTTON(p.compute));
-  EXPECT_EQ(reported, "algorithm 'fixture_oversize' gave its result the size 1000, beyond the 10 "
+  EXPECT_EQ(reported, "algorithm 'fixture_oversize' gave step 1 the size 1000, beyond the 10 "
                       "rows and columns it has room for");
   EXPECT_TRUE(gtk_widget_is_sensitive(p.compute));
   EXPECT_TRUE(gtk_widget_is_sensitive(p.stepwise));
