@@ -566,6 +566,29 @@ TEST_F(WorkerComputation, AFailedRunLeavesTheInitialMatrixAlone) {
   EXPECT_EQ(m_computation_get_selected_index(), 0);
 }
 
+// Elements made on the worker and freed on the main thread: numbers far
+// beyond a machine word, whose storage the arithmetic keeps per thread.
+TEST(WorkerComputationNumbers, LargeFractionsMadeOnTheWorkerAreFreed) {
+  Program program{2, {"probability"}, {"trisket"}};
+  const std::string big = "1/1" + std::string(40, '3');
+  program.dir.write("matrices/Big.probability.matrix", matrix_text({{"0", big}, {big, "0"}}));
+  ASSERT_TRUE(program.select_algorithm("trisket"));
+  ASSERT_TRUE(program.select_semiring("probability"));
+  m_matrices_select(0);
+  ASSERT_TRUE(m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr));
+  const std::vector<Rows> expected = computed();
+  ASSERT_GE(expected.back()[0][1].size(), big.size());
+  m_matrices_select(-1);
+  m_matrices_select(0);
+  Ended ended;
+  ASSERT_TRUE(m_computation_start(M_COMPUTATION_ALL_STEPS, record_end, &ended));
+  wait_for(ended);
+  EXPECT_TRUE(ended.computed);
+  EXPECT_EQ(computed(), expected);
+  program.stop();
+  EXPECT_EQ(m_matrix_count_alive(), 0);
+}
+
 // Stopping the core while a run goes on stops the run and ends the worker.
 TEST_F(WorkerComputation, StoppingTheCoreStopsTheRun) {
   use("fixture_slow");
