@@ -386,6 +386,8 @@ void m_computation_clean_up(void) {
 }
 
 gboolean m_computation_execute(MComputation kind, GError **error) {
+  // A run on the worker would otherwise end into the list rebuilt here.
+  m_computation_stop();
   MAlgorithm *algorithm = m_algorithms_get_selected();
   if (!_hasInitialMatrix || algorithm == nullptr || kind == M_COMPUTATION_NONE)
     return TRUE;

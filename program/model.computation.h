@@ -85,7 +85,8 @@ void m_computation_clean_up(void);
 // computed last, or when kind is M_COMPUTATION_NONE.  A run that fails
 // leaves the list with the copy alone, as if nothing had been computed, and
 // returns FALSE with error (nullable) set.  Triggers
-// M_EVENT_COMPUTATION_FINISHED after a run that succeeded.
+// M_EVENT_COMPUTATION_FINISHED after a run that succeeded.  A run on the
+// worker thread (m_computation_start) is stopped first.
 gboolean m_computation_execute(MComputation kind, GError **error);
 MComputation m_computation_get_last(void);
 
@@ -114,6 +115,8 @@ typedef void (*MComputationDone)(gboolean computed, const GError *error, gpointe
 // works on a copy of the initial matrix, made here.
 // Returns FALSE, starting nothing and never calling done, when
 // m_computation_execute would do nothing (see there) or a run is under way.
+// Should no thread be available, the run is made here and done is called
+// before this returns.
 gboolean m_computation_start(MComputation kind, MComputationDone done, gpointer done_data);
 // Whether a run started by m_computation_start has not yet ended.  This
 // function can't fail.
