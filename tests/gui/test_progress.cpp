@@ -228,4 +228,35 @@ TEST_F(Progress, ClosingTheWindowStopsTheRunFirst) {
   v_clean_up();
 }
 
+// The plug-ins serve the worker alone during a run: a cell whose text is
+// too long for it gets no tooltip then, since making one would ask the
+// semiring for the text.  After the run the tooltip is back.
+TEST(ProgressTooltips, NoCellTooltipIsMadeDuringARun) {
+  Program program{12, {"probability"}, {"fixture_slow"}};
+  program.dir.write("matrices/Long.probability.matrix",
+                    matrix_text(Rows(12, std::vector<std::string>(12, "123/456"))));
+  guisupport::start_view_with_dialog_timeout();
+  ASSERT_TRUE(program.select_algorithm("fixture_slow"));
+  ASSERT_TRUE(program.select_semiring("probability"));
+  m_matrices_select(0);
+  guisupport::settle();
+  auto tables = find_all(computation_area(), GTK_TYPE_TABLE);
+  ASSERT_EQ(tables.size(), 2u);
+  static GtkWidget *cell = guisupport::grid_cells(tables[0])[0][1];
+  static std::string during = "(not checked)";
+  g_timeout_add(
+      100,
+      [](gpointer) -> gboolean {
+        during = guisupport::tooltip_after_rest(cell, 700);
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  guisupport::click(guisupport::find_button(computation_area(), "Compute all steps"));
+  EXPECT_EQ(during, "");
+  guisupport::hover(guisupport::find_button(computation_area(), "Compute result"));
+  guisupport::settle(200);
+  EXPECT_EQ(guisupport::tooltip_after_rest(cell, 1500), "123/456");
+  guisupport::close_main_window();
+}
+
 } // namespace
