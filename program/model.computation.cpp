@@ -63,25 +63,31 @@ void _reset(MAlgorithm *algorithm, MMatrix *matrix) {
   algorithm->compute_next_step(step.get());
 }
 
+// Runs step-wise until the algorithm's last step and keeps every step, or
+// with last_only the latest one alone: each step before it is freed as soon
+// as the next one is made.
 MSteps _steps_until_end(MAlgorithm *algorithm, MMatrix *matrix, GError **error,
-                        MComputationProgress progress, gpointer data) {
+                        MComputationProgress progress, gpointer data, bool last_only = false) {
   const guint64 bound = m_computation_step_bound(matrix->size);
   MSteps steps;
+  guint64 made = 0;
   algorithm->prepare(matrix);
   for (;;) {
-    if (steps.size() >= bound) {
+    if (made >= bound) {
       g_set_error(error, M_COMPUTATION_ERROR, M_COMPUTATION_ERROR_ENDLESS,
                   "the step-wise run of algorithm '%s' had not ended after %" G_GUINT64_FORMAT
                   " steps, the most a matrix of size %u may take",
                   algorithm->id, bound, matrix->size);
       return {};
     }
-    if (!_go_on(progress, data, steps.size(), bound, algorithm, error))
+    if (!_go_on(progress, data, made, bound, algorithm, error))
       return {};
     MMatrixPointer step(m_matrix_new_for(matrix->semiring, m_matrix_get_capacity(matrix)));
     const int more = algorithm->compute_next_step(step.get());
-    if (!_fits(step.get(), algorithm, steps.size() + 1, error))
+    if (!_fits(step.get(), algorithm, ++made, error))
       return {};
+    if (last_only)
+      steps.clear();
     steps.push_back(std::move(step));
     if (more == 0)
       return steps;
@@ -89,8 +95,8 @@ MSteps _steps_until_end(MAlgorithm *algorithm, MMatrix *matrix, GError **error,
 }
 
 MSteps _run_steps(MAlgorithm *algorithm, MMatrix *matrix, GError **error,
-                  MComputationProgress progress, gpointer data) {
-  MSteps steps = _steps_until_end(algorithm, matrix, error, progress, data);
+                  MComputationProgress progress, gpointer data, bool last_only = false) {
+  MSteps steps = _steps_until_end(algorithm, matrix, error, progress, data, last_only);
   if (steps.empty())
     _reset(algorithm, matrix);
   return steps;
@@ -112,6 +118,14 @@ MSteps m_computation_run(MAlgorithm *algorithm, MMatrix *matrix, MComputation ki
   if (kind == M_COMPUTATION_RESULT)
     return _run_result(algorithm, matrix, error, progress, progress_data);
   return _run_steps(algorithm, matrix, error, progress, progress_data);
+}
+
+MSteps m_computation_run_last_step(MAlgorithm *algorithm, MMatrix *matrix, GError **error,
+                                   MComputationProgress progress, gpointer progress_data) {
+  g_return_val_if_fail(algorithm != nullptr && matrix != nullptr, MSteps());
+  g_return_val_if_fail(matrix->size <= m_matrix_get_capacity(matrix), MSteps());
+  MMatrixBinding binding(matrix->semiring, m_matrix_get_capacity(matrix));
+  return _run_steps(algorithm, matrix, error, progress, progress_data, true);
 }
 
 char *m_computation_caption(guint position, guint count) {
@@ -223,11 +237,12 @@ gboolean _on_progress(guint64 steps_done, guint64 bound, gpointer data) {
 // so that it counts its steps and can stop between them; the last step is
 // the result.
 void _run_job(Job *job) {
-  MSteps steps = m_computation_run(job->algorithm, job->initial, M_COMPUTATION_ALL_STEPS,
+  if (job->kind == M_COMPUTATION_RESULT)
+    job->steps =
+        m_computation_run_last_step(job->algorithm, job->initial, &job->error, _on_progress, job);
+  else
+    job->steps = m_computation_run(job->algorithm, job->initial, M_COMPUTATION_ALL_STEPS,
                                    &job->error, _on_progress, job);
-  if (job->kind == M_COMPUTATION_RESULT && steps.size() > 1)
-    steps.erase(steps.begin(), steps.end() - 1);
-  job->steps = std::move(steps);
   m_matrix_free(job->initial);
   job->initial = nullptr;
 }

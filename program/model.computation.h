@@ -60,6 +60,17 @@ guint64 m_computation_step_bound(guint32 size);
 MSteps m_computation_run(MAlgorithm *algorithm, MMatrix *matrix, MComputation kind, GError **error,
                          MComputationProgress progress = nullptr, gpointer progress_data = nullptr);
 
+// Runs algorithm (transfer none) step-wise on matrix (transfer none) as
+// m_computation_run does for M_COMPUTATION_ALL_STEPS, but keeps the last
+// step alone, freeing each step as soon as the next one is made: the
+// result, reached through the steps, so that progress sees each of them
+// and may stop the run.  Fails as m_computation_run does.
+// Returns: (transfer full): the last step alone; empty exactly when the run
+// failed.
+MSteps m_computation_run_last_step(MAlgorithm *algorithm, MMatrix *matrix, GError **error,
+                                   MComputationProgress progress = nullptr,
+                                   gpointer progress_data = nullptr);
+
 // Returns: (transfer full): the caption of the matrix at position in a list
 // of count matrices that starts with the initial matrix, translated:
 // "Initial matrix" for position 0, "Final matrix" for the last position

@@ -396,6 +396,55 @@ TEST_F(ComputationRun, ProgressIsCalledBetweenStepsAndMayStop) {
   EXPECT_EQ(m_matrix_count_alive(), before);
 }
 
+// The result reached through the steps equals the steps' last and what
+// compute gives, and holds one step at a time while it runs: the matrices
+// alive never grow with the number of steps made.
+TEST_F(ComputationRun, TheLastStepAloneIsKeptAsTheRunGoes) {
+  MSemiring *boolean = m_semirings_all_get(0);
+  MMatrixPointer input(m_matrix_new_for(boolean, 12)); // 12 steps of the fixture
+  struct Seen {
+    glong start = 0;
+    glong most = 0;
+  } seen;
+  auto progress = [](guint64, guint64, gpointer data) -> gboolean {
+    auto *s = static_cast<Seen *>(data);
+    s->most = std::max(s->most, m_matrix_count_alive() - s->start);
+    return TRUE;
+  };
+  seen.start = m_matrix_count_alive();
+  MSteps all = m_computation_run(algorithm("fixture"), input.get(), M_COMPUTATION_ALL_STEPS,
+                                 nullptr, progress, &seen);
+  ASSERT_EQ(all.size(), 12u);
+  EXPECT_GE(seen.most, 11);
+  seen = Seen{m_matrix_count_alive(), 0};
+  MSteps last =
+      m_computation_run_last_step(algorithm("fixture"), input.get(), nullptr, progress, &seen);
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_LE(seen.most, 2); // the working matrix of the algorithm and the latest step
+  EXPECT_EQ(rows_of(last[0].get()), rows_of(all.back().get()));
+  MSteps result =
+      m_computation_run(algorithm("fixture"), input.get(), M_COMPUTATION_RESULT, nullptr);
+  EXPECT_EQ(rows_of(last[0].get()), rows_of(result[0].get()));
+
+  // Stopped or failing, it ends as the full run does.
+  GError *error = nullptr;
+  EXPECT_TRUE(
+      m_computation_run_last_step(algorithm("fixture_oversize"), input.get(), &error).empty());
+  ASSERT_NE(error, nullptr);
+  EXPECT_STREQ(error->message, "algorithm 'fixture_oversize' gave step 1 the size 1000, beyond the "
+                               "12 rows and columns it has room for");
+  g_clear_error(&error);
+  seen = Seen{m_matrix_count_alive(), 0};
+  auto stop_at_once = [](guint64, guint64, gpointer) -> gboolean { return FALSE; };
+  EXPECT_TRUE(
+      m_computation_run_last_step(algorithm("fixture"), input.get(), &error, stop_at_once, nullptr)
+          .empty());
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->code, M_COMPUTATION_ERROR_STOPPED);
+  g_clear_error(&error);
+  EXPECT_EQ(m_matrix_count_alive(), seen.start);
+}
+
 // The window's computation on a misbehaving algorithm: the run fails with
 // the reason, and the list holds the initial matrix alone, as before any run.
 TEST(WindowComputation, AFailedRunLeavesTheInitialMatrixAlone) {
