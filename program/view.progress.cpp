@@ -132,8 +132,10 @@ GtkWidget *_new_label(GtkBox *box) {
 void _show_dialog(Run *run) {
   GtkWidget *dialog = gtk_dialog_new();
   gtk_window_set_title(GTK_WINDOW(dialog), _T("Computing"));
-  if (GtkWindow *main = v_get_main_window())
+  if (GtkWindow *main = v_get_main_window()) {
     gtk_window_set_transient_for(GTK_WINDOW(dialog), main);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+  }
   gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
   gtk_dialog_add_button(GTK_DIALOG(dialog), _T("Cancel"), GTK_RESPONSE_CANCEL);
   GtkWidget *content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
