@@ -58,6 +58,15 @@ protected:
     return r;
   }
   std::string example(const std::string &name) { return dir.file("matrices/" + name); }
+  // Writes matrices/Towns.frimmel.matrix: the roads example with node
+  // names, one node without a name and one name of markup characters.
+  std::string write_towns() {
+    std::string text = testsupport::read_file(example("Roads.frimmel.matrix"));
+    text.insert(text.find("<row>"), "<names>\n<name>Aston</name>\n<name>Brook</name>\n"
+                                    "<name>Crewe &amp; Co</name>\n<name/>\n"
+                                    "<name>Dale \"\u00c9lan\" &lt;#1&gt;</name>\n</names>\n");
+    return dir.write("matrices/Towns.frimmel.matrix", text);
+  }
   // Every file of the matrices directory with its content and time stamp.
   std::map<std::string, std::string> snapshot() {
     std::map<std::string, std::string> files;
@@ -100,6 +109,8 @@ class CliGolden : public Cli, public testing::WithParamInterface<GoldenCase> {};
 
 TEST_P(CliGolden, OutputMatchesTheGoldenFile) {
   std::vector<std::string> arguments = GetParam().arguments;
+  if (arguments.back() == "Towns.frimmel.matrix")
+    write_towns();
   arguments.back() = example(arguments.back());
   const auto before = snapshot();
   Outcome r = run(arguments);
@@ -164,7 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "Roads.frimmel.matrix"}},
         GoldenCase{"roads_kelvor_steps_changed_only.dot",
                    {"compute", "--steps", "--changed-only", "--format", "dot", "kelvor", "frimmel",
-                    "Roads.frimmel.matrix"}}),
+                    "Roads.frimmel.matrix"}},
+        // A matrix with node names: headers, name columns and node labels.
+        GoldenCase{"towns_kelvor_steps.txt",
+                   {"compute", "--steps", "kelvor", "frimmel", "Towns.frimmel.matrix"}},
+        GoldenCase{"towns_kelvor_steps.tex",
+                   {"compute", "--steps", "--format", "latex", "kelvor", "frimmel",
+                    "Towns.frimmel.matrix"}},
+        GoldenCase{
+            "towns_kelvor_steps.csv",
+            {"compute", "--steps", "--format", "csv", "kelvor", "frimmel", "Towns.frimmel.matrix"}},
+        GoldenCase{"towns_kelvor_steps.dot",
+                   {"compute", "--steps", "--format", "dot", "kelvor", "frimmel",
+                    "Towns.frimmel.matrix"}}),
     [](const testing::TestParamInfo<GoldenCase> &info) {
       std::string name = info.param.golden;
       for (char &c : name)
@@ -345,6 +368,42 @@ TEST_F(Cli, HtmlHandoutHasHeaderNumberedTablesAndADrawingPerStep) {
   EXPECT_EQ(page.find("<?xml"), std::string::npos);
   EXPECT_NE(page.find("id=\"m1-"), std::string::npos);
   EXPECT_NE(page.find("id=\"m7-"), std::string::npos);
+}
+
+// A matrix with node names: the handout's tables are headed "1 Aston" (the
+// number alone for a node without a name) and the final paths name the
+// nodes they join; every name is escaped.
+TEST_F(Cli, HtmlHandoutHeadsItsTablesWithTheNodeNames) {
+  Outcome r = run(
+      {"compute", "--steps", "--paths", "--format", "html", "kelvor", "frimmel", write_towns()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string &page = r.out;
+  for (const char *part :
+       {"<tr><th></th><th>1 Aston</th><th>2 Brook</th><th>3 Crewe &amp; Co</th><th>4</th>"
+        "<th>5 Dale &quot;\u00c9lan&quot; &lt;#1&gt;</th></tr>",
+        "<tr><th>3 Crewe &amp; Co</th><td>9</td>", "<tr><th>4</th>", "<li>(1 Aston, 2 Brook) ",
+        "<li>(4, 5 Dale &quot;\u00c9lan&quot; &lt;#1&gt;) "})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  EXPECT_EQ(page.find("<#1>"), std::string::npos);
+}
+
+// A cell longer than a tooltip shows: the handout cuts it as the tooltip
+// does, with its length; the text and CSV formats keep it whole for scripts.
+TEST_F(Cli, HandoutCutsALongCellAsATooltipDoesWhileTextAndCsvKeepItWhole) {
+  const std::string digits(2500, '7');
+  const std::string matrix =
+      dir.write("Big.frimmel.matrix", testsupport::matrix_text({{"0", digits}, {"-oo", "0"}}));
+  Outcome html = run({"compute", "--format", "html", "kelvor", "frimmel", matrix});
+  ASSERT_EQ(html.status, 0) << html.err;
+  EXPECT_NE(html.out.find("<td>" + digits.substr(0, 2000) + "\u2026 (2500 characters)</td>"),
+            std::string::npos);
+  EXPECT_EQ(html.out.find(digits), std::string::npos);
+  for (const char *format : {"text", "csv"}) {
+    Outcome whole = run({"compute", "--format", format, "kelvor", "frimmel", matrix});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_NE(whole.out.find(digits), std::string::npos) << format;
+    EXPECT_EQ(whole.out.find("characters)"), std::string::npos) << format;
+  }
 }
 
 // A matrix name may hold points: the handout names the matrix as the window
@@ -1136,6 +1195,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    {}}),
     [](const testing::TestParamInfo<ImportCase> &info) { return info.param.what; });
+
+// What compute writes as CSV for a matrix with node names, import reads
+// back: the same cells and the same names.
+TEST_F(Cli, CsvOfANamedMatrixImportsBackWithItsCellsAndNames) {
+  Outcome csv = run({"compute", "--format", "csv", "kelvor", "frimmel", write_towns()});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  dir.write("towns.csv", csv.out);
+  Outcome back = run({"import", "--semiring", "frimmel", "towns.csv", "Back.frimmel.matrix"});
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(testsupport::read_file(dir.file("Back.frimmel.matrix")),
+            named_matrix_text({{"0", "7", "9", "17", "11"},
+                               {"7", "0", "10", "15", "12"},
+                               {"9", "10", "0", "8", "2"},
+                               {"17", "15", "8", "0", "6"},
+                               {"11", "12", "2", "6", "0"}},
+                              {"Aston", "Brook", "Crewe & Co", "", "Dale \"\u00c9lan\" <#1>"}));
+}
 
 TEST_F(Cli, ImportReplacesAFileOnlyWithForce) {
   dir.write("g.txt", "a b\n");

@@ -28,32 +28,43 @@ int same_text(MElement a, MElement b) {
   return *static_cast<const std::string *>(a) == *static_cast<const std::string *>(b);
 }
 
+// The zero a new matrix is filled with before its cells are set; elements
+// belong to their TextMatrix, so nothing is released.
+const std::string _emptyText;
+MElement empty_text() {
+  return const_cast<std::string *>(&_emptyText);
+}
+void keep(MElement) {}
+
 MSemiring texts_semiring() {
   MSemiring semiring{};
   semiring.to_string = text_of;
   semiring.equals = same_text;
+  semiring.zero = empty_text;
+  semiring.release = keep;
   return semiring;
 }
 
-// A square matrix over texts_semiring, its cells pointing into cells.
+// A square matrix of the core over texts_semiring, its cells pointing into
+// cells, its nodes named by names ("" for a node without a name).
 struct TextMatrix {
-  TextMatrix(MSemiring *semiring, std::vector<std::vector<std::string>> texts)
+  TextMatrix(MSemiring *semiring, std::vector<std::vector<std::string>> texts,
+             const std::vector<std::string> &names = {})
       : cells(std::move(texts)) {
-    for (auto &row : cells) {
-      rows.emplace_back();
-      for (auto &cell : row)
-        rows.back().push_back(&cell);
-    }
-    for (auto &row : rows)
-      row_pointers.push_back(row.data());
-    matrix.size = static_cast<guint32>(cells.size());
-    matrix.rows = row_pointers.data();
-    matrix.semiring = semiring;
+    matrix = m_matrix_new_for(semiring, static_cast<guint32>(cells.size()));
+    for (size_t i = 0; i < cells.size(); i++)
+      for (size_t j = 0; j < cells[i].size(); j++)
+        matrix->rows[i][j] = &cells[i][j];
+    for (size_t k = 0; k < names.size(); k++)
+      EXPECT_TRUE(
+          m_matrix_set_node_name(matrix, static_cast<guint32>(k), names[k].c_str(), nullptr))
+          << names[k];
   }
+  ~TextMatrix() { m_matrix_free(matrix); }
+  TextMatrix(const TextMatrix &) = delete;
+  TextMatrix &operator=(const TextMatrix &) = delete;
   std::vector<std::vector<std::string>> cells;
-  std::vector<std::vector<MElement>> rows;
-  std::vector<MElement *> row_pointers;
-  MMatrix matrix{};
+  MMatrix *matrix;
 };
 
 // What print (print_text unless given) writes to standard output.
@@ -108,9 +119,9 @@ TEST(TextFormat, ColumnsAlignByCharactersAndRowsEndWithoutSpaces) {
   TextMatrix after(&semiring,
                    {{"\u00e9\u00e9", "b", ""}, {"d", "long text", " "}, {"g", "h", "trailing  "}});
   // The last matrix changes nothing: its first row ends in an empty cell.
-  const std::string printed = printed_text({{"Initial matrix", &before.matrix, nullptr},
-                                            {"1. step", &after.matrix, &before.matrix},
-                                            {"Final matrix", &after.matrix, &after.matrix}});
+  const std::string printed = printed_text({{"Initial matrix", before.matrix, nullptr},
+                                            {"1. step", after.matrix, before.matrix},
+                                            {"Final matrix", after.matrix, after.matrix}});
   EXPECT_EQ(printed, "Initial matrix\n"
                      "  a   b   c\n"
                      "  d   e   f\n"
@@ -136,7 +147,7 @@ TEST(TextFormat, TextsBeyondWhatIsKeptAreWrittenInFull) {
   for (int k = 0; k < 9; k++)
     texts[k / 3][k % 3 + 1] = std::string(long_size - k, static_cast<char>('a' + k));
   TextMatrix shown(&semiring, texts);
-  const std::string printed = printed_text({{"Final matrix", &shown.matrix, nullptr}});
+  const std::string printed = printed_text({{"Final matrix", shown.matrix, nullptr}});
 
   std::string expected = "Final matrix\n";
   for (int i = 0; i < 4; i++) {
@@ -177,13 +188,56 @@ TEST(CellFormats, SpecialCharactersAreEscapedWherever) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     TextMatrix one(&semiring, {{c.text}});
-    const std::vector<Shown> all = {{"M", &one.matrix, nullptr}};
+    const std::vector<Shown> all = {{"M", one.matrix, nullptr}};
     EXPECT_EQ(printed_text(all, print_csv),
               std::string("matrix,row,column,value,changed\nM,0,0,") + c.csv + ",0\n");
     EXPECT_EQ(printed_text(all, print_latex), std::string("% Changed cells are set in bold.\n"
                                                           "\\paragraph{M}\n\\begin{tabular}{c}\n") +
                                                   c.latex + " \\\\\n\\end{tabular}\n\n");
   }
+}
+
+// A matrix with node names: the text and LaTeX formats get a header row
+// and column ("1 Aston", the number alone for a node without a name),
+// aligned by characters in the text format; CSV gets the two name columns
+// after the usual ones.  Names are escaped as cells are.
+TEST(NamedFormats, HeadersAndNameColumnsWithEveryNameEscaped) {
+  MSemiring semiring = texts_semiring();
+  TextMatrix named(&semiring, {{"0", "7", "x"}, {"12345", "", "1"}, {"a", "b", "c"}},
+                   {"\u00c9lan", "", "Crewe, \"Co\" & #1_~"});
+  TextMatrix before(&semiring, {{"0", "7", "y"}, {"12345", "", "1"}, {"a", "b", "c"}});
+  const std::vector<Shown> all = {{"M", named.matrix, before.matrix}};
+  EXPECT_EQ(printed_text(all), "M\n"
+                               "                      1 \u00c9lan   2   3 Crewe, \"Co\" & #1_~\n"
+                               "1 \u00c9lan                     0   7                      x!\n"
+                               "2                      12345                          1\n"
+                               "3 Crewe, \"Co\" & #1_~       a   b                      c\n");
+  EXPECT_EQ(printed_text(all, print_latex),
+            "% Changed cells are set in bold.\n\\paragraph{M}\n\\begin{tabular}{lccc}\n"
+            " & 1 \u00c9lan & 2 & 3 Crewe, \"Co\" \\& \\#1\\_\\textasciitilde{} \\\\\n\\hline\n"
+            "1 \u00c9lan & $0$ & $7$ & \\textbf{\\boldmath$x$} \\\\\n"
+            "2 & $12345$ & $$ & $1$ \\\\\n"
+            "3 Crewe, \"Co\" \\& \\#1\\_\\textasciitilde{} & $a$ & $b$ & $c$ \\\\\n"
+            "\\end{tabular}\n\n");
+  const std::string csv = printed_text(all, print_csv);
+  EXPECT_EQ(csv.substr(0, csv.find('\n', csv.find('\n') + 1) + 1),
+            "matrix,row,column,value,changed,row_name,column_name\n"
+            "M,0,0,0,0,\u00c9lan,\u00c9lan\n");
+  EXPECT_NE(csv.find("\nM,0,2,x,1,\u00c9lan,\"Crewe, \"\"Co\"\" & #1_~\"\n"), std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\nM,1,2,1,0,,\"Crewe, \"\"Co\"\" & #1_~\"\n"), std::string::npos) << csv;
+}
+
+// LaTeX reads < and > outside math as other glyphs, and | as a dash; a name
+// is set as it is written.
+TEST(NamedFormats, LatexSetsMarkupCharactersOfNamesAsThemselves) {
+  MSemiring semiring = texts_semiring();
+  TextMatrix named(&semiring, {{"1"}}, {"<b>|\\{x}$^%"});
+  const std::string latex = printed_text({{"M", named.matrix, nullptr}}, print_latex);
+  EXPECT_NE(latex.find(" & 1 \\textless{}b\\textgreater{}\\textbar{}\\textbackslash{}\\{x\\}\\$"
+                       "\\textasciicircum{}\\% \\\\\n"),
+            std::string::npos)
+      << latex;
 }
 
 // The highlight colour is read as the window reads it: colour names in any
