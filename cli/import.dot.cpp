@@ -158,9 +158,13 @@ public:
     if (token_.kind != Token::End)
       return Failure{token_.place, "only one graph can be imported"};
     names_.give(parsed_);
-    // A node's label wins over its ID as its name.
+    // A node's label wins over its ID as its name; an empty label (or one of
+    // blanks alone) leaves the ID.
     for (const auto &[node, label] : labels_) {
-      parsed_.names[node] = label_text(label, names_.list[node]);
+      const std::string text = label_text(label, names_.list[node]);
+      if (text.find_first_not_of(" \t") == std::string::npos)
+        continue;
+      parsed_.names[node] = text;
       parsed_.name_places[node] = label.place;
       if (label.quoted)
         parsed_.name_places[node].column++; // the name begins after the quote

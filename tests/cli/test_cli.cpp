@@ -1053,14 +1053,15 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"dot_labels_name_their_nodes",
                    "g.dot",
                    "digraph {\n  a [label=\"Aston\\nCross\"];\n  a -> b [label=3];\n"
-                   "  b [label=\"\\N-Town\", shape=box];\n  c -> 4;\n  4 [label=\"4\"]\n}\n",
+                   "  b [label=\"\\N-Town\", shape=box];\n  c -> 4 [label=1];\n  4 [label=\"4\"]\n"
+                   "  c [label=\" \"]\n}\n",
                    {"--semiring", "frimmel"},
                    0,
                    "",
                    "1 = Aston Cross\n2 = b-Town\n3 = c\n4 = 4\n",
                    {{"-oo", "3", "-oo", "-oo"},
                     {"-oo", "-oo", "-oo", "-oo"},
-                    {"-oo", "-oo", "-oo", "0"},
+                    {"-oo", "-oo", "-oo", "1"},
                     {"-oo", "-oo", "-oo", "-oo"}},
                    {"Aston Cross", "b-Town", "c", ""}},
         ImportCase{"dot_two_nodes_with_one_label",
