@@ -743,7 +743,7 @@ MNotation m_notation_for_semiring(const MSemiring *semiring) {
 // ---- Texts
 
 std::string MExplanation::text() const {
-  const std::string names = legend.empty() ? "" : "nodes: " + legend + "\n";
+  const std::string names = legend.empty() ? "" : legend + "\n";
   if (!explained)
     return names + "no explanation: " + reason + "\n" + cell + " = " + value;
   std::string line = formula + (values.empty() ? "" : " = " + values) + " = " + value;
@@ -762,6 +762,20 @@ std::string MPathWitness::text() const {
   if (nodes.size() == 2)
     return route + ": " + value;
   return route + ": " + product + " = " + value;
+}
+
+std::string m_explain_node_legend(const MMatrix *matrix, std::vector<uint32_t> nodes) {
+  if (!m_matrix_has_node_names(matrix))
+    return "";
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  std::string text;
+  for (uint32_t node : nodes) {
+    const char *name = node < matrix->size ? m_matrix_get_node_name(matrix, node) : nullptr;
+    if (name != nullptr)
+      text += (text.empty() ? "" : ", ") + std::to_string(node + 1) + " = " + name;
+  }
+  return text.empty() ? "" : "nodes: " + text;
 }
 
 // ---- The explainer
@@ -790,18 +804,8 @@ struct MExplainer::Impl {
     return result;
   }
 
-  // "1 = Aston, 4 = Dale": the named nodes among nodes, each once, in
-  // their order; empty when none of them has a name.
-  std::string legend(std::vector<uint32_t> nodes) const {
-    if (!named())
-      return "";
-    std::sort(nodes.begin(), nodes.end());
-    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-    std::string text;
-    for (uint32_t node : nodes)
-      if (const char *name = m_matrix_get_node_name(steps[0], node))
-        text += (text.empty() ? "" : ", ") + std::to_string(node + 1) + " = " + name;
-    return text;
+  std::string legend(const std::vector<uint32_t> &nodes) const {
+    return steps.empty() ? "" : m_explain_node_legend(steps[0], nodes);
   }
 
   // The rule of a step and its pivot; none with the reason when no rule of

@@ -81,9 +81,9 @@ struct MExplanation {
   std::string values;     // "min(22, 9 + 0 + 11)"
   std::string value;      // the cell as the semiring writes it: "20"
   std::string reason;     // why there is no explanation, or why unchanged
-  // The named nodes among the cell's row and column and the nodes the
-  // formula reads, in their order: "1 = Aston, 3 = Crewe, 4 = Dale"; empty
-  // when none of them has a name.
+  // The line naming the named nodes among the cell's row and column and
+  // the nodes the formula reads: "nodes: 1 = Aston, 3 = Crewe, 4 = Dale";
+  // empty when none of them has a name.
   std::string legend;
   std::vector<MExplainSource> sources;
 
@@ -110,6 +110,12 @@ struct MPathWitness {
   // note; with names "Aston → Crewe → Dale: 9 + 11 = 20".
   std::string text() const;
 };
+
+// "nodes: 1 = Aston, 4 = Dale": the line that names the nodes among nodes
+// (counted from 0, below the matrix's size) that have a name in matrix,
+// each once, in their order; empty when none of them has one.  This
+// function can't fail.
+std::string m_explain_node_legend(const MMatrix *matrix, std::vector<uint32_t> nodes);
 
 // Explains the cells of one computation.  steps[0] is the initial matrix
 // and steps[k] the matrix captioned as step k; all belong to one semiring
