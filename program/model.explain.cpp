@@ -1231,7 +1231,3 @@ MPathWitness MExplainer::path(size_t step, uint32_t row, uint32_t column) const 
       w.labels.push_back(impl_->label(node));
   return w;
 }
-
-std::string MExplainer::node_label(uint32_t node) const {
-  return impl_->label(node);
-}

@@ -143,9 +143,6 @@ public:
   // The path that gives the cell, found by following the explanations back
   // to the initial matrix.  Semirings not declared selective get a note.
   MPathWitness path(size_t step, uint32_t row, uint32_t column) const;
-  // The label of node (counted from 0) in the texts: its name in the
-  // initial matrix, or its number (from 1) when it has none.
-  std::string node_label(uint32_t node) const;
 
 private:
   struct Impl;
