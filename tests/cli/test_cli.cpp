@@ -1716,6 +1716,56 @@ TEST_F(Cli, ExplainAsJsonHasTheDocumentedKeys) {
     EXPECT_NE(r.out.find(key), std::string::npos) << key << "\n" << r.out;
 }
 
+// A matrix with node names: the text names the pivot, the nodes its formula
+// reads (in a legend; the formula keeps the numbers) and the path; the JSON
+// keeps every field of a matrix without names and adds the names, escaped,
+// after them.  The same command on a matrix without names adds nothing.
+TEST_F(Cli, ExplainNamesTheNodesOfANamedMatrix) {
+  std::string text = testsupport::read_file(example("Roads.frimmel.matrix"));
+  const std::string start = "<matrix size=\"5\">\n";
+  ASSERT_NE(text.find(start), std::string::npos);
+  text.insert(text.find(start) + start.size(),
+              "<names><name>Aston</name><name>Brook</name><name>Crewe &amp; Co</name>"
+              "<name>Dale \"D\" \\</name><name/></names>\n");
+  const std::string named = dir.write("Named.frimmel.matrix", text);
+
+  Outcome r =
+      run({"explain", "kelvor", "frimmel", named, "--step", "4", "--cell", "1,4", "--path"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "4. step\n"
+                   "pivot 3 (Crewe & Co)\n"
+                   "nodes: 1 = Aston, 3 = Crewe & Co, 4 = Dale \"D\" \\\n"
+                   "(1,4) \u2190 (1,4) + (1,3)\u00b7(3,3)*\u00b7(3,4) = min(22, 9 + 0 + 11) = 20\n"
+                   "Aston \u2192 Crewe & Co \u2192 Dale \"D\" \\: 9 + 11 = 20\n");
+  // The final path through the unnamed node 5 gives its number.
+  Outcome final =
+      run({"explain", "kelvor", "frimmel", named, "--step", "final", "--cell", "1,4", "--path"});
+  EXPECT_NE(
+      final.out.find("\nAston \u2192 Crewe & Co \u2192 5 \u2192 Dale \"D\" \\: 9 + 2 + 6 = 17\n"),
+      std::string::npos)
+      << final.out;
+
+  Outcome json = run({"explain", "kelvor", "frimmel", named, "--step", "4", "--cell", "1,4",
+                      "--path", "--format", "json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  Outcome plain = run({"explain", "kelvor", "frimmel", example("Roads.frimmel.matrix"), "--step",
+                       "4", "--cell", "1,4", "--path", "--format", "json"});
+  for (const char *key :
+       {"\"does\": \"pivot 3 (Crewe & Co)\"",
+        "{\"row\": 1, \"column\": 4, \"value\": \"20\", \"changed\": true, \"explained\": true, "
+        "\"formula\": \"(1,4) \u2190 (1,4) + (1,3)\u00b7(3,3)*\u00b7(3,4)\", \"values\": \"min(22, "
+        "9 + 0 + 11)\"",
+        "\"path\": {\"found\": true, \"nodes\": [1, 3, 4], \"product\": \"9 + 11\", \"text\": "
+        "\"Aston \u2192 Crewe & Co \u2192 Dale \\\"D\\\" \\\\: 9 + 11 = 20\"}, \"row_name\": "
+        "\"Aston\", "
+        "\"column_name\": \"Dale \\\"D\\\" \\\\\"}",
+        "],\n \"names\": [\"Aston\", \"Brook\", \"Crewe & Co\", \"Dale \\\"D\\\" \\\\\", null]}\n"})
+    EXPECT_NE(json.out.find(key), std::string::npos) << key << "\n" << json.out;
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  for (const char *added : {"_name", "\"names\"", "nodes: "})
+    EXPECT_EQ(plain.out.find(added), std::string::npos) << added << "\n" << plain.out;
+}
+
 struct ExplainError {
   std::vector<std::string> arguments;
   int status;
