@@ -271,7 +271,9 @@ void _create_headers(guint grid, GtkBox *holder, GtkWidget *table, GtkWidget ***
   gtk_box_pack_start(holder, body, FALSE, FALSE, 0);
   headers.side = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(body), headers.side, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(body), table, FALSE, FALSE, 0);
+  // The table takes the width the column gives it, as it did without
+  // headers; the column labels share it out as the table's columns do.
+  gtk_box_pack_start(GTK_BOX(body), table, TRUE, TRUE, 0);
   gtk_widget_show(body);
 
   GtkWidget *corner = gtk_label_new("");
@@ -287,7 +289,7 @@ void _create_headers(guint grid, GtkBox *holder, GtkWidget *table, GtkWidget ***
   constexpr gint rowCharacters = 14;
   for (guint k = 0; k < max; k++) {
     GtkWidget *column = _new_header_label(0.5, -1);
-    gtk_box_pack_start(GTK_BOX(headers.top), column, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(headers.top), column, TRUE, TRUE, 0);
     GtkSizeGroup *width = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
     gtk_size_group_add_widget(width, column);
     gtk_size_group_add_widget(width, cells[0][k]);

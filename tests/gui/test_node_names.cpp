@@ -57,6 +57,26 @@ std::string node_name(const char *matrix, guint node) {
   return name != nullptr ? name : "";
 }
 
+// Saves the window as a PNG when QUORLANE_SCREENSHOTS names a directory.
+void screenshot(GtkWidget *window, const char *name) {
+  const char *directory = g_getenv("QUORLANE_SCREENSHOTS");
+  if (directory == nullptr)
+    return;
+  guisupport::settle(300);
+  gint width = 0, height = 0;
+  gdk_drawable_get_size(window->window, &width, &height);
+  GdkPixbuf *picture =
+      gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0, width, height);
+  ASSERT_NE(picture, nullptr);
+  const std::string path = std::string(directory) + "/" + name + ".png";
+  EXPECT_TRUE(gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr)) << path;
+  g_object_unref(picture);
+}
+
+void screenshot(const char *name) {
+  screenshot(GTK_WIDGET(v_get_main_window()), name);
+}
+
 // ---- The matrix dialog -----------------------------------------------------
 
 struct Dialog {
@@ -162,6 +182,7 @@ TEST_F(NamesDialog, TypedNamesAreTrimmedStoredAndWritten) {
     guisupport::press_key(d.names[2], GDK_Return);
     EXPECT_EQ(node_name("Roads", 2), "Crewe & Co");
     EXPECT_EQ(entry_text(d.names[2]), "Crewe & Co");
+    screenshot(d.window, "dialog-names");
     type_into(d.names[0], "Dale");
     guisupport::press_key(d.names[0], GDK_Tab);
     EXPECT_EQ(node_name("Roads", 0), "Dale");
@@ -202,6 +223,8 @@ TEST_F(NamesDialog, RefusedNamesShowTheReasonAndChangeNothing) {
       EXPECT_NE(text.find("name of node " + std::to_string(c.node + 1)), std::string::npos) << text;
       EXPECT_NE(text.find(c.reason), std::string::npos) << text;
       EXPECT_EQ(guisupport::visible_window("Error"), nullptr);
+      if (c.node == 2)
+        screenshot(d.window, "dialog-name-refused");
     }
     EXPECT_FALSE(gtk_widget_is_sensitive(d.revert)) << "nothing changed";
   });
@@ -340,23 +363,6 @@ GtkRequisition window_size() {
   GtkRequisition size;
   gtk_widget_size_request(GTK_WIDGET(v_get_main_window()), &size);
   return size;
-}
-
-// Saves the window as a PNG when QUORLANE_SCREENSHOTS names a directory.
-void screenshot(const char *name) {
-  const char *directory = g_getenv("QUORLANE_SCREENSHOTS");
-  if (directory == nullptr)
-    return;
-  guisupport::settle(300);
-  GdkWindow *window = GTK_WIDGET(v_get_main_window())->window;
-  gint width = 0, height = 0;
-  gdk_drawable_get_size(window, &width, &height);
-  GdkPixbuf *picture =
-      gdk_pixbuf_get_from_drawable(nullptr, window, nullptr, 0, 0, 0, 0, width, height);
-  ASSERT_NE(picture, nullptr);
-  const std::string path = std::string(directory) + "/" + name + ".png";
-  EXPECT_TRUE(gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr)) << path;
-  g_object_unref(picture);
 }
 
 // A 4-node road map in a window for 6 nodes, three of its towns named; as
