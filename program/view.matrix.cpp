@@ -936,6 +936,9 @@ void v_matrix_show_headers(gboolean shown) {
       _apply_headers(grid);
     return;
   }
+  // The practice's open cells are let go first: drawing the step into them
+  // must not count as what the student typed.
+  v_practice_dress_grid(_rightMatrixItem, _offset, nullptr, 0);
   _offset = _block_offset(matrix->size);
   if (m_computation_get_after_selected() != nullptr) {
     _chosenCell.chosen = false;

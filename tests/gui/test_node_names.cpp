@@ -12,6 +12,7 @@
 #include "view.main.h"
 #include "view.matrix.dialog.h"
 #include "view.matrix.h"
+#include "view.practice.h"
 #include "view.zoom.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -465,6 +466,31 @@ TEST_F(Headers, HeadersFollowTheMatrix) {
   m_matrices_announce_selected_changed();
   guisupport::settle();
   EXPECT_EQ(texts(grid(0).rows).back(), "4 Dale");
+}
+
+// In practice the open cells move with the block and keep what the student
+// typed; the step stays hidden.
+TEST_F(Headers, PracticeCellsMoveWithTheBlock) {
+  v_compute(M_COMPUTATION_ALL_STEPS);
+  v_practice_set_on(TRUE);
+  guisupport::settle();
+  GtkWidget *typed = grid(1).cells[1][2]; // node (1, 2), whose answer is 2
+  ASSERT_TRUE(gtk_editable_get_editable(GTK_EDITABLE(typed)));
+  gtk_entry_set_text(GTK_ENTRY(typed), "7");
+  v_matrix_show_headers(TRUE);
+  guisupport::settle();
+  Grid g = grid(1);
+  EXPECT_EQ(texts(g.rows), rowTexts);
+  for (guint i = 0; i < 4; i++)
+    for (guint j = 0; j < 4; j++) {
+      EXPECT_TRUE(gtk_editable_get_editable(GTK_EDITABLE(g.cells[i][j]))) << i << ", " << j;
+      EXPECT_EQ(entry_text(g.cells[i][j]), i == 0 && j == 1 ? "7" : "") << i << ", " << j;
+    }
+  v_matrix_show_headers(FALSE);
+  guisupport::settle();
+  EXPECT_EQ(entry_text(grid(1).cells[1][2]), "7");
+  EXPECT_EQ(entry_text(grid(1).cells[1][1]), "");
+  v_practice_set_on(FALSE);
 }
 
 // The choice kept in the settings applies at the next start.
