@@ -948,10 +948,6 @@ void v_matrix_show_headers(gboolean shown) {
   }
 }
 
-gboolean v_matrix_headers_shown(void) {
-  return _headersShown ? TRUE : FALSE;
-}
-
 void v_init_matrix_panel(GtkBox *box) {
   _create_title_section(box);
   _create_matrix_section(box);

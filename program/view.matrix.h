@@ -35,4 +35,3 @@ double v_matrix_get_zoom(void);
 // there is room.  Hidden, the grids look exactly as without headers.  The
 // panel starts with the choice kept in the user's settings.
 void v_matrix_show_headers(gboolean shown);
-gboolean v_matrix_headers_shown(void);
