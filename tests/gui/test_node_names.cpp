@@ -157,12 +157,24 @@ protected:
     v_show_matrix_dialog();
     EXPECT_TRUE(ran) << "the dialog did not show";
   }
-  // Ends the program as Quit does and returns the matrix file it left.
-  std::string written_file() {
+  // Ends the window as Quit does and returns the matrix file it left; the
+  // names the file gives back when read again go to reloaded.
+  std::string written_file(std::vector<std::string> *reloaded = nullptr) {
     guisupport::close_main_window();
     v_clean_up();
+    const std::string path = program->matrices() + "/Roads.frimmel.matrix";
+    if (reloaded != nullptr) {
+      MMatrix *back = m_matrix_load(path.c_str());
+      EXPECT_NE(back, nullptr);
+      for (guint k = 0; back != nullptr && k < back->size; k++) {
+        const char *name = m_matrix_get_node_name(back, k);
+        reloaded->push_back(name != nullptr ? name : "");
+      }
+      if (back != nullptr)
+        m_matrix_free(back);
+    }
     program->stop();
-    return testsupport::read_file(program->matrices() + "/Roads.frimmel.matrix");
+    return testsupport::read_file(path);
   }
   const std::string original =
       named_matrix(3, "<names><name>Aston</name><name>Brook</name><name/></names>\n");
@@ -170,7 +182,8 @@ protected:
 };
 
 // Typed names reach the matrix without the blanks around them, on Tab and
-// on Enter, and are written to its file; an emptied name is taken away.
+// on Enter, and are written to its file, which gives them back; an emptied
+// name is taken away.
 TEST_F(NamesDialog, TypedNamesAreTrimmedStoredAndWritten) {
   with_dialog([](const Dialog &d) {
     ASSERT_EQ(d.names.size(), 4u);
@@ -193,7 +206,9 @@ TEST_F(NamesDialog, TypedNamesAreTrimmedStoredAndWritten) {
     EXPECT_EQ(hint(d.window), "");
   });
   EXPECT_EQ(node_name("Roads", 1), "");
-  const std::string written = written_file();
+  std::vector<std::string> reloaded;
+  const std::string written = written_file(&reloaded);
+  EXPECT_EQ(reloaded, (std::vector<std::string>{"Dale", "", "Crewe & Co"}));
   EXPECT_NE(written.find("<matrix size=\"3\">\n<names>\n<name>Dale</name>\n<name/>\n"
                          "<name>Crewe &amp; Co</name>\n</names>\n<row>"),
             std::string::npos)
