@@ -49,7 +49,7 @@ void save_screenshot(GtkWidget *window, const char *file) {
 
 // The line under a grid's caption: what the step did.
 std::string phrase(GtkWidget *table) {
-  return gtk_label_get_text(GTK_LABEL(children(gtk_widget_get_parent(table)).at(2)));
+  return gtk_label_get_text(GTK_LABEL(guisupport::grid_label(table, 1)));
 }
 
 bool marked(GtkWidget *cell) {
