@@ -1,6 +1,5 @@
 #include "graph.draw.h"
 
-#include "model.text.h"
 #include "prop.h"
 
 #include <cairo-svg.h>
@@ -128,10 +127,20 @@ double _overlap(const Box &box, const Box &other) {
   return wide > 0 && high > 0 ? wide * high : 0;
 }
 
+// The area two boxes have in common.
+double _common(const Box &box, const Box &other) {
+  const double wide = std::min(box.x + box.width / 2, other.x + other.width / 2) -
+                      std::max(box.x - box.width / 2, other.x - other.width / 2);
+  const double high = std::min(box.y + box.height / 2, other.y + other.height / 2) -
+                      std::max(box.y - box.height / 2, other.y - other.height / 2);
+  return wide > 0 && high > 0 ? wide * high : 0;
+}
+
 // Where on its edge a label goes: of a few places along the curve, from
-// the middle outwards, the first where it covers no node (nor a node's name
-// box in names) and no label placed before; failing that, the place clear of nodes where it covers
-// the least of other labels; failing that, the middle.  A loop's label stays outside its loop.
+// the middle outwards, the first where it covers no node, no node's name
+// (the boxes in names) and no label placed before; failing that, the place clear of nodes where it
+// covers the least of other labels; failing that, the middle.  A loop's label stays outside its
+// loop.
 Point _label_place(const EdgePath &path, double width, double height,
                    const std::vector<Point> &nodes, double radius, const std::vector<Box> &names,
                    const std::vector<Box> &placed) {
@@ -150,9 +159,6 @@ Point _label_place(const EdgePath &path, double width, double height,
     bool onNode = false;
     for (const Point &node : nodes)
       onNode = onNode || box.touches(node, radius, 2);
-    // A node's name belongs to the node.
-    for (const Box &name : names)
-      onNode = onNode || _overlap(box, name) > 0;
     if (onNode)
       continue;
     // Labels keep a gap of about half their height, so that each stays
@@ -161,6 +167,10 @@ Point _label_place(const EdgePath &path, double width, double height,
     double covered = 0;
     for (const Box &other : placed)
       covered += _overlap(spaced, other);
+    // A node's name belongs to the node, with the same clearance; a place
+    // on a name is taken only where every place clear of nodes is on one.
+    for (const Box &name : names)
+      covered += 1e6 * _common(box, {name.x, name.y, name.width + 4, name.height + 4});
     if (covered == 0)
       return at;
     if (bestCovered < 0 || covered < bestCovered) {
@@ -230,17 +240,18 @@ std::string _shown_name(cairo_t *cr, const std::string &name, double scale) {
   cairo_text_extents(cr, name.c_str(), &extents);
   if (extents.x_advance <= _nameWidth * scale)
     return name;
-  for (glong keep = g_utf8_strlen(name.c_str(), -1) - 1; keep > 1; keep--) {
-    char *cut = m_text_head(name.c_str(), keep);
-    std::string shown = cut;
-    g_free(cut);
+  std::string shown;
+  for (glong keep = g_utf8_strlen(name.c_str(), -1) - 1; keep >= 1; keep--) {
+    // The first keep characters, without the blank a cut may end on.
+    const char *end = g_utf8_offset_to_pointer(name.c_str(), keep);
+    std::string head(name.c_str(), end);
+    while (!head.empty() && head.back() == ' ')
+      head.pop_back();
+    shown = head + "\u2026";
     cairo_text_extents(cr, shown.c_str(), &extents);
     if (extents.x_advance <= _nameWidth * scale)
-      return shown;
+      break;
   }
-  char *cut = m_text_head(name.c_str(), 1);
-  std::string shown = cut;
-  g_free(cut);
   return shown;
 }
 
@@ -263,15 +274,6 @@ struct NameObstacles {
   // The drawing's rectangle less its caption.
   Box area;
 };
-
-// The area two boxes have in common.
-double _common(const Box &box, const Box &other) {
-  const double wide = std::min(box.x + box.width / 2, other.x + other.width / 2) -
-                      std::max(box.x - box.width / 2, other.x - other.width / 2);
-  const double high = std::min(box.y + box.height / 2, other.y + other.height / 2) -
-                      std::max(box.y - box.height / 2, other.y - other.height / 2);
-  return wide > 0 && high > 0 ? wide * high : 0;
-}
 
 // How badly a name's box placed there sits: first how much it covers other
 // nodes, loops, names or the outside of the drawing, then how many edges it
@@ -332,7 +334,10 @@ std::vector<NamePlace> _place_names(cairo_t *cr, const MGraph &graph, NameObstac
     place.text = _shown_name(cr, name, scale);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, place.text.c_str(), &extents);
-    const double width = extents.x_advance + 10 * scale, height = (_nameFontSize + 6) * scale;
+    // At least twice as wide as high, so that a short name never looks
+    // like a node of its own.
+    const double height = (_nameFontSize + 6) * scale;
+    const double width = std::max(extents.x_advance + 10 * scale, 2 * height);
     const Point at = around.nodes[i];
     // The pivot's second ring stays free.
     const double gap = (pivot == static_cast<long>(i) ? 7 : 2) * scale;
