@@ -138,9 +138,9 @@ double _common(const Box &box, const Box &other) {
 
 // Where on its edge a label goes: of a few places along the curve, from
 // the middle outwards, the first where it covers no node, no node's name
-// (the boxes in names) and no label placed before; failing that, the place clear of nodes where it
-// covers the least of other labels; failing that, the middle.  A loop's label stays outside its
-// loop.
+// (the boxes in names) and no label placed before; failing that, the place
+// clear of nodes where it covers the least of names, then of other labels;
+// failing that, the middle.  A loop's label stays outside its loop.
 Point _label_place(const EdgePath &path, double width, double height,
                    const std::vector<Point> &nodes, double radius, const std::vector<Box> &names,
                    const std::vector<Box> &placed) {

@@ -80,13 +80,13 @@ double graph_natural_scale(guint32 nodes);
 // a drawing shows; the number stays in the circle.  A graph without names is
 // drawn as it always was.  An edge and its reverse with the same text,
 // changed alike, are one line with an arrow head at each end and one label.
-// Labels are placed where they cover no node and no name.  Nodes, labels and lines grow with a
-// rectangle larger than the natural size (up to two and a half times).  The label boxes are
-// appended to boxes when it is given, one per edge (a merged pair's box
-// twice, once for each edge), and the names' boxes to names when it is
-// given, one per named node.  marks, when given, adds a path and a pivot
-// (see GraphMarks); nodes outside the graph are passed over.  Leaves cr's
-// state as it found it.
+// Labels are placed where they cover no node and no name.  Nodes, labels
+// and lines grow with a rectangle larger than the natural size (up to two
+// and a half times).  The label boxes are appended to boxes when it is
+// given, one per edge (a merged pair's box twice, once for each edge), and
+// the names' boxes to names when it is given, one per named node.
+// marks, when given, adds a path and a pivot (see GraphMarks); nodes
+// outside the graph are passed over.  Leaves cr's state as it found it.
 void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
                 double width, double height, GraphColour highlight,
                 std::vector<GraphLabelBox> *boxes = nullptr, const GraphMarks *marks = nullptr,
