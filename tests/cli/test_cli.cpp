@@ -196,6 +196,37 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A matrix whose nodes carry names: the drawings of svg and html show each
+// name beside its node's number, a name with markup in it as plain text.
+TEST_F(Cli, DrawingsShowTheNodesNames) {
+  dir.write("Towns.frimmel.matrix",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<matrix size=\"3\">\n"
+            "<names><name>Aston</name><name/><name>&lt;b&gt;&amp;\"x\"</name></names>\n"
+            "<row><item>0</item><item>7</item><item>-oo</item></row>\n"
+            "<row><item>7</item><item>0</item><item>2</item></row>\n"
+            "<row><item>-oo</item><item>2</item><item>0</item></row>\n</matrix>\n");
+  const std::string named = " name \"Aston\" box #ffffff ring #000000 text #000000\n";
+  const std::string unnamed = "  node \"2\" fill #ffffff ring #000000 text #000000\n";
+  const std::string hostile = " name \"<b>&\"x\"\" box #ffffff ring #000000 text #000000\n";
+  for (const char *format : {"svg", "html"}) {
+    SCOPED_TRACE(format);
+    Outcome r = run({"compute", "--format", format, "kelvor", "frimmel", "Towns.frimmel.matrix"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string described = std::string(format) == "svg"
+                                      ? drawingstructure::describe_svg(r.out)
+                                      : drawingstructure::describe_html(r.out);
+    EXPECT_NE(described.find("  node \"1\" fill #ffffff ring #000000 text #000000" + named),
+              std::string::npos)
+        << described;
+    EXPECT_NE(described.find(unnamed), std::string::npos) << described;
+    EXPECT_NE(described.find("  node \"3\" fill #ffffff ring #000000 text #000000" + hostile),
+              std::string::npos)
+        << described;
+    // The drawing holds the name as outlines, never as markup.
+    EXPECT_EQ(r.out.find("<b>&"), std::string::npos);
+  }
+}
+
 struct ErrorCase {
   const char *what;
   std::vector<std::string> arguments;
