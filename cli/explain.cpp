@@ -33,7 +33,9 @@ constexpr const char *_usage =
     "Explains how step K of ALGORITHM over SEMIRING made the cells of the matrix:\n"
     "the cells of the step before that the update read, the semiring's operations\n"
     "and their values.  Each explanation is evaluated again and shown only when it\n"
-    "gives the cell; otherwise the output says why there is none.\n"
+    "gives the cell; otherwise the output says why there is none.  Where the\n"
+    "matrix names its nodes, the texts name them (formulas keep the numbers), and\n"
+    "the JSON adds \"names\" and each cell's \"row_name\" and \"column_name\".\n"
     "\n"
     "  --step K        the matrix captioned \"K. step\"; final (or the last number)\n"
     "                  is the one captioned \"Final matrix\"\n"
@@ -133,7 +135,15 @@ std::string caption(size_t k, size_t count) {
   return caption;
 }
 
-std::string json_string(const std::string &text) {
+// The JSON string for text.  Bytes that are not UTF-8 (a plug-in's cell
+// text may hold them) are replaced, so the output is always valid JSON.
+std::string json_string(const std::string &given) {
+  std::string text = given;
+  if (!g_utf8_validate(given.data(), static_cast<gssize>(given.size()), nullptr)) {
+    char *valid = g_utf8_make_valid(given.data(), static_cast<gssize>(given.size()));
+    text = valid;
+    g_free(valid);
+  }
   std::string result = "\"";
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
@@ -158,7 +168,34 @@ const char *matrix_key(MSourceMatrix matrix) {
                                             : "identity";
 }
 
-std::string cell_json(const MExplanation &e, const MPathWitness *w, uint32_t row, uint32_t column) {
+// The name of node in matrix as JSON: a string, or null when it has none.
+std::string name_json(const MMatrix *matrix, uint32_t node) {
+  const char *name = m_matrix_get_node_name(matrix, node);
+  return name != nullptr ? json_string(name) : "null";
+}
+
+// The members a cell of a matrix with node names adds after the others, so
+// that the fields of a matrix without names stay as they are.
+std::string cell_names_json(const MMatrix *matrix, uint32_t row, uint32_t column) {
+  if (!m_matrix_has_node_names(matrix))
+    return "";
+  return ", \"row_name\": " + name_json(matrix, row) +
+         ", \"column_name\": " + name_json(matrix, column);
+}
+
+// ",\n \"names\": [...]" with the name of every node (null for a node
+// without one), or nothing for a matrix without names.
+std::string names_json(const MMatrix *matrix) {
+  if (!m_matrix_has_node_names(matrix))
+    return "";
+  std::string text = ",\n \"names\": [";
+  for (uint32_t node = 0; node < matrix->size; node++)
+    text += (node > 0 ? ", " : "") + name_json(matrix, node);
+  return text + "]";
+}
+
+std::string cell_json(const MExplanation &e, const MPathWitness *w, const MMatrix *initial,
+                      uint32_t row, uint32_t column) {
   std::string text =
       "{\"row\": " + std::to_string(row + 1) + ", \"column\": " + std::to_string(column + 1) +
       ", \"value\": " + json_string(e.value) + ", \"changed\": " + (e.changed ? "true" : "false") +
@@ -183,7 +220,7 @@ std::string cell_json(const MExplanation &e, const MPathWitness *w, uint32_t row
     }
     text += ", \"text\": " + json_string(w->text()) + "}";
   }
-  return text + "}";
+  return text + cell_names_json(initial, row, column) + "}";
 }
 
 // The algorithm and the semiring named; 0 or the exit status.
@@ -280,7 +317,7 @@ int explain(const Options &options) {
       w = explainer.path(step, i, j);
     if (options.json) {
       json += std::string(json.empty() ? "" : ",\n  ") +
-              cell_json(e, options.path ? &w : nullptr, i, j);
+              cell_json(e, options.path ? &w : nullptr, initial.get(), i, j);
     } else {
       printf("%s\n", e.text().c_str());
       if (options.path)
@@ -289,10 +326,10 @@ int explain(const Options &options) {
   }
   if (options.json) {
     printf("{\"algorithm\": %s, \"semiring\": %s, \"step\": %zu, \"caption\": %s, \"does\": %s,\n"
-           " \"cells\": [%s%s]}\n",
+           " \"cells\": [%s%s]%s}\n",
            json_string(algorithm->id).c_str(), json_string(semiring->id).c_str(), step,
            json_string(caption(step, all.size())).c_str(), json_string(phrase).c_str(),
-           json.empty() ? "" : "\n  ", json.c_str());
+           json.empty() ? "" : "\n  ", json.c_str(), names_json(initial.get()).c_str());
   } else if (!any) {
     printf("no cell changed in this step\n");
   }

@@ -48,6 +48,14 @@ size_t display_width(const char *text, size_t size) {
 
 namespace {
 
+// The header of node i of a matrix with node names: its number and its
+// name ("1 Aston"), or the number alone for a node without a name.  A
+// matrix without names keeps its plain numbers (or none) in every format.
+std::string node_header(const MMatrix *matrix, guint32 i) {
+  const char *name = m_matrix_get_node_name(matrix, i);
+  return name != nullptr ? std::to_string(i + 1) + " " + name : std::to_string(i + 1);
+}
+
 // One line of the text format, written piece by piece as it is made: a row
 // of long cells would otherwise be copied into one string of many
 // megabytes.  Spaces at the end of the line are left out, exactly as if the
@@ -129,8 +137,32 @@ void print_text(const std::vector<Shown> &all) {
         else
           cell.text.reset();
       }
+    // A matrix with node names gets a header row and column ("1 Aston"),
+    // aligned by characters as the cells are.
+    const bool named = m_matrix_has_node_names(m.matrix) != FALSE;
+    std::vector<std::string> headers;
+    size_t header_width = 0;
+    if (named)
+      for (guint32 k = 0; k < n; k++) {
+        headers.push_back(node_header(m.matrix, k));
+        header_width = std::max(header_width, display_width(headers[k]));
+        widths[k] = std::max(widths[k], display_width(headers[k]));
+      }
     LineWriter line;
+    if (named) {
+      line.spaces(header_width);
+      for (guint32 j = 0; j < n; j++) {
+        line.spaces(2 + widths[j] - display_width(headers[j]));
+        line.text(headers[j].c_str());
+        line.spaces(1);
+      }
+      line.end();
+    }
     for (guint32 i = 0; i < n; i++) {
+      if (named) {
+        line.text(headers[i].c_str());
+        line.spaces(header_width - display_width(headers[i]));
+      }
       for (guint32 j = 0; j < n; j++) {
         MeasuredCell &cell = cells[static_cast<size_t>(i) * n + j];
         if (cell.text == nullptr && cell.size > 0) {
@@ -203,14 +235,28 @@ void write_csv_field(const char *text) {
 } // namespace
 
 void print_csv(const std::vector<Shown> &all) {
-  printf("matrix,row,column,value,changed\n");
+  // With node names, every line ends in the names of its row's and its
+  // column's nodes (empty for a node without one), after the columns a
+  // table without names has, so that scripts reading those keep working.
+  const bool named = std::any_of(all.begin(), all.end(), [](const Shown &m) {
+    return m_matrix_has_node_names(m.matrix) != FALSE;
+  });
+  printf("matrix,row,column,value,changed%s\n", named ? ",row_name,column_name" : "");
   for (const Shown &m : all) {
     const std::string caption = csv_field(m.caption);
+    std::vector<std::string> names;
+    for (guint32 k = 0; named && k < m.size(); k++) {
+      const char *name = m_matrix_get_node_name(m.matrix, k);
+      names.push_back(csv_field(name != nullptr ? name : ""));
+    }
     for (guint32 i = 0; i < m.size(); i++)
       for (guint32 j = 0; j < m.size(); j++) {
         printf("%s,%u,%u,", caption.c_str(), i, j);
         write_csv_field(cell_text(m, i, j).get());
-        printf(",%d\n", m.changed(i, j) ? 1 : 0);
+        printf(",%d", m.changed(i, j) ? 1 : 0);
+        if (named)
+          printf(",%s,%s", names[i].c_str(), names[j].c_str());
+        fputc('\n', stdout);
       }
   }
 }
@@ -306,10 +352,10 @@ std::string cell_explanation(const Shown &m, const Handout &handout, guint32 i, 
 void print_html_table(const Shown &m, const Handout &handout) {
   printf("<table>\n<tr><th></th>");
   for (guint32 j = 0; j < m.size(); j++)
-    printf("<th>%u</th>", j + 1);
+    printf("<th>%s</th>", html_escape(node_header(m.matrix, j)).c_str());
   printf("</tr>\n");
   for (guint32 i = 0; i < m.size(); i++) {
-    printf("<tr><th>%u</th>", i + 1);
+    printf("<tr><th>%s</th>", html_escape(node_header(m.matrix, i)).c_str());
     for (guint32 j = 0; j < m.size(); j++) {
       // A title is a tooltip: a readable part of a long explanation.
       std::string title;
@@ -320,7 +366,11 @@ void print_html_table(const Shown &m, const Handout &handout) {
         g_free(cut);
       }
       printf("<td%s%s>", m.changed(i, j) ? " class=\"changed\"" : "", title.c_str());
-      write_html_escaped(cell_text(m, i, j).get());
+      // A page shows a long text cut as a tooltip cuts it, with its length;
+      // the text and CSV formats keep it whole for scripts.
+      char *shown_text = m_text_for_tooltip(cell_text(m, i, j).get());
+      write_html_escaped(shown_text);
+      g_free(shown_text);
       printf("</td>");
     }
     printf("</tr>\n");
@@ -363,8 +413,11 @@ void print_html_paths(const Shown &m, const Handout &handout) {
       if (s->equals(m.matrix->rows[i][j], zero))
         continue;
       const MPathWitness w = handout.explainer->path(static_cast<size_t>(m.step), i, j);
-      items += "<li>(" + std::to_string(i + 1) + "," + std::to_string(j + 1) + ") " +
-               html_escape(w.text()) + "</li>\n";
+      // With names the cell says which nodes it joins: (1 Aston, 2 Brook).
+      const std::string cell = m_matrix_has_node_names(m.matrix)
+                                   ? node_header(m.matrix, i) + ", " + node_header(m.matrix, j)
+                                   : std::to_string(i + 1) + "," + std::to_string(j + 1);
+      items += "<li>(" + html_escape(cell) + ") " + html_escape(w.text()) + "</li>\n";
     }
   s->release(zero);
   if (items.empty())
@@ -502,6 +555,24 @@ std::string latex_escape(const std::string &text) {
   return result;
 }
 
+// A node's header as LaTeX sets it in text mode: besides the specials, the
+// characters that text mode's default font sets as other glyphs (< > |)
+// are written as commands, so a name reads as it is written.
+std::string latex_header(const MMatrix *matrix, guint32 node) {
+  std::string header;
+  for (char c : latex_escape(node_header(matrix, node))) {
+    if (c == '<')
+      header += "\\textless{}";
+    else if (c == '>')
+      header += "\\textgreater{}";
+    else if (c == '|')
+      header += "\\textbar{}";
+    else
+      header += c;
+  }
+  return header;
+}
+
 // Writes text as latex_escape gives it, in runs between the special
 // characters.
 void write_latex_escaped(const char *text) {
@@ -539,8 +610,17 @@ void print_latex(const std::vector<Shown> &all) {
       printf("(empty matrix)\n\n");
       continue;
     }
-    printf("\\begin{tabular}{%s}\n", std::string(m.size(), 'c').c_str());
+    // A matrix with node names gets a header row and column ("1 Aston").
+    const bool named = m_matrix_has_node_names(m.matrix) != FALSE;
+    printf("\\begin{tabular}{%s%s}\n", named ? "l" : "", std::string(m.size(), 'c').c_str());
+    if (named) {
+      for (guint32 j = 0; j < m.size(); j++)
+        printf(" & %s", latex_header(m.matrix, j).c_str());
+      printf(" \\\\\n\\hline\n");
+    }
     for (guint32 i = 0; i < m.size(); i++) {
+      if (named)
+        printf("%s & ", latex_header(m.matrix, i).c_str());
       for (guint32 j = 0; j < m.size(); j++) {
         // \textbf alone leaves math in its normal weight; \boldmath sets it
         // bold too.
@@ -576,12 +656,21 @@ std::string dot_quoted(const std::string &text) {
 
 void print_dot(const std::vector<Shown> &all, const MGraphFilter &filter) {
   const std::string colour = css_colour(prop_get_matrix_highlight_color());
-  for (const MGraph &graph : graphs_of(all, filter)) {
+  const std::vector<MGraph> graphs = graphs_of(all, filter);
+  for (size_t k = 0; k < graphs.size(); k++) {
+    const MGraph &graph = graphs[k];
+    const Shown *shown = &all[k];
     printf("digraph %s {\n", dot_quoted(graph.caption).c_str());
     printf("  label=%s;\n  labelloc=b;\n  node [shape=circle];\n",
            dot_quoted(graph.caption).c_str());
-    for (guint32 i = 0; i < graph.size; i++)
-      printf("  %u;\n", i + 1);
+    // Nodes keep their numbers as IDs; a named node shows its name.
+    for (guint32 i = 0; i < graph.size; i++) {
+      const char *name = m_matrix_get_node_name(shown->matrix, i);
+      if (name != nullptr)
+        printf("  %u [label=%s];\n", i + 1, dot_quoted(name).c_str());
+      else
+        printf("  %u;\n", i + 1);
+    }
     for (const MGraphEdge &edge : graph.edges) {
       printf("  %u -> %u [label=%s", edge.from + 1, edge.to + 1, dot_quoted(edge.text).c_str());
       if (edge.changed)

@@ -67,9 +67,12 @@ constexpr const char *TEXT_CHANGE_MARK = "!";
 
 // Plain columns under each caption (and the step's phrase on a line of its
 // own, when it has one); changed cells carry TEXT_CHANGE_MARK (in colour on
-// a terminal).
+// a terminal).  A matrix with node names gets a header row and column
+// ("1 Aston"), aligned by characters.
 void print_text(const std::vector<Shown> &all);
-// One line per cell: matrix, row, column, value, changed.
+// One line per cell: matrix, row, column, value, changed; when a matrix has
+// node names, also row_name and column_name (empty for a node without one),
+// so that import reads the names back.
 void print_csv(const std::vector<Shown> &all);
 // What a handout names at its top.
 struct Handout {
@@ -90,19 +93,23 @@ struct Handout {
 // A printable handout: the algorithm's, semiring's and matrix's names, the
 // algorithm's pseudo-code and a legend, then per matrix its caption (and the
 // step's phrase), its
-// table with rows and columns numbered from 1 and its graph beside it,
-// drawn with the edges filter keeps.  False when a drawing could not be made
+// table with rows and columns numbered from 1 (and named, "1 Aston", when
+// the matrix has node names) and its graph beside it, drawn with the edges
+// filter keeps.  A cell text longer than a tooltip shows is cut as the
+// tooltip cuts it.  False when a drawing could not be made
 // (it is then left out).
 bool print_html(const std::vector<Shown> &all, const Handout &handout,
                 const MGraphFilter &filter = M_GRAPH_READABLE);
 // The lesson page of a step-wise run (all holds the initial matrix and then
 // every step): one self-contained HTML file.
 void print_lesson(const std::vector<Shown> &all, const Handout &handout);
-// A tabular per matrix; changed cells in bold.
+// A tabular per matrix; changed cells in bold; a header row and column
+// ("1 Aston") when the matrix has node names.
 void print_latex(const std::vector<Shown> &all);
 // One Graphviz digraph per matrix: an edge for every non-zero cell that
 // filter keeps, labelled with its text, changed edges in the highlight
-// colour, the caption as the graph's label.
+// colour, the caption as the graph's label.  Nodes keep their numbers as
+// IDs; a named node is labelled with its name.
 void print_dot(const std::vector<Shown> &all, const MGraphFilter &filter = M_GRAPH_READABLE);
 // One SVG document with a drawing of every matrix's graph (the edges filter
 // keeps); false (and nothing printed) when cairo cannot make it.

@@ -64,9 +64,14 @@ constexpr const char *_importHelp =
     "\n"
     "INPUT is UTF-8 text (a leading byte order mark, as spreadsheets write, is\n"
     "skipped). Nodes are numbered from 1 in the order they first appear; the\n"
-    "numbering is printed. A missing edge is the semiring's zero, an edge without a\n"
-    "value its one. A decimal such as 7.5 is read as the exact fraction 15/2 by\n"
-    "the semirings of fractions. At most 4 MiB of INPUT are read.\n"
+    "numbering is printed, and the matrix file keeps each node's name (a DOT node's\n"
+    "label, if it has one; a name that is the node's own number is not kept). A\n"
+    "name has at most 32 characters and no control characters, blanks at its ends\n"
+    "are trimmed, and two nodes cannot share one. A CSV table as 'compute --format\n"
+    "csv' writes it (one line per cell) is read back with its names. A missing\n"
+    "edge is the semiring's zero, an edge without a value its one. A decimal such\n"
+    "as 7.5 is read as the exact fraction 15/2 by the semirings of fractions. At\n"
+    "most 4 MiB of INPUT are read.\n"
     "\n"
     "Exit status: 0 success, 2 usage, 3 unknown semiring, 6 invalid input,\n"
     "7 output exists or cannot be written.\n";
@@ -186,7 +191,63 @@ bool read_value(MSemiring *semiring, const std::string &text, MElement &element)
 }
 
 std::string node_name(const Parsed &parsed, guint32 node) {
-  return parsed.names.empty() ? std::to_string(node + 1) : parsed.names[node];
+  return parsed.names.empty() || parsed.names[node].empty() ? std::to_string(node + 1)
+                                                            : parsed.names[node];
+}
+
+// The name text as a message quotes it: at most a little more than a name
+// may have, so a name of a million characters makes no message of a million.
+std::string quoted_name(const std::string &name) {
+  char *head = m_text_head(name.c_str(), M_MATRIX_NODE_NAME_MAX + 8);
+  const std::string quoted = "'" + std::string(head) + "'";
+  g_free(head);
+  return quoted;
+}
+
+// Gives the matrix's nodes the names parsed read, by the rule every matrix
+// keeps: blanks at either end are trimmed, and a name the rule refuses, or
+// one that is another node's after trimming, is a failure at the place the
+// name is written.  A name that is just the node's own number (an edge
+// list "1 2 3") is not kept: the node shows that number without it, and a
+// graph of numbered nodes makes a matrix without names, as before.
+std::optional<Failure> name_nodes(MMatrix *matrix, const Parsed &parsed) {
+  std::map<std::string, guint32> given; // each trimmed name with its node
+  for (guint32 node = 0; node < parsed.names.size() && node < parsed.size; node++) {
+    const std::string &written = parsed.names[node];
+    const size_t begin = written.find_first_not_of(" \t\n\v\f\r");
+    if (begin == std::string::npos)
+      continue; // no name, or only blanks: the node shows its number
+    const size_t end = written.find_last_not_of(" \t\n\v\f\r");
+    const std::string name = written.substr(begin, end + 1 - begin);
+    const Place place = node < parsed.name_places.size() ? parsed.name_places[node] : Place{1, 1};
+    if (name == std::to_string(node + 1))
+      continue;
+    GError *error = nullptr;
+    if (!m_matrix_check_node_name(name.c_str(), &error)) {
+      std::string why = error->message;
+      g_error_free(error);
+      if (g_utf8_strlen(name.c_str(), -1) > M_MATRIX_NODE_NAME_MAX)
+        why += " (this one has " + std::to_string(g_utf8_strlen(name.c_str(), -1)) + ")";
+      return Failure{place, "the node name " + quoted_name(name) + " cannot be kept: " + why};
+    }
+    const auto [it, added] = given.try_emplace(name, node);
+    if (!added) {
+      const std::string &other = parsed.names[it->second];
+      const std::string line = std::to_string(parsed.name_places[it->second].line);
+      if (other == written)
+        return Failure{place, "the node name " + quoted_name(name) +
+                                  " is given twice (first on line " + line + ")"};
+      return Failure{place, "the node names " + quoted_name(other) + " (line " + line + ") and " +
+                                quoted_name(written) +
+                                " are one name once their blanks are trimmed"};
+    }
+    if (!m_matrix_set_node_name(matrix, node, name.c_str(), &error)) {
+      const std::string why = error->message;
+      g_error_free(error);
+      return Failure{place, "the node name " + quoted_name(name) + " cannot be kept: " + why};
+    }
+  }
+  return std::nullopt;
 }
 
 // Fills matrix (of size parsed.size, all zeros) with the edges' values;
@@ -243,11 +304,13 @@ std::optional<Failure> fill(MMatrix *matrix, const Parsed &parsed, const std::st
   return std::nullopt;
 }
 
-// Whether the file at path holds exactly matrix.
+// Whether the file at path holds exactly matrix, its node names included.
 bool stored_as(const std::string &path, MMatrix *matrix) {
   MMatrix *back = m_matrix_load_for(path.c_str(), matrix->semiring, m_matrix_get_capacity(matrix),
                                     nullptr, nullptr);
   bool same = back != nullptr && back->size == matrix->size;
+  for (guint32 i = 0; same && i < matrix->size; i++)
+    same = g_strcmp0(m_matrix_get_node_name(matrix, i), m_matrix_get_node_name(back, i)) == 0;
   for (guint32 i = 0; same && i < matrix->size; i++)
     for (guint32 j = 0; same && j < matrix->size; j++)
       same = matrix->semiring->equals(matrix->rows[i][j], back->rows[i][j]) != 0;
@@ -374,7 +437,10 @@ int write_output(const Options &options, MSemiring *semiring, const Parsed &pars
   // A matrix of the semiring whether or not an algorithm accepts it.
   MMatrix *matrix = m_matrix_new_for(semiring, max);
   matrix->size = parsed.size;
-  if (auto failure = fill(matrix, parsed, options.semiring, options.reflexive)) {
+  std::optional<Failure> failure = name_nodes(matrix, parsed);
+  if (!failure)
+    failure = fill(matrix, parsed, options.semiring, options.reflexive);
+  if (failure) {
     m_matrix_free(matrix);
     fprintf(stderr, "quorlane-cli: %s\n", located(input, failure->place, failure->message).c_str());
     return EXIT_BAD_INPUT;
@@ -440,6 +506,7 @@ int import_main(int argc, char **argv) {
       return status;
   }
   for (size_t i = 0; i < parsed.names.size(); i++)
-    printf("%zu = %s\n", i + 1, shown(parsed.names[i]).c_str());
+    if (!parsed.names[i].empty())
+      printf("%zu = %s\n", i + 1, shown(parsed.names[i]).c_str());
   return fflush(stdout) == 0 ? EXIT_OK : EXIT_FAILED;
 }

@@ -78,6 +78,122 @@ std::optional<Failure> csv_fields(const std::string &line, int number, char sepa
   }
 }
 
+using Fields = std::vector<std::pair<std::string, int>>;
+
+// The header of the table compute --format csv writes, one line per cell;
+// a matrix with node names adds the last two columns.
+const std::vector<std::string> _cellListHeader = {"matrix",  "row",      "column",     "value",
+                                                  "changed", "row_name", "column_name"};
+constexpr size_t _cellListPlainColumns = 5;
+
+bool is_cell_list_header(const Fields &fields) {
+  if (fields.size() != _cellListPlainColumns && fields.size() != _cellListHeader.size())
+    return false;
+  for (size_t k = 0; k < fields.size(); k++)
+    if (fields[k].first != _cellListHeader[k])
+      return false;
+  return true;
+}
+
+// The row or column number of a cell line (from 0); false when the text is
+// no such number.  Numbers far beyond any matrix are refused here, so that
+// no list of names is made for them; the command refuses a size above the
+// maximum with its own message.
+bool cell_index(const std::string &text, guint32 &index) {
+  guint64 value = 0;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+      !g_ascii_string_to_unsigned(text.c_str(), 10, 0, 9999, &value, nullptr))
+    return false;
+  index = static_cast<guint32>(value);
+  return true;
+}
+
+// Gives node the name given on a cell line, which must agree with the name
+// an earlier line gave it and be no other node's.
+std::optional<Failure> name_from_cell_line(const std::pair<std::string, int> &field, int number,
+                                           guint32 node, Parsed &parsed,
+                                           std::map<std::string, guint32> &nodes) {
+  if (field.first.empty())
+    return std::nullopt;
+  if (parsed.names.size() <= node) {
+    parsed.names.resize(node + 1);
+    parsed.name_places.resize(node + 1);
+  }
+  const Place place = {number, field.second};
+  std::string &name = parsed.names[node];
+  if (!name.empty() && name != field.first)
+    return Failure{place, "node " + std::to_string(node + 1) + " is named '" + field.first +
+                              "' here but '" + name + "' on line " +
+                              std::to_string(parsed.name_places[node].line)};
+  const auto [it, added] = nodes.try_emplace(field.first, node);
+  if (!added && it->second != node)
+    return Failure{place, "the name '" + field.first + "' is given to nodes " +
+                              std::to_string(it->second + 1) + " and " + std::to_string(node + 1)};
+  if (name.empty()) {
+    name = field.first;
+    parsed.name_places[node] = place;
+  }
+  return std::nullopt;
+}
+
+// The table compute --format csv writes: under its header one line per
+// cell, "matrix,row,column,value,changed[,row_name,column_name]", rows and
+// columns counted from 0.  The size is the largest row or column plus one,
+// a cell without a line or without a value has no edge, and the changed
+// column is left aside.  It holds one matrix: a second caption (a run
+// written with its steps) is refused.
+std::optional<Failure> read_cell_list(const std::vector<Fields> &rows, Parsed &parsed) {
+  const size_t columns = rows[0].size();
+  std::map<std::pair<guint32, guint32>, int> seen; // the line of each cell
+  std::map<std::string, guint32> nodes;            // the node of each name
+  guint32 size = 0;
+  for (size_t r = 1; r < rows.size(); r++) {
+    const Fields &fields = rows[r];
+    const int number = static_cast<int>(r + 1);
+    if (fields.size() != columns)
+      return Failure{{number, 1},
+                     "line " + std::to_string(number) + " has " + std::to_string(fields.size()) +
+                         (fields.size() == 1 ? " field" : " fields") + "; the header has " +
+                         std::to_string(columns)};
+    if (fields[0].first != rows[1][0].first)
+      return Failure{{number, fields[0].second},
+                     "a second matrix '" + fields[0].first +
+                         "' begins here; import takes one matrix (write it without --steps)"};
+    guint32 row = 0, column = 0;
+    if (!cell_index(fields[1].first, row))
+      return Failure{{number, fields[1].second},
+                     "'" + fields[1].first + "' is not a row number (0 to 9999)"};
+    if (!cell_index(fields[2].first, column))
+      return Failure{{number, fields[2].second},
+                     "'" + fields[2].first + "' is not a column number (0 to 9999)"};
+    const auto [it, added] = seen.try_emplace({row, column}, number);
+    if (!added)
+      return Failure{{number, 1},
+                     "a second line for row " + std::to_string(row) + ", column " +
+                         std::to_string(column) + " (the first is line " +
+                         std::to_string(it->second) + ")"};
+    size = std::max({size, row + 1, column + 1});
+    if (columns == _cellListHeader.size()) {
+      if (auto failure = name_from_cell_line(fields[5], number, row, parsed, nodes))
+        return failure;
+      if (auto failure = name_from_cell_line(fields[6], number, column, parsed, nodes))
+        return failure;
+    }
+    if (!fields[3].first.empty())
+      parsed.edges.push_back({row, column, fields[3].first, true, {number, fields[3].second}});
+  }
+  // Nodes without a name have an empty one.
+  if (!parsed.names.empty()) {
+    parsed.names.resize(size);
+    parsed.name_places.resize(size, Place{1, 1});
+    for (Place &place : parsed.name_places)
+      if (place.line == 0)
+        place = {1, 1};
+  }
+  parsed.size = size;
+  return std::nullopt;
+}
+
 } // namespace
 
 std::optional<Failure> read_csv(const std::string &text, Parsed &parsed,
@@ -86,10 +202,12 @@ std::optional<Failure> read_csv(const std::string &text, Parsed &parsed,
   while (!lines.empty() && lines.back().second.find_first_not_of(" \t") == std::string::npos)
     lines.pop_back();
   const char separator = !lines.empty() ? csv_separator(lines[0].second) : ',';
-  std::vector<std::vector<std::pair<std::string, int>>> rows(lines.size());
+  std::vector<Fields> rows(lines.size());
   for (size_t i = 0; i < lines.size(); i++)
     if (auto failure = csv_fields(lines[i].second, static_cast<int>(i + 1), separator, rows[i]))
       return failure;
+  if (!rows.empty() && is_cell_list_header(rows[0]))
+    return read_cell_list(rows, parsed);
   // A first row or a first column of names, as spreadsheets keep the
   // towns beside their table: a name is a text that is no value.  With
   // both, the corner cell is a caption and is left aside.
@@ -153,6 +271,7 @@ std::optional<Failure> read_csv(const std::string &text, Parsed &parsed,
       if (!given.try_emplace(row_name.first, static_cast<int>(k)).second)
         return Failure{place, "the name '" + row_name.first + "' is given twice"};
       parsed.names.push_back(row_name.first);
+      parsed.name_places.push_back(place);
     }
   }
   for (guint32 i = 0; i < size; i++) {

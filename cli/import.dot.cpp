@@ -11,6 +11,9 @@ struct Token {
   enum Kind { Id, Punct, End } kind = End;
   std::string text; // the ID's value, or the punctuation
   bool quoted = false;
+  // A quoted string as written between its quotes, line continuations
+  // left out: the form a label's own escapes (\N, \n) are read from.
+  std::string raw;
   Place place;
 };
 
@@ -86,16 +89,19 @@ private:
   }
   std::optional<Failure> quoted(Token &token) {
     advance(1);
-    std::string value;
+    std::string value, raw;
     while (at_ < text_.size() && text_[at_] != '"') {
       if (text_[at_] == '\\' && at_ + 1 < text_.size() &&
           (text_[at_ + 1] == '"' || text_[at_ + 1] == '\\' || text_[at_ + 1] == '\n')) {
-        if (text_[at_ + 1] != '\n')
+        if (text_[at_ + 1] != '\n') {
           value += text_[at_ + 1];
+          raw += text_.substr(at_, 2);
+        }
         advance(2);
         continue;
       }
       value += text_[at_];
+      raw += text_[at_];
       advance(1);
     }
     if (at_ >= text_.size())
@@ -103,6 +109,7 @@ private:
     advance(1);
     token.kind = Token::Id;
     token.text = value;
+    token.raw = raw;
     token.quoted = true;
     return std::nullopt;
   }
@@ -150,8 +157,18 @@ public:
       return f;
     if (token_.kind != Token::End)
       return Failure{token_.place, "only one graph can be imported"};
-    parsed_.names = names_.list;
-    parsed_.size = static_cast<guint32>(names_.list.size());
+    names_.give(parsed_);
+    // A node's label wins over its ID as its name; an empty label (or one of
+    // blanks alone) leaves the ID.
+    for (const auto &[node, label] : labels_) {
+      const std::string text = label_text(label, names_.list[node]);
+      if (text.find_first_not_of(" \t") == std::string::npos)
+        continue;
+      parsed_.names[node] = text;
+      parsed_.name_places[node] = label.place;
+      if (label.quoted)
+        parsed_.name_places[node].column++; // the name begins after the quote
+    }
     return std::nullopt;
   }
 
@@ -170,7 +187,8 @@ private:
     return advance();
   }
 
-  // The attributes of an edge that give its value.
+  // The attributes of an edge that give its value, or of a node that give
+  // its name.
   struct ValueAttributes {
     std::optional<Token> label, weight;
   };
@@ -250,8 +268,15 @@ private:
         return f;
     }
     ValueAttributes own;
-    if (auto f = attributes(chain.size() > 1 ? &own : nullptr))
+    if (auto f = attributes(&own))
       return f;
+    if (chain.size() == 1) {
+      // A node statement: its label, if any, names the node.
+      const guint32 node = names_.number(chain[0].text, chain[0].place);
+      if (own.label)
+        labels_[node] = *own.label;
+      return std::nullopt;
+    }
     // An edge's value is its label or, without one, its weight (as NetworkX
     // and other graph libraries write a weighted graph); an attribute the
     // edge does not set comes from the last "edge [...]" that did.
@@ -260,7 +285,7 @@ private:
     const std::optional<Token> &label = label_attribute ? label_attribute : weight_attribute;
     std::vector<guint32> numbers;
     for (const Token &node : chain)
-      numbers.push_back(names_.number(node.text));
+      numbers.push_back(names_.number(node.text, node.place));
     for (size_t k = 0; k + 1 < chain.size(); k++) {
       Edge edge;
       edge.from = numbers[k];
@@ -278,12 +303,39 @@ private:
     return std::nullopt;
   }
 
+  // The text a node's label shows: in a quoted label \N is the node's ID,
+  // the line breaks \n, \l and \r are blanks, and a backslash before any
+  // other character stands for that character.
+  static std::string label_text(const Token &label, const std::string &id) {
+    if (!label.quoted)
+      return label.text;
+    std::string text;
+    const std::string &raw = label.raw;
+    // A name is short; the bound only keeps a label of many \N from
+    // growing without end.
+    for (size_t at = 0; at < raw.size() && text.size() <= INPUT_BOUND; at++) {
+      if (raw[at] != '\\' || at + 1 == raw.size()) {
+        text += raw[at];
+        continue;
+      }
+      const char escaped = raw[++at];
+      if (escaped == 'N')
+        text += id;
+      else if (escaped == 'n' || escaped == 'l' || escaped == 'r')
+        text += ' ';
+      else
+        text += escaped;
+    }
+    return text;
+  }
+
   DotLexer lexer_;
   Parsed &parsed_;
   Token token_;
   Names names_;
-  ValueAttributes defaults_; // set by "edge [...]" statements
-  bool undirected_ = false;  // a graph, not a digraph
+  std::map<guint32, Token> labels_; // the last label given to each node
+  ValueAttributes defaults_;        // set by "edge [...]" statements
+  bool undirected_ = false;         // a graph, not a digraph
 };
 
 } // namespace

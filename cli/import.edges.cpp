@@ -25,16 +25,17 @@ std::optional<Failure> read_comma_edge(const std::string &line, int number, size
   const std::string to = line.substr(to_begin, to_end - to_begin);
   if (from.empty())
     return Failure{{number, column_at(line, 0, from_begin)}, "a node name is missing before ','"};
+  const Place from_place = {number, column_at(line, 0, from_begin)};
   if (to.empty() && second_comma == std::string::npos) {
-    names.number(from);
+    names.number(from, from_place);
     return std::nullopt;
   }
   if (to.empty())
     return Failure{{number, column_at(line, 0, to_begin)}, "a node name is missing after ','"};
   Edge edge;
-  edge.from = names.number(from);
-  edge.to = names.number(to);
   edge.place = {number, column_at(line, 0, to_begin)};
+  edge.from = names.number(from, from_place);
+  edge.to = names.number(to, edge.place);
   if (second_comma != std::string::npos) {
     const auto [value_begin, value_end] = part(second_comma + 1, line.size());
     if (value_end > value_begin) {
@@ -120,20 +121,21 @@ std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
       continue;
     }
     std::string from, to;
+    const Place from_place = {number, columns.at(at)};
     if (auto failure = read_name(line, number, columns, at, from))
       return failure;
     while (at < line.size() && is_space(line[at]))
       at++;
     if (at == line.size()) {
-      names.number(from);
+      names.number(from, from_place);
       continue;
     }
     Edge edge;
     edge.place = {number, columns.at(at)};
     if (auto failure = read_name(line, number, columns, at, to))
       return failure;
-    edge.from = names.number(from);
-    edge.to = names.number(to);
+    edge.from = names.number(from, from_place);
+    edge.to = names.number(to, edge.place);
     while (at < line.size() && is_space(line[at]))
       at++;
     size_t last = line.size();
@@ -146,8 +148,7 @@ std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
     }
     parsed.edges.push_back(edge);
   }
-  parsed.names = names.list;
-  parsed.size = static_cast<guint32>(names.list.size());
+  names.give(parsed);
   return std::nullopt;
 }
 

@@ -41,7 +41,11 @@ struct Edge {
 
 // What every reader makes of its input.
 struct Parsed {
-  std::vector<std::string> names; // by node number; empty for a CSV without names
+  // The names as the input writes them, by node number; empty for a CSV
+  // without names.  A node the input gives no name has an empty one.
+  std::vector<std::string> names;
+  // Where each name is first written, beside names.
+  std::vector<Place> name_places;
   guint32 size = 0;
   std::vector<Edge> edges;
   bool undirected = false; // every edge stands for both directions
@@ -99,15 +103,24 @@ inline bool is_space(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Numbers the nodes by first appearance.
+// Numbers the nodes by first appearance, keeping where each first appears.
 struct Names {
   std::vector<std::string> list;
+  std::vector<Place> places;
   std::map<std::string, guint32> numbers;
-  guint32 number(const std::string &name) {
+  guint32 number(const std::string &name, const Place &place) {
     auto [it, added] = numbers.try_emplace(name, static_cast<guint32>(list.size()));
-    if (added)
+    if (added) {
       list.push_back(name);
+      places.push_back(place);
+    }
     return it->second;
+  }
+  // Hands the names and their places to parsed.
+  void give(Parsed &parsed) {
+    parsed.names = list;
+    parsed.name_places = places;
+    parsed.size = static_cast<guint32>(list.size());
   }
 };
 

@@ -1,7 +1,9 @@
 // One of import's readers (FUZZ_READER: edges, csv or dot) on any text.
 // Whatever it makes of the text, every edge joins two numbered nodes, the
-// names are as many as the nodes and unique, and every place it names lies
-// in the text; a failure leaves a place within the text too.
+// names are as many as the nodes, each with its place (an edge list's names
+// are unique too; a DOT label may repeat another, which the command
+// refuses), and every place it names lies in the text; a failure leaves a
+// place within the text too.
 #include "fuzz_common.h"
 #include "import.internal.h"
 
@@ -44,8 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(parsed.names.empty() || parsed.names.size() == parsed.size);
-  FUZZ_CHECK(std::set<std::string>(parsed.names.begin(), parsed.names.end()).size() ==
-             parsed.names.size());
+  FUZZ_CHECK(parsed.name_places.size() == parsed.names.size());
+  for (const imports::Place &place : parsed.name_places)
+    check_place(place, lines, size);
+  if (reader == "edges")
+    FUZZ_CHECK(std::set<std::string>(parsed.names.begin(), parsed.names.end()).size() ==
+               parsed.names.size());
   for (const imports::Edge &edge : parsed.edges) {
     FUZZ_CHECK(edge.from < parsed.size && edge.to < parsed.size);
     FUZZ_CHECK(edge.has_value || edge.value.empty());

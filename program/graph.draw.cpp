@@ -16,6 +16,9 @@ constexpr double _captionHeight = 30;
 constexpr double _labelFontSize = 11;
 constexpr double _nodeFontSize = 12;
 constexpr double _captionFontSize = 14;
+constexpr double _nameFontSize = 12;
+// The widest a node's name is drawn; a longer name is cut with "…".
+constexpr double _nameWidth = 110;
 // The most that nodes, labels and lines grow in a large drawing.
 constexpr double _largestScale = 2.5;
 // How far an edge bows to its right, as a share of its length; an edge and
@@ -124,13 +127,23 @@ double _overlap(const Box &box, const Box &other) {
   return wide > 0 && high > 0 ? wide * high : 0;
 }
 
+// The area two boxes have in common.
+double _common(const Box &box, const Box &other) {
+  const double wide = std::min(box.x + box.width / 2, other.x + other.width / 2) -
+                      std::max(box.x - box.width / 2, other.x - other.width / 2);
+  const double high = std::min(box.y + box.height / 2, other.y + other.height / 2) -
+                      std::max(box.y - box.height / 2, other.y - other.height / 2);
+  return wide > 0 && high > 0 ? wide * high : 0;
+}
+
 // Where on its edge a label goes: of a few places along the curve, from
-// the middle outwards, the first where it covers no node and no label
-// placed before; failing that, the place clear of nodes where it covers the
-// least of other labels; failing that, the middle.  A loop's label stays
-// outside its loop.
+// the middle outwards, the first where it covers no node, no node's name
+// (the boxes in names) and no label placed before; failing that, the place
+// clear of nodes where it covers the least of names, then of other labels;
+// failing that, the middle.  A loop's label stays outside its loop.
 Point _label_place(const EdgePath &path, double width, double height,
-                   const std::vector<Point> &nodes, double radius, const std::vector<Box> &placed) {
+                   const std::vector<Point> &nodes, double radius, const std::vector<Box> &names,
+                   const std::vector<Box> &placed) {
   if (path.outward.x != 0 || path.outward.y != 0) {
     const double push =
         std::abs(path.outward.x) * width / 2 + std::abs(path.outward.y) * height / 2;
@@ -154,6 +167,10 @@ Point _label_place(const EdgePath &path, double width, double height,
     double covered = 0;
     for (const Box &other : placed)
       covered += _overlap(spaced, other);
+    // A node's name belongs to the node, with the same clearance; a place
+    // on a name is taken only where every place clear of nodes is on one.
+    for (const Box &name : names)
+      covered += 1e6 * _common(box, {name.x, name.y, name.width + 4, name.height + 4});
     if (covered == 0)
       return at;
     if (bestCovered < 0 || covered < bestCovered) {
@@ -178,16 +195,22 @@ struct LabelPlace {
   double width = 0, height = 0;
 };
 
-// Finds the place of an edge's label where it covers no node (see
-// _label_place) and adds its box to placed.
-LabelPlace _place_label(cairo_t *cr, const MGraphEdge &edge, const EdgePath &path, double scale,
-                        const std::vector<Point> &nodes, double radius, std::vector<Box> &placed,
-                        size_t index) {
+// The size of an edge's label box.
+Point _label_size(cairo_t *cr, const MGraphEdge &edge, double scale) {
   _set_font(cr, _labelFontSize * scale, false);
   cairo_text_extents_t extents;
   cairo_text_extents(cr, edge.label.c_str(), &extents);
-  const double width = extents.x_advance + 6 * scale, height = (_labelFontSize + 4) * scale;
-  const Point at = _label_place(path, width, height, nodes, radius, placed);
+  return {extents.x_advance + 6 * scale, (_labelFontSize + 4) * scale};
+}
+
+// Finds the place of an edge's label where it covers no node and no name
+// (see _label_place) and adds its box to placed.
+LabelPlace _place_label(cairo_t *cr, const MGraphEdge &edge, const EdgePath &path, double scale,
+                        const std::vector<Point> &nodes, double radius,
+                        const std::vector<Box> &names, std::vector<Box> &placed, size_t index) {
+  const Point size = _label_size(cr, edge, scale);
+  const double width = size.x, height = size.y;
+  const Point at = _label_place(path, width, height, nodes, radius, names, placed);
   placed.push_back({at.x, at.y, width, height});
   return {index, at, width, height};
 }
@@ -208,6 +231,192 @@ void _draw_label(cairo_t *cr, const MGraphEdge &edge, const LabelPlace &place,
   cairo_stroke(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
   _centred_text(cr, edge.label, place.at);
+}
+
+// A node's name as drawn: the name, cut with "…" where it is wider than a
+// drawing gives a name.  The font is the name's.
+std::string _shown_name(cairo_t *cr, const std::string &name, double scale) {
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, name.c_str(), &extents);
+  if (extents.x_advance <= _nameWidth * scale)
+    return name;
+  std::string shown;
+  for (glong keep = g_utf8_strlen(name.c_str(), -1) - 1; keep >= 1; keep--) {
+    // The first keep characters, without the blank a cut may end on.
+    const char *end = g_utf8_offset_to_pointer(name.c_str(), keep);
+    std::string head(name.c_str(), end);
+    while (!head.empty() && head.back() == ' ')
+      head.pop_back();
+    shown = head + "\u2026";
+    cairo_text_extents(cr, shown.c_str(), &extents);
+    if (extents.x_advance <= _nameWidth * scale)
+      break;
+  }
+  return shown;
+}
+
+// Where a node's name is drawn: its text and its box.
+struct NamePlace {
+  guint32 node = 0;
+  std::string text;
+  Box box = {0, 0, 0, 0};
+};
+
+// What a name's box must keep clear of, and what it should.
+struct NameObstacles {
+  const std::vector<Point> &nodes;
+  double radius;
+  // Loops with their labels, and the names placed before.
+  std::vector<Box> boxes;
+  // The curves of the edges drawn, which a name would hide.
+  const std::vector<EdgePath> &paths;
+  std::vector<size_t> drawn;
+  // The drawing's rectangle less its caption.
+  Box area;
+};
+
+// How badly a name's box placed there sits: first how much it covers other
+// nodes, loops, names or the outside of the drawing, then how many edges it
+// hides.
+std::pair<double, int> _name_cost(const Box &box, guint32 node, const NameObstacles &around) {
+  double covered = 0;
+  for (guint32 i = 0; i < around.nodes.size(); i++)
+    if (i != node && box.touches(around.nodes[i], around.radius, 2))
+      covered += box.width * box.height;
+  for (const Box &other : around.boxes)
+    covered += _common(box, other);
+  covered += box.width * box.height - _common(box, around.area);
+  // In whole square units, so that rounding never decides between places
+  // that cover nothing.
+  covered = std::round(covered);
+  int hidden = 0;
+  for (size_t e : around.drawn) {
+    for (int k = 0; k <= 20; k++) {
+      const Point at = _at(around.paths[e], k / 20.0);
+      if (std::abs(at.x - box.x) < box.width / 2 && std::abs(at.y - box.y) < box.height / 2) {
+        hidden++;
+        break;
+      }
+    }
+  }
+  return {covered, hidden};
+}
+
+// The box of a name width by height next to the node at centre, in
+// direction (a unit vector), as near as gap from the node's rim allows.
+Box _name_box(Point centre, Point direction, double width, double height, double radius,
+              double gap) {
+  double near = 0, far = radius + gap + std::hypot(width / 2, height / 2);
+  for (int k = 0; k < 30; k++) {
+    const double middle = (near + far) / 2;
+    const Box box = {centre.x + direction.x * middle, centre.y + direction.y * middle, width,
+                     height};
+    (box.touches(centre, radius, gap) ? near : far) = middle;
+  }
+  return {centre.x + direction.x * far, centre.y + direction.y * far, width, height};
+}
+
+// Places the name of every named node next to it: of eight directions,
+// from the one pointing away from the drawing's middle (where the ring of
+// nodes has room) round to the one pointing at it, the first where the box
+// covers least (see _name_cost).  Each name placed is an obstacle for the
+// next.
+std::vector<NamePlace> _place_names(cairo_t *cr, const MGraph &graph, NameObstacles &around,
+                                    Point middle, double scale, long pivot) {
+  std::vector<NamePlace> places;
+  _set_font(cr, _nameFontSize * scale, false);
+  for (guint32 i = 0; i < around.nodes.size(); i++) {
+    const std::string &name = m_graph_node_name(graph, i);
+    if (name.empty())
+      continue;
+    NamePlace place;
+    place.node = i;
+    place.text = _shown_name(cr, name, scale);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, place.text.c_str(), &extents);
+    // At least twice as wide as high, so that a short name never looks
+    // like a node of its own.
+    const double height = (_nameFontSize + 6) * scale;
+    const double width = std::max(extents.x_advance + 10 * scale, 2 * height);
+    const Point at = around.nodes[i];
+    // The pivot's second ring stays free.
+    const double gap = (pivot == static_cast<long>(i) ? 7 : 2) * scale;
+    double out = std::atan2(at.y - middle.y, at.x - middle.x);
+    if (std::hypot(at.x - middle.x, at.y - middle.y) < 1)
+      out = M_PI / 2; // a node in the middle: its name below it
+    std::pair<double, int> best = {-1, 0};
+    for (int k = 0; k < 8; k++) {
+      // out, then a quarter turn each way, growing.
+      const double turn = (k % 2 == 0 ? 1 : -1) * M_PI / 4 * ((k + 1) / 2);
+      // The nearest of the eight compass directions, so that a name stands
+      // straight above, below or beside its node, or at a corner.
+      const double angle = std::round((out + turn) / (M_PI / 4)) * (M_PI / 4);
+      const Box box =
+          _name_box(at, {std::cos(angle), std::sin(angle)}, width, height, around.radius, gap);
+      const std::pair<double, int> cost = _name_cost(box, i, around);
+      if (best.first < 0 || cost < best) {
+        best = cost;
+        place.box = box;
+      }
+    }
+    around.boxes.push_back(place.box);
+    places.push_back(place);
+  }
+  return places;
+}
+
+// Draws a node's name in a box with round ends, set apart from the edges'
+// square label boxes by its shape.
+void _draw_name(cairo_t *cr, const NamePlace &place, double scale) {
+  const Box &box = place.box;
+  const double round = box.height / 2;
+  const double left = box.x - box.width / 2, right = box.x + box.width / 2;
+  const double top = box.y - box.height / 2, bottom = box.y + box.height / 2;
+  cairo_new_path(cr);
+  cairo_arc(cr, left + round, top + round, round, M_PI / 2, 3 * M_PI / 2);
+  cairo_arc(cr, right - round, top + round, round, 3 * M_PI / 2, M_PI / 2);
+  cairo_line_to(cr, left + round, bottom);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 1 * scale);
+  cairo_stroke(cr);
+  _set_font(cr, _nameFontSize * scale, false);
+  _centred_text(cr, place.text, {box.x, box.y});
+}
+
+// The names of a graph's nodes placed beside them (see _place_names),
+// around the loops and edges that drawn says are drawn, inside area; none
+// for a graph without names.
+template <typename Drawn>
+std::vector<NamePlace> _names_of(cairo_t *cr, const MGraph &graph, const std::vector<Point> &nodes,
+                                 double radius, const std::vector<EdgePath> &paths,
+                                 const Drawn &drawn, Box area, Point middle, double scale,
+                                 long pivot) {
+  if (graph.names.empty())
+    return {};
+  NameObstacles around{nodes, radius, {}, paths, {}, area};
+  for (size_t e = 0; e < graph.edges.size(); e++) {
+    if (!drawn(e))
+      continue;
+    const MGraphEdge &edge = graph.edges[e];
+    if (edge.from != edge.to) {
+      around.drawn.push_back(e);
+      continue;
+    }
+    // A loop, and its label where _label_place puts it.
+    const EdgePath &path = paths[e];
+    const double left = std::min({path.start.x, path.control1.x, path.control2.x, path.end.x});
+    const double right = std::max({path.start.x, path.control1.x, path.control2.x, path.end.x});
+    const double top = std::min({path.start.y, path.control1.y, path.control2.y, path.end.y});
+    const double bottom = std::max({path.start.y, path.control1.y, path.control2.y, path.end.y});
+    around.boxes.push_back({(left + right) / 2, (top + bottom) / 2, right - left, bottom - top});
+    const Point size = _label_size(cr, edge, scale);
+    const Point at = _label_place(path, size.x, size.y, nodes, radius, {}, {});
+    around.boxes.push_back({at.x, at.y, size.x, size.y});
+  }
+  return _place_names(cr, graph, around, middle, scale, pivot);
 }
 
 cairo_status_t _append_to_string(void *closure, const unsigned char *data, unsigned int length) {
@@ -270,7 +479,8 @@ double graph_natural_scale(guint32 nodes) {
 
 void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
                 double width, double height, GraphColour highlight,
-                std::vector<GraphLabelBox> *boxes, const GraphMarks *marks) {
+                std::vector<GraphLabelBox> *boxes, const GraphMarks *marks,
+                std::vector<GraphNameBox> *nameBoxes) {
   cairo_save(cr);
   // Nodes, labels and lines grow with the drawing beyond its natural size,
   // so that a large window or a projector shows them larger, not only
@@ -304,6 +514,12 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
                                           partner[e] >= 0 ? 0 : _bend)
                              : EdgePath{});
   }
+  const std::vector<NamePlace> names =
+      _names_of(cr, graph, nodes, radius, paths, drawn, {x + width / 2, y + area / 2, width, area},
+                centre, scale, marks != nullptr ? marks->pivot : -1);
+  std::vector<Box> named;
+  for (const NamePlace &name : names)
+    named.push_back(name.box);
   // Changed edges first get a broad stroke in the highlight colour, like a
   // marker pen, so that the line itself stays dark and readable in print.
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -371,6 +587,12 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
     _set_font(cr, _nodeFontSize * scale, true);
     _centred_text(cr, std::to_string(i + 1), nodes[i]);
   }
+  for (const NamePlace &name : names) {
+    _draw_name(cr, name, scale);
+    if (nameBoxes != nullptr)
+      nameBoxes->push_back({name.box.x - name.box.width / 2, name.box.y - name.box.height / 2,
+                            name.box.width, name.box.height, name.node});
+  }
   // Labels last, each where it covers no node; changed edges are placed
   // first, so that theirs get the best places.  They are drawn in the order
   // of the edges, so that a reader of the drawing finds each edge's label in
@@ -381,7 +603,7 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
     for (size_t e = 0; e < graph.edges.size(); e++)
       if (graph.edges[e].changed == (changed != 0) && drawn(e))
         places.push_back(
-            _place_label(cr, graph.edges[e], paths[e], scale, nodes, radius, labels, e));
+            _place_label(cr, graph.edges[e], paths[e], scale, nodes, radius, named, labels, e));
   std::sort(places.begin(), places.end(),
             [](const LabelPlace &a, const LabelPlace &b) { return a.edge < b.edge; });
   for (const LabelPlace &place : places) {

@@ -39,6 +39,13 @@ struct GraphLabelBox {
   size_t edge = 0; // index into MGraph::edges
 };
 
+// Where a node's name sits once drawn, in the drawing's coordinates; the
+// window finds the node under the pointer with it.
+struct GraphNameBox {
+  double x = 0, y = 0, width = 0, height = 0;
+  guint32 node = 0; // counted from 0
+};
+
 // What a drawing marks beside the edges: a path through the nodes (counted
 // from 0), drawn as a broad dashed line along its edges, and a pivot node,
 // drawn with a second ring.  Both are told apart from the change highlight
@@ -66,18 +73,24 @@ double graph_natural_scale(guint32 nodes);
 // Draws graph with its nodes at layout (which holds graph.size positions)
 // into the rectangle x, y, width, height of cr: nodes as numbered circles,
 // each edge as an arrow (a loop for a cell on the diagonal) with its label,
-// changed edges marked in highlight, and the caption centred below.  An
-// edge and its reverse with the same text, changed alike, are one line with
-// an arrow head at each end and one label.  Labels are placed where they
-// cover no node.  Nodes, labels and lines grow with a rectangle larger than
-// the natural size (up to two and a half times).  The label boxes are
-// appended to boxes when it is given, one per edge (a merged pair's box
-// twice, once for each edge).  marks, when given, adds a path and a pivot
-// (see GraphMarks); nodes outside the graph are passed over.  Leaves cr's
-// state as it found it.
+// changed edges marked in highlight, and the caption centred below.  A
+// node's name is drawn in a box with round ends beside its circle, where it
+// covers least of other nodes, loops, names and edges (away from the
+// drawing's middle where there is room), cut with "…" when it is wider than
+// a drawing shows; the number stays in the circle.  A graph without names is
+// drawn as it always was.  An edge and its reverse with the same text,
+// changed alike, are one line with an arrow head at each end and one label.
+// Labels are placed where they cover no node and no name.  Nodes, labels
+// and lines grow with a rectangle larger than the natural size (up to two
+// and a half times).  The label boxes are appended to boxes when it is
+// given, one per edge (a merged pair's box twice, once for each edge), and
+// the names' boxes to names when it is given, one per named node.
+// marks, when given, adds a path and a pivot (see GraphMarks); nodes
+// outside the graph are passed over.  Leaves cr's state as it found it.
 void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
                 double width, double height, GraphColour highlight,
-                std::vector<GraphLabelBox> *boxes = nullptr, const GraphMarks *marks = nullptr);
+                std::vector<GraphLabelBox> *boxes = nullptr, const GraphMarks *marks = nullptr,
+                std::vector<GraphNameBox> *names = nullptr);
 
 // A self-contained SVG document of the graphs, two drawings to a row, each
 // GRAPH_DRAWING_WIDTH by GRAPH_DRAWING_HEIGHT at the natural scale of the

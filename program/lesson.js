@@ -4,8 +4,8 @@
 // exactly, and builds the printed copy of every step.
 //
 // Every text from the data reaches the document through textContent or an
-// attribute set with setAttribute, never as markup, so a cell text that
-// looks like markup is shown as the characters it is.
+// attribute set with setAttribute, never as markup, so a cell text or a node
+// name that looks like markup is shown as the characters it is.
 "use strict";
 
 (function () {
@@ -46,6 +46,42 @@
     const made = document.createElementNS(SVG, tag);
     for (const [name, value] of Object.entries(attributes || {})) made.setAttribute(name, value);
     return made;
+  }
+
+  // --- Node names -----------------------------------------------------------
+  //
+  // A matrix may name its nodes (data.names, null for a node without a
+  // name); a page without names has none, and shows numbers only.
+
+  const names = data.names || [];
+
+  // The name of node (counted from 0), or "" when it has none.
+  function nodeName(node) {
+    return typeof names[node] === "string" ? names[node] : "";
+  }
+
+  // "1 Aston", or "1" for a node without a name.
+  function nodeLabel(node) {
+    const name = nodeName(node);
+    return name === "" ? String(node + 1) : node + 1 + " " + name;
+  }
+
+  // The name of node, or its number when it has none.
+  function nodeText(node) {
+    return nodeName(node) || String(node + 1);
+  }
+
+  // "(1,4)", and where a node of it has a name "(1,4) Aston → Dale".
+  function cellLabel(i, j) {
+    const cell = `(${i + 1},${j + 1})`;
+    return nodeName(i) === "" && nodeName(j) === "" ? cell : cell + " " + nodeText(i) + " \u2192 " + nodeText(j);
+  }
+
+  // text cut to limit characters with "…" and nothing more: for names in
+  // headers and the graph, where the whole name is in the tooltip.
+  function shortened(text, limit) {
+    const all = characters(text);
+    return all.length <= limit ? text : all.slice(0, limit - 1).join("") + "\u2026";
   }
 
   // --- Reading answers ----------------------------------------------------
@@ -181,6 +217,9 @@
   const VIEW = 320;
   const MARGIN = 50;
   const RADIUS = 14;
+  // The characters of a node's name shown beside it in the graph and in a
+  // header of the table; the whole name is in the tooltip.
+  const NAME_CHARACTERS = 12;
 
   function nodePosition(node) {
     const place = data.nodes[node] || { x: 0.5, y: 0.5 };
@@ -260,24 +299,50 @@
     }
     for (let node = 0; node < steps[step].cells.length; node++) {
       const [x, y] = nodePosition(node);
-      svg.appendChild(svgElement("circle", { cx: x, cy: y, r: RADIUS, class: "node" }));
+      const group = svgElement("g", { class: "node-group" });
+      if (nodeName(node) !== "") {
+        const title = svgElement("title");
+        title.textContent = nodeLabel(node);
+        group.appendChild(title);
+      }
+      group.appendChild(svgElement("circle", { cx: x, cy: y, r: RADIUS, class: "node" }));
       const label = svgElement("text", { x, y, class: "node-label" });
       label.textContent = String(node + 1);
-      svg.appendChild(label);
+      group.appendChild(label);
+      if (nodeName(node) !== "") {
+        // The name on the side away from the node's loop, which points away
+        // from the centre: below a node in the upper half, above one in the
+        // lower half.
+        const below = y <= VIEW / 2;
+        const name = svgElement("text", { x, y: below ? y + RADIUS + 9 : y - RADIUS - 9, class: "node-name" });
+        name.textContent = shortened(nodeName(node), NAME_CHARACTERS);
+        group.appendChild(name);
+      }
+      svg.appendChild(group);
     }
     return svg;
   }
 
   // --- The table -------------------------------------------------------------
 
+  // The header of node's row or column: its number and, below it, its
+  // name (shortened, whole in the tooltip).
+  function header(node, scope) {
+    const th = element("th", String(node + 1));
+    th.setAttribute("scope", scope);
+    const name = nodeName(node);
+    if (name !== "") {
+      th.appendChild(element("span", shortened(name, NAME_CHARACTERS), "node-name"));
+      th.setAttribute("title", nodeLabel(node));
+      th.setAttribute("aria-label", nodeLabel(node));
+    }
+    return th;
+  }
+
   function headerRow(size) {
     const row = element("tr");
     row.appendChild(element("th"));
-    for (let j = 0; j < size; j++) {
-      const th = element("th", String(j + 1));
-      th.setAttribute("scope", "col");
-      row.appendChild(th);
-    }
+    for (let j = 0; j < size; j++) row.appendChild(header(j, "col"));
     return row;
   }
 
@@ -290,9 +355,7 @@
     table.appendChild(headerRow(cells.length));
     cells.forEach((row, i) => {
       const tr = element("tr");
-      const th = element("th", String(i + 1));
-      th.setAttribute("scope", "row");
-      tr.appendChild(th);
+      tr.appendChild(header(i, "row"));
       row.forEach((text, j) => {
         const td = element("td", cut(text, data.cellCharacters), steps[step].changed[i][j] ? "changed" : "");
         td.setAttribute("title", cut(text, data.tooltipCharacters));
@@ -311,7 +374,7 @@
     button.type = "button";
     button.dataset.row = i;
     button.dataset.column = j;
-    const label = t("Row %1, column %2: %3", i + 1, j + 1, cut(text, data.tooltipCharacters)) +
+    const label = t("Row %1, column %2: %3", nodeLabel(i), nodeLabel(j), cut(text, data.tooltipCharacters)) +
       (steps[step].changed[i][j] ? " (" + t("changed") + ")" : "");
     button.setAttribute("aria-label", label);
     button.setAttribute("title", cut(text, data.tooltipCharacters));
@@ -333,7 +396,7 @@
     input.dataset.row = i;
     input.dataset.column = j;
     input.value = work.answers[i][j];
-    input.setAttribute("aria-label", t("Row %1, column %2", i + 1, j + 1));
+    input.setAttribute("aria-label", t("Row %1, column %2", nodeLabel(i), nodeLabel(j)));
     input.addEventListener("input", () => {
       work.answers[i][j] = input.value;
     });
@@ -346,7 +409,7 @@
       const mark = element("span", (right ? "\u2713 " : "\u2717 ") + words, "mark");
       td.appendChild(mark);
       td.setAttribute("title", words);
-      input.setAttribute("aria-label", t("Row %1, column %2", i + 1, j + 1) + ": " + words);
+      input.setAttribute("aria-label", t("Row %1, column %2", nodeLabel(i), nodeLabel(j)) + ": " + words);
     }
     return td;
   }
@@ -362,9 +425,7 @@
     const practising = state.practice && step > 0 && !state.work[step].shown;
     cells.forEach((row, i) => {
       const tr = element("tr");
-      const th = element("th", String(i + 1));
-      th.setAttribute("scope", "row");
-      tr.appendChild(th);
+      tr.appendChild(header(i, "row"));
       row.forEach((text, j) => {
         const td = practising ? answerCell(step, i, j) : valueCell(step, i, j);
         tr.appendChild(td);
@@ -402,7 +463,7 @@
       return;
     }
     const [i, j] = state.selected;
-    hint.textContent = t("Row %1, column %2", i + 1, j + 1);
+    hint.textContent = t("Row %1, column %2", nodeLabel(i), nodeLabel(j));
     text.textContent = cut(steps[step].explained[i][j], data.tooltipCharacters);
     path.textContent = cut(steps[step].paths[i][j].text, data.tooltipCharacters);
   }
@@ -450,7 +511,7 @@
         row.forEach((verdict, j) => {
           if (verdict === "right") return;
           const item = element("li");
-          const why = element("button", t("Why is %1 %2?", `(${i + 1},${j + 1})`, cut(steps[step].cells[i][j], data.cellCharacters)));
+          const why = element("button", t("Why is %1 %2?", cellLabel(i, j), cut(steps[step].cells[i][j], data.cellCharacters)));
           why.type = "button";
           why.addEventListener("click", () => {
             state.selected = [i, j];

@@ -115,9 +115,14 @@ MSteps m_computation_run(MAlgorithm *algorithm, MMatrix *matrix, MComputation ki
   g_return_val_if_fail(kind == M_COMPUTATION_RESULT || kind == M_COMPUTATION_ALL_STEPS, MSteps());
   g_return_val_if_fail(matrix->size <= m_matrix_get_capacity(matrix), MSteps());
   MMatrixBinding binding(matrix->semiring, m_matrix_get_capacity(matrix));
-  if (kind == M_COMPUTATION_RESULT)
-    return _run_result(algorithm, matrix, error, progress, progress_data);
-  return _run_steps(algorithm, matrix, error, progress, progress_data);
+  MSteps steps = kind == M_COMPUTATION_RESULT
+                     ? _run_result(algorithm, matrix, error, progress, progress_data)
+                     : _run_steps(algorithm, matrix, error, progress, progress_data);
+  // The nodes stay the nodes of the initial matrix, whatever the algorithm
+  // made its matrices of.
+  for (MMatrixPointer &step : steps)
+    m_matrix_copy_node_names(step.get(), matrix);
+  return steps;
 }
 
 MSteps m_computation_run_last_step(MAlgorithm *algorithm, MMatrix *matrix, GError **error,

@@ -55,6 +55,7 @@ guint64 m_computation_step_bound(guint32 size);
 // progress asks to stop.  An interrupted step-wise run is then ended by a
 // run on the empty matrix (prepare and one step), so that the algorithm
 // holds nothing of it.
+// Every matrix made has the node names of matrix.
 // Returns: (transfer full): the result alone or each step in order, the last
 // step being the result; empty exactly when the run failed.
 MSteps m_computation_run(MAlgorithm *algorithm, MMatrix *matrix, MComputation kind, GError **error,

@@ -22,6 +22,7 @@
 // n ("t = 1", "n <= 2 or t > 1"); pivot is an index over t and n.
 #include "model.explain.h"
 
+#include "model.matrix.h"
 #include "model.xml.h"
 
 #include <glib.h>
@@ -742,23 +743,39 @@ MNotation m_notation_for_semiring(const MSemiring *semiring) {
 // ---- Texts
 
 std::string MExplanation::text() const {
+  const std::string names = legend.empty() ? "" : legend + "\n";
   if (!explained)
-    return "no explanation: " + reason + "\n" + cell + " = " + value;
+    return names + "no explanation: " + reason + "\n" + cell + " = " + value;
   std::string line = formula + (values.empty() ? "" : " = " + values) + " = " + value;
-  return changed ? line : "unchanged: " + reason + "\n" + line;
+  return names + (changed ? line : "unchanged: " + reason + "\n" + line);
 }
 
 std::string MPathWitness::text() const {
   if (!found)
     return note;
+  const bool named = labels.size() == nodes.size();
   std::string route;
-  for (uint32_t node : nodes)
-    route += (route.empty() ? "" : " \u2192 ") + std::to_string(node + 1);
+  for (size_t k = 0; k < nodes.size(); k++)
+    route += (k == 0 ? "" : " \u2192 ") + (named ? labels[k] : std::to_string(nodes[k] + 1));
   if (nodes.size() == 1)
     return route + ": the empty path, " + value;
   if (nodes.size() == 2)
     return route + ": " + value;
   return route + ": " + product + " = " + value;
+}
+
+std::string m_explain_node_legend(const MMatrix *matrix, std::vector<uint32_t> nodes) {
+  if (!m_matrix_has_node_names(matrix))
+    return "";
+  std::sort(nodes.begin(), nodes.end());
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  std::string text;
+  for (uint32_t node : nodes) {
+    const char *name = node < matrix->size ? m_matrix_get_node_name(matrix, node) : nullptr;
+    if (name != nullptr)
+      text += (text.empty() ? "" : ", ") + std::to_string(node + 1) + " = " + name;
+  }
+  return text.empty() ? "" : "nodes: " + text;
 }
 
 // ---- The explainer
@@ -772,6 +789,24 @@ struct MExplainer::Impl {
   mutable std::map<std::tuple<size_t, uint32_t, uint32_t>, Path> paths;
   // Nodes made by the evaluation under way.
   mutable size_t built = 0;
+
+  // Whether the initial matrix names some node: only then do the texts
+  // differ from those with numbers alone.
+  bool named() const { return !steps.empty() && m_matrix_has_node_names(steps[0]); }
+
+  // The name of node, or its number from 1 when it has none.
+  std::string label(uint32_t node) const {
+    if (steps.empty())
+      return std::to_string(node + 1);
+    char *text = m_matrix_node_label(steps[0], node);
+    std::string result = text;
+    g_free(text);
+    return result;
+  }
+
+  std::string legend(const std::vector<uint32_t> &nodes) const {
+    return steps.empty() ? "" : m_explain_node_legend(steps[0], nodes);
+  }
 
   // The rule of a step and its pivot; none with the reason when no rule of
   // the declaration covers the step.
@@ -943,8 +978,7 @@ struct MExplainer::Impl {
 
   Path edge(uint32_t row, uint32_t column) const {
     if (is_zero(steps[0]->rows[row][column]))
-      return _fail("the initial matrix has no edge from " + std::to_string(row + 1) + " to " +
-                   std::to_string(column + 1));
+      return _fail("the initial matrix has no edge from " + label(row) + " to " + label(column));
     Path p;
     p.ok = true;
     p.nodes = {row, column};
@@ -1084,8 +1118,11 @@ std::string MExplainer::step_phrase(size_t step) const {
   const StepRule *rule = impl_->rule_for(step, env, &why);
   if (rule == nullptr)
     return "";
-  if (rule->pivot)
-    return "pivot " + std::to_string(env.p + 1);
+  if (rule->pivot) {
+    const char *name = m_matrix_get_node_name(impl_->steps[0], static_cast<uint32_t>(env.p));
+    return "pivot " + std::to_string(env.p + 1) +
+           (name != nullptr ? std::string(" (") + name + ")" : "");
+  }
   return !rule->says.empty() ? rule->says : _phrase_of(*rule);
 }
 
@@ -1112,8 +1149,16 @@ MExplanation MExplainer::explain(size_t step, uint32_t row, uint32_t column) con
   e.changed = row >= impl_->steps[step - 1]->size || column >= impl_->steps[step - 1]->size ||
               s->equals(shown, impl_->steps[step - 1]->rows[row][column]) == 0;
   std::unique_ptr<Node> root = impl_->evaluate(step, row, column, &e.reason);
-  if (root == nullptr)
+  std::vector<uint32_t> nodes = {row, column};
+  if (root == nullptr) {
+    e.legend = impl_->legend(nodes);
     return e;
+  }
+  std::vector<MExplainSource> read;
+  _sources(root.get(), read);
+  for (const MExplainSource &source : read)
+    nodes.insert(nodes.end(), {source.row, source.column});
+  e.legend = impl_->legend(nodes);
   e.formula = e.cell + " \u2190 " + _symbols(root.get());
   if (_is_operation(root.get()) || root->kind == Node::Star)
     e.values = impl_->values(root.get());
@@ -1125,7 +1170,7 @@ MExplanation MExplainer::explain(size_t step, uint32_t row, uint32_t column) con
     return e;
   }
   e.explained = true;
-  _sources(root.get(), e.sources);
+  e.sources = std::move(read);
   if (!e.changed)
     e.reason = impl_->unchanged_reason(root.get(), row, column);
   return e;
@@ -1141,7 +1186,7 @@ MPathWitness MExplainer::path(size_t step, uint32_t row, uint32_t column) const 
   MSemiring *s = impl_->s;
   MElement cell = impl_->steps[step]->rows[row][column];
   w.value = _text(s, cell);
-  const std::string from = std::to_string(row + 1), to = std::to_string(column + 1);
+  const std::string from = impl_->label(row), to = impl_->label(column);
   if (!impl_->notation.selective) {
     w.note = "No single path gives this cell: the semiring's addition does not choose one "
              "operand, so a cell combines the values of all paths from " +
@@ -1181,5 +1226,8 @@ MPathWitness MExplainer::path(size_t step, uint32_t row, uint32_t column) const 
   }
   w.found = true;
   w.nodes = p.nodes;
+  if (impl_->named())
+    for (uint32_t node : w.nodes)
+      w.labels.push_back(impl_->label(node));
   return w;
 }

@@ -71,6 +71,8 @@ struct MExplainSource {
 };
 
 // The explanation of one cell.  Rows and columns in the texts count from 1.
+// Formulas always name cells by their numbers; where the matrix names its
+// nodes, a first line says which node each number stands for.
 struct MExplanation {
   bool explained = false; // formula and values evaluate again to the cell
   bool changed = false;   // the cell differs from the step before
@@ -79,12 +81,17 @@ struct MExplanation {
   std::string values;     // "min(22, 9 + 0 + 11)"
   std::string value;      // the cell as the semiring writes it: "20"
   std::string reason;     // why there is no explanation, or why unchanged
+  // The line naming the named nodes among the cell's row and column and
+  // the nodes the formula reads: "nodes: 1 = Aston, 3 = Crewe, 4 = Dale";
+  // empty when none of them has a name.
+  std::string legend;
   std::vector<MExplainSource> sources;
 
   // The lines to show, the last one ending with the value:
   //   (1,4) ← (1,4) + (1,3)·(3,3)*·(3,4) = min(22, 9 + 0 + 11) = 20
   // preceded by "unchanged: ..." for a cell that did not change; without
-  // an explanation "no explanation: ..." and then "(1,4) = 20".
+  // an explanation "no explanation: ..." and then "(1,4) = 20".  A legend,
+  // when there is one, comes first: "nodes: 1 = Aston, 4 = Dale".
   std::string text() const;
 };
 
@@ -92,18 +99,29 @@ struct MExplanation {
 struct MPathWitness {
   bool found = false;
   std::vector<uint32_t> nodes; // counted from 0; one node for the empty path
-  std::string product;         // the edge values in the mult notation
-  std::string value;           // the cell, as the semiring writes it
-  std::string note;            // without a path: why, as a sentence
+  // Where the matrix names its nodes, the label of each node of the path
+  // (its name, or its number when it has none); otherwise empty.
+  std::vector<std::string> labels;
+  std::string product; // the edge values in the mult notation
+  std::string value;   // the cell, as the semiring writes it
+  std::string note;    // without a path: why, as a sentence
 
   // "1 → 3 → 4: 9 + 11 = 20", "1 → 3: 9", "2: the empty path, 0" or the
-  // note.
+  // note; with names "Aston → Crewe → Dale: 9 + 11 = 20".
   std::string text() const;
 };
+
+// "nodes: 1 = Aston, 4 = Dale": the line that names the nodes among nodes
+// (counted from 0, below the matrix's size) that have a name in matrix,
+// each once, in their order; empty when none of them has one.  This
+// function can't fail.
+std::string m_explain_node_legend(const MMatrix *matrix, std::vector<uint32_t> nodes);
 
 // Explains the cells of one computation.  steps[0] is the initial matrix
 // and steps[k] the matrix captioned as step k; all belong to one semiring
 // and one size.  The matrices are borrowed and must outlive the explainer.
+// The node names are those of steps[0]; a matrix without names gets the
+// texts it always had, with numbers only.
 class MExplainer {
 public:
   // updates may be none: every cell then has no explanation.
@@ -113,9 +131,9 @@ public:
   MExplainer(const MExplainer &) = delete;
   MExplainer &operator=(const MExplainer &) = delete;
 
-  // What step (counted from 1) did, in a few words: "pivot 3", "identity
-  // added", "P ← P·A"; empty when the algorithm declares no updates or no
-  // rule covers the step.
+  // What step (counted from 1) did, in a few words: "pivot 3" ("pivot 3
+  // (Crewe)" when the node has a name), "identity added", "P ← P·A"; empty
+  // when the algorithm declares no updates or no rule covers the step.
   std::string step_phrase(size_t step) const;
   // The pivot of step (counted from 1), counted from 0; -1 when the step's
   // rule names no pivot or no rule covers the step.

@@ -22,13 +22,56 @@ std::string _take(char *text) {
   return result;
 }
 
+// Half the width a node's name takes beside it, as a share of the side of
+// the square the layout fills: a drawing of up to six nodes gives its nodes
+// a square of about 240 units, where a character of a name takes about 7
+// and its box 10 more; a drawing of more nodes is larger by
+// graph_natural_scale's rule, so a character takes less of it.  0 for a node
+// without a name.
+double _name_half_width(const MGraph &graph, guint32 node) {
+  const std::string &name = m_graph_node_name(graph, node);
+  if (name.empty())
+    return 0;
+  const double side = 350 * (graph.size > 6 ? 1 + 0.15 * (graph.size - 6) : 1) - 110;
+  // A name longer than a drawing shows is cut there.
+  const double characters = std::min<double>(g_utf8_strlen(name.c_str(), -1), 16);
+  return (characters * 7 + 10) / 2 / side;
+}
+
+// The distance between two points ex, ey apart, the horizontal part less
+// widths (the half widths of names beside the two): how near the nodes'
+// names come.  Without names it is the plain distance.
+double _distance(double ex, double ey, double widths) {
+  if (widths == 0)
+    return std::max(std::hypot(ex, ey), 1e-4);
+  return std::max(std::hypot(std::max(std::abs(ex) - widths, 0.0), ey), 1e-4);
+}
+
+const std::string _noName;
+
 } // namespace
+
+const std::string &m_graph_node_name(const MGraph &graph, guint32 node) {
+  return node < graph.names.size() ? graph.names[node] : _noName;
+}
+
+std::string m_graph_node_text(const MGraph &graph, guint32 node) {
+  const std::string &name = m_graph_node_name(graph, node);
+  const std::string number = std::to_string(node + 1);
+  return name.empty() ? number : number + " " + name;
+}
 
 MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
                            const std::string &caption, const MGraphFilter &filter) {
   MGraph graph;
   graph.caption = caption;
   graph.size = matrix->size;
+  if (m_matrix_has_node_names(matrix)) {
+    for (guint32 i = 0; i < matrix->size; i++) {
+      const char *name = m_matrix_get_node_name(matrix, i);
+      graph.names.emplace_back(name != nullptr ? name : "");
+    }
+  }
   MSemiring *semiring = matrix->semiring;
   MElement zero = semiring->zero();
   MElement one = semiring->one();
@@ -85,6 +128,9 @@ MGraphLayout m_graph_force_layout(const MGraph &graph) {
   // Spring forces along edges, inverse-distance repulsion between every
   // pair, and a step that cools from a tenth of the square to nothing.
   const double ideal = 1.0 / std::sqrt(static_cast<double>(n));
+  std::vector<double> widths(n);
+  for (guint32 a = 0; a < n; a++)
+    widths[a] = _name_half_width(graph, a);
   std::vector<double> dx(n), dy(n);
   for (int round = 0; round < _forceRounds; round++) {
     std::fill(dx.begin(), dx.end(), 0.0);
@@ -93,7 +139,8 @@ MGraphLayout m_graph_force_layout(const MGraph &graph) {
       for (guint32 b = a + 1; b < n; b++) {
         double ex = layout.x[a] - layout.x[b], ey = layout.y[a] - layout.y[b];
         double d = std::max(std::hypot(ex, ey), 1e-4);
-        double push = ideal * ideal / d;
+        // Named nodes push as hard as their names are near.
+        double push = ideal * ideal / _distance(ex, ey, widths[a] + widths[b]);
         dx[a] += ex / d * push, dy[a] += ey / d * push;
         dx[b] -= ex / d * push, dy[b] -= ey / d * push;
       }
@@ -121,9 +168,11 @@ MGraphLayout m_graph_force_layout(const MGraph &graph) {
           continue;
         double ex = layout.x[c] - mx, ey = layout.y[c] - my;
         double d = std::max(std::hypot(ex, ey), 1e-4);
-        if (d >= _labelClearance * ideal)
+        // A named node keeps its name, too, off the label.
+        const double near = _distance(ex, ey, widths[c]);
+        if (near >= _labelClearance * ideal)
           continue;
-        double push = ideal * ideal / d;
+        double push = ideal * ideal / near;
         dx[c] += ex / d * push, dy[c] += ey / d * push;
         dx[edge.from] -= ex / d * push / 2, dy[edge.from] -= ey / d * push / 2;
         dx[edge.to] -= ex / d * push / 2, dy[edge.to] -= ey / d * push / 2;

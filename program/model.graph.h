@@ -27,12 +27,23 @@ struct MGraphEdge {
 };
 
 // The graph of one matrix under a caption.  Edges are ordered by row, then
-// column.
+// column.  names holds one entry per node when the matrix names some of its
+// nodes ("" for a node without a name), and is empty when it names none, so
+// that a graph without names is the graph it always was.
 struct MGraph {
   std::string caption;
   guint32 size = 0;
   std::vector<MGraphEdge> edges;
+  std::vector<std::string> names;
 };
+
+// The name of node (0-based) of graph, or "" when it has none.  This
+// function can't fail.
+const std::string &m_graph_node_name(const MGraph &graph, guint32 node);
+
+// The text a node is shown by where there is room for the number and the
+// name: "1 Aston", or "1" for a node without a name.  Numbered from 1.
+std::string m_graph_node_text(const MGraph &graph, guint32 node);
 
 // Node positions in the unit square, x and y from 0 to 1, one per node.
 struct MGraphLayout {
@@ -58,12 +69,12 @@ struct MGraphFilter {
 // one and did not change are left out, every other edge is kept.
 constexpr MGraphFilter M_GRAPH_READABLE = {false, nullptr};
 
-// The graph of matrix (which must not be none) under caption.  With a
-// previous matrix, every edge whose cell the semiring finds different from
-// the same cell of previous is marked changed.  Cells that filter leaves out
-// make no edge.  Cell texts are made one at a time and only their bounded
-// forms are kept (the grid cells' and tooltips' text rules).  This function
-// can't fail.
+// The graph of matrix (which must not be none) under caption, with the
+// matrix's node names.  With a previous matrix, every edge whose cell the
+// semiring finds different from the same cell of previous is marked
+// changed.  Cells that filter leaves out make no edge.  Cell texts are made
+// one at a time and only their bounded forms are kept (the grid cells' and
+// tooltips' text rules).  This function can't fail.
 MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
                            const std::string &caption, const MGraphFilter &filter = {});
 
@@ -74,5 +85,7 @@ MGraphLayout m_graph_circle_layout(guint32 size);
 // (attraction along edges, repulsion between all nodes, and a push of every
 // node away from the middle of each edge it is not an end of, where that
 // edge's label goes), started from the circle and run a fixed number of
-// rounds, so equal graphs give equal layouts.
+// rounds, so equal graphs give equal layouts.  A named node is drawn with its
+// name beside it, so it is taken as wider by the name's length: named nodes
+// keep their names apart side by side, and away from the edges' labels.
 MGraphLayout m_graph_force_layout(const MGraph &graph);

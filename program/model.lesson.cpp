@@ -5,6 +5,7 @@
 #include "model.computation.h"
 #include "model.explain.h"
 #include "model.graph.h"
+#include "model.matrix.h"
 #include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
@@ -232,6 +233,17 @@ std::string layout_json(const MLesson &lesson) {
   return json_list(nodes);
 }
 
+// The names of the initial matrix's nodes, one per node, null for a node
+// without one.
+std::string names_json(const MMatrix *initial) {
+  std::vector<std::string> names;
+  for (guint32 node = 0; node < initial->size; node++) {
+    const char *name = m_matrix_get_node_name(initial, node);
+    names.push_back(name != nullptr ? m_lesson_json_string(name) : "null");
+  }
+  return json_list(names);
+}
+
 // The highlight colour of the settings as "#rrggbb"; only hexadecimal
 // digits reach the page, whatever the setting holds.
 std::string highlight_colour() {
@@ -253,8 +265,8 @@ std::string data_json(const MLesson &lesson) {
     steps.push_back(step_json(lesson, explainer, k));
   const char *algorithm = lesson.algorithm->name != nullptr ? lesson.algorithm->name : "";
   const char *semiring = lesson.semiring->name != nullptr ? lesson.semiring->name : "";
-  return JsonObject()
-      .text("title",
+  JsonObject data;
+  data.text("title",
             std::string(algorithm) + " " + _T("over") + " " + semiring + ": " + lesson.matrix_name)
       .text("algorithm", algorithm)
       .text("semiring", semiring)
@@ -266,8 +278,12 @@ std::string data_json(const MLesson &lesson) {
       .number("tooltipCharacters", M_TEXT_TOOLTIP_CHARACTERS)
       .raw("words", words())
       .raw("nodes", layout_json(lesson))
-      .raw("steps", json_list(steps))
-      .str();
+      .raw("steps", json_list(steps));
+  // Only a matrix with names has them in its page, so a page without names
+  // stays as it was.
+  if (!lesson.steps.empty() && m_matrix_has_node_names(lesson.steps[0]))
+    data.raw("names", names_json(lesson.steps[0]));
+  return data.str();
 }
 
 // The page made from its skeleton: every marker "@NAME@" of the skeleton is

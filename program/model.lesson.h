@@ -17,7 +17,8 @@
 
 // What one lesson shows.  steps[0] is the initial matrix and steps[k] the
 // matrix captioned captions[k]; all belong to semiring and have one size.
-// The matrices are borrowed.
+// The matrices are borrowed, and made by the core (m_matrix_new_for and its
+// kin), since the page names the nodes with steps[0]'s node names.
 struct MLesson {
   const MAlgorithm *algorithm = nullptr;
   const MSemiring *semiring = nullptr;
@@ -34,7 +35,9 @@ struct MLesson {
 bool m_lesson_of_computation(MLesson *lesson);
 
 // Returns: the whole page, UTF-8, texts in the language of the loaded
-// language file, changed cells in the highlight colour of the settings.  Cell texts that are not
+// language file, changed cells in the highlight colour of the settings, the
+// nodes named where the initial matrix names them (a page without names is
+// the page it always was).  Cell texts that are not
 // UTF-8 have their bad bytes replaced.  Every text reaches the page as JSON data that the page's
 // script puts into the document as text, never as markup.  This function
 // can't fail.

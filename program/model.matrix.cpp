@@ -62,6 +62,20 @@ bool _write_matrix(MMatrix *matrix, Sink &sink, GError **check = nullptr) {
   bool ok = sink.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") &&
             sink.put("<!DOCTYPE matrix SYSTEM \"matrix.dtd\">\n") && sink.put(head);
   g_free(head);
+  if (ok && m_matrix_has_node_names(matrix)) {
+    ok = sink.put("<names>\n");
+    for (guint32 i = 0; ok && i < matrix->size; i++) {
+      const char *name = m_matrix_get_node_name(matrix, i);
+      if (name == nullptr) {
+        ok = sink.put("<name/>\n");
+        continue;
+      }
+      char *escaped = g_markup_escape_text(name, -1);
+      ok = sink.put("<name>") && sink.put(escaped) && sink.put("</name>\n");
+      g_free(escaped);
+    }
+    ok = ok && sink.put("</names>\n");
+  }
   MSemiring *semiring = matrix->semiring;
   for (guint32 i = 0; ok && i < matrix->size; i++) {
     ok = sink.put("<row>\n");
@@ -98,9 +112,11 @@ bool _check_reads_back(MMatrix *matrix, const char *path, GError **error) {
     g_error_free(problem);
     return false;
   }
-  // The root, the rows, and an item and its text per cell.
+  // The root, the rows, and an item and its text per cell; with names their
+  // element and a name and its text per node.
   const guint64 n = matrix->size;
-  if (count.bytes > M_XML_MAX_FILE_BYTES || 1 + n + 2 * n * n > M_XML_MAX_NODES) {
+  const guint64 names = m_matrix_has_node_names(matrix) ? 1 + 2 * n : 0;
+  if (count.bytes > M_XML_MAX_FILE_BYTES || 1 + n + 2 * n * n + names > M_XML_MAX_NODES) {
     g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_WOULD_NOT_READ,
                 "'%s' not written: the file would be %" G_GUINT64_FORMAT
                 " bytes, more than the %u the reader accepts",
@@ -138,6 +154,9 @@ namespace {
 struct Block {
   guint32 capacity;
   guint32 mark;
+  // The node names: none until a name is given, then capacity entries, each
+  // a name or none.
+  char **names;
   MMatrix matrix;
 };
 constexpr guint32 _blockMark = 0x4d61744bu;
@@ -164,6 +183,29 @@ MMatrix *_new_bound(void) {
 }
 
 MMatrixFunctions _functions = {_new_bound, m_matrix_copy, m_matrix_free};
+
+void _free_names(Block *block) {
+  if (block->names == nullptr)
+    return;
+  for (guint32 i = 0; i < block->capacity; i++)
+    g_free(block->names[i]);
+  g_free(block->names);
+  block->names = nullptr;
+}
+
+// Gives destination the names of source for every node both have room for;
+// the nodes beyond source's capacity lose theirs.
+void _copy_names(Block *destination, const Block *source) {
+  if (destination == source)
+    return;
+  _free_names(destination);
+  if (source->names == nullptr)
+    return;
+  destination->names = g_new0(char *, destination->capacity);
+  const guint32 shared = MIN(destination->capacity, source->capacity);
+  for (guint32 i = 0; i < shared; i++)
+    destination->names[i] = g_strdup(source->names[i]);
+}
 
 } // namespace
 
@@ -205,6 +247,7 @@ void m_matrix_free(MMatrix *matrix) {
   Block *block = _block_of(matrix);
   const guint32 capacity = block->capacity;
   g_free(matrix->name);
+  _free_names(block);
   for (guint32 i = 0; i < capacity; i++) {
     for (guint32 j = 0; j < capacity; j++)
       matrix->semiring->release(matrix->rows[i][j]);
@@ -225,6 +268,7 @@ void m_matrix_copy(MMatrix *destination, MMatrix *source) {
   char *name = g_strdup(source->name);
   g_free(destination->name);
   destination->name = name;
+  _copy_names(_block_of(destination), _block_of(source));
   MSemiring *semiring = source->semiring;
   // Every cell belongs to the destination's semiring: cells of another one
   // go back to the semiring that made them and become zeros of the new one.
@@ -355,6 +399,29 @@ bool _read_cells(MMatrix *matrix, MXmlNode *root, const char *path, GPtrArray *n
   return true;
 }
 
+// The node names of the names element of root, if it has one: a name per
+// node in order.  A name the rules refuse (or one an earlier node has) is
+// left out, so the node shows its number: names are a help to the reader,
+// and a file whose cells read is never refused for them.
+void _read_names(MMatrix *matrix, MXmlNode *root) {
+  MXmlNode *names = m_xml_get_next_child(root, "names", nullptr);
+  if (names == nullptr)
+    return;
+  MXmlNode *name = nullptr;
+  for (guint32 i = 0; i < matrix->size; i++) {
+    name = m_xml_get_next_child(names, "name", name);
+    if (name == nullptr)
+      return;
+    MXmlNode *text = m_xml_get_child(name, 0);
+    if (text == nullptr || m_xml_get_type(text) != M_XML_TEXT)
+      continue;
+    // The reader drops the blanks in front of a text; those behind go here.
+    char *chomped = g_strchomp(g_strdup(m_xml_get_name(text)));
+    m_matrix_set_node_name(matrix, i, chomped, nullptr);
+    g_free(chomped);
+  }
+}
+
 // The size attribute of root; false, with error, when it is missing, no
 // number or above capacity.  A size whose digits are followed by more than
 // blanks ("0x5", "5 apples") is read as its leading number and, when notes
@@ -449,6 +516,8 @@ MMatrix *m_matrix_load_for(const char *path, MSemiring *semiring, guint32 capaci
   matrix->name = m_matrix_name_of_file(path);
   matrix->size = size;
   bool ok = _read_cells(matrix, root, path, notes, error);
+  if (ok)
+    _read_names(matrix, root);
   m_xml_free(root);
   if (!ok) {
     m_matrix_free(matrix);
@@ -615,4 +684,89 @@ void m_matrix_copy_all_cells(MMatrix *destination, const MMatrix *source) {
   }
   destination->semiring = semiring;
   destination->size = source->size;
+  _copy_names(_block_of(destination), _block_of(source));
+}
+
+gboolean m_matrix_check_node_name(const char *name, GError **error) {
+  g_return_val_if_fail(name != nullptr, FALSE);
+  if (!g_utf8_validate(name, -1, nullptr)) {
+    g_set_error_literal(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME,
+                        "a node name must be UTF-8 text");
+    return FALSE;
+  }
+  for (const char *c = name; *c != '\0'; c = g_utf8_next_char(c)) {
+    const gunichar character = g_utf8_get_char(c);
+    if (g_unichar_iscntrl(character) || character == 0x2028 || character == 0x2029) {
+      g_set_error_literal(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME,
+                          "a node name may not hold control characters or line breaks");
+      return FALSE;
+    }
+  }
+  if (name[0] != '\0' && (g_ascii_isspace(name[0]) || g_ascii_isspace(name[strlen(name) - 1]))) {
+    g_set_error_literal(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME,
+                        "a node name may not begin or end with a blank");
+    return FALSE;
+  }
+  if (g_utf8_strlen(name, -1) > M_MATRIX_NODE_NAME_MAX) {
+    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME,
+                "a node name has at most %d characters", M_MATRIX_NODE_NAME_MAX);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+const char *m_matrix_get_node_name(const MMatrix *matrix, guint32 node) {
+  g_return_val_if_fail(_is_ours(matrix), nullptr);
+  const Block *block = _block_of(matrix);
+  if (block->names == nullptr || node >= block->capacity)
+    return nullptr;
+  return block->names[node];
+}
+
+gboolean m_matrix_has_node_names(const MMatrix *matrix) {
+  g_return_val_if_fail(_is_ours(matrix), FALSE);
+  for (guint32 i = 0; i < matrix->size; i++)
+    if (m_matrix_get_node_name(matrix, i) != nullptr)
+      return TRUE;
+  return FALSE;
+}
+
+gboolean m_matrix_set_node_name(MMatrix *matrix, guint32 node, const char *name, GError **error) {
+  g_return_val_if_fail(_is_ours(matrix), FALSE);
+  Block *block = _block_of(matrix);
+  g_return_val_if_fail(node < block->capacity, FALSE);
+  if (name != nullptr && name[0] == '\0')
+    name = nullptr;
+  if (name != nullptr) {
+    if (!m_matrix_check_node_name(name, error))
+      return FALSE;
+    for (guint32 i = 0; i < block->capacity; i++) {
+      if (i != node && g_strcmp0(m_matrix_get_node_name(matrix, i), name) == 0) {
+        g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME,
+                    i < matrix->size ? "'%s' is already the name of node %u"
+                                     : "'%s' is already the name of node %u (beyond the size)",
+                    name, i + 1);
+        return FALSE;
+      }
+    }
+  }
+  if (block->names == nullptr) {
+    if (name == nullptr)
+      return TRUE;
+    block->names = g_new0(char *, block->capacity);
+  }
+  char *copy = g_strdup(name);
+  g_free(block->names[node]);
+  block->names[node] = copy;
+  return TRUE;
+}
+
+void m_matrix_copy_node_names(MMatrix *destination, const MMatrix *source) {
+  g_return_if_fail(_is_ours(destination) && _is_ours(source));
+  _copy_names(_block_of(destination), _block_of(source));
+}
+
+char *m_matrix_node_label(const MMatrix *matrix, guint32 node) {
+  const char *name = m_matrix_get_node_name(matrix, node);
+  return name != nullptr ? g_strdup(name) : g_strdup_printf("%u", node + 1);
 }

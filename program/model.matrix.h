@@ -23,6 +23,7 @@ enum MMatrixError {
   M_MATRIX_ERROR_EXISTS,         // a new matrix's file is there already
   M_MATRIX_ERROR_WOULD_NOT_READ, // what would be written could not be read back
   M_MATRIX_ERROR_WRITE,          // writing failed; the old file stays when it could
+  M_MATRIX_ERROR_NODE_NAME,      // a node name the rules below refuse
 };
 GQuark m_matrix_error_quark(void);
 #define M_MATRIX_ERROR (m_matrix_error_quark())
@@ -71,8 +72,8 @@ guint32 m_matrix_get_capacity(const MMatrix *matrix);
 // the record.  matrix (transfer full) (nullable).  This function can't fail.
 void m_matrix_free(MMatrix *matrix);
 
-// destination becomes an independent copy of source: the name, the
-// semiring, the size and the cells of the size; the cells outside it stay
+// destination becomes an independent copy of source: the name, the node
+// names, the semiring, the size and the cells of the size; the cells outside it stay
 // (zeros of the new semiring when the semiring changes).  source's size
 // must fit both capacities.  Both (transfer none).
 void m_matrix_copy(MMatrix *destination, MMatrix *source);
@@ -215,7 +216,47 @@ char *m_matrix_semiring_of_file(const char *path);
 gboolean m_matrix_cell_changed(const MMatrix *matrix, const MMatrix *previous, guint32 i,
                                guint32 j);
 
-// Makes destination's cells and size those of source, over the whole
-// capacity both have (the cells outside the size too); the name stays.
+// Makes destination's cells, size and node names those of source, over the
+// whole capacity both have (the cells outside the size too); the name stays.
 // Both are of one semiring.  This function can't fail.
 void m_matrix_copy_all_cells(MMatrix *destination, const MMatrix *source);
+
+// --- Node names -----------------------------------------------------------
+// A matrix may carry a name for each of its nodes (a town of a road map),
+// kept privately beside the record like the capacity, so the plug-ins never
+// see them.  A node without a name is shown by its number (1-based).  Names
+// are kept for every node the matrix has room for, so a size that shrinks
+// and grows again brings them back, as it does the cells.  The matrix file
+// keeps the names of the nodes within the size in an optional element
+//   <names><name>Aston</name><name/>...</names>
+// that readers without names skip; a file without names reads as before.
+
+// The most characters (not bytes) a node name may have.
+#define M_MATRIX_NODE_NAME_MAX 32
+
+// Whether name (transfer none) is a text a node may be named: UTF-8, at most
+// M_MATRIX_NODE_NAME_MAX characters, no control character or line break,
+// no blank at either end.  "" passes (it means no name).  Otherwise FALSE
+// with error (nullable) set (M_MATRIX_ERROR_NODE_NAME, an English line).
+gboolean m_matrix_check_node_name(const char *name, GError **error);
+
+// Returns: (transfer none) (nullable): the name of node (0-based), valid
+// until the name changes or the matrix is freed; none when it has none.
+const char *m_matrix_get_node_name(const MMatrix *matrix, guint32 node);
+
+// Whether some node within the size has a name.
+gboolean m_matrix_has_node_names(const MMatrix *matrix);
+
+// Names node (0-based, below the capacity) name (transfer none) (nullable:
+// none or "" takes the name away).  Refuses, with error (nullable) set and
+// nothing changed, a name m_matrix_check_node_name refuses or one another
+// node of the matrix has.
+gboolean m_matrix_set_node_name(MMatrix *matrix, guint32 node, const char *name, GError **error);
+
+// destination takes the node names of source for every node both have room
+// for (none when source has none).  Step matrices take the initial matrix's.
+void m_matrix_copy_node_names(MMatrix *destination, const MMatrix *source);
+
+// Returns: (transfer full): the name of node, or its number (1-based) when
+// it has none: the text every view and output labels the node with.
+char *m_matrix_node_label(const MMatrix *matrix, guint32 node);

@@ -19,6 +19,8 @@ MXmlNode *_userSettings = nullptr;
 char *_matrices_directory = nullptr;
 const char *_matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
 GHashTable *_overrides = nullptr; // key -> value, both owned
+// The user setting of the grids' row and column headers.
+const char *const _gridHeadersKey = "grid_headers";
 char *_settingsProblem = nullptr; // why an existing settings.xml was not read
 // Values written to the user's settings file while the program runs: key
 // (owned) -> value (held in _writtenValues, so that a value once handed
@@ -397,4 +399,12 @@ gboolean prop_set_user_setting(const char *key, const char *value, GError **erro
   g_hash_table_replace(_written, g_strdup(key), kept);
   g_free(path);
   return ok;
+}
+
+gboolean prop_get_show_grid_headers(void) {
+  return g_strcmp0(prop_get(PROP_SETTINGS, _gridHeadersKey), "true") == 0 ? TRUE : FALSE;
+}
+
+gboolean prop_set_show_grid_headers(gboolean shown, GError **error) {
+  return prop_set_user_setting(_gridHeadersKey, shown ? "true" : "false", error);
 }

@@ -81,6 +81,14 @@ const char *prop_get_matrix_highlight_color(void);
 // the value then holds for this run only.
 gboolean prop_set_user_setting(const char *key, const char *value, GError **error);
 
+// Whether the grids show row and column headers: the user setting
+// "grid_headers" is "true".  Off without the setting and for any other
+// value, so that the window looks as it always did.
+gboolean prop_get_show_grid_headers(void);
+// Remembers the choice in the user's settings as prop_set_user_setting
+// does, with its failures.
+gboolean prop_set_show_grid_headers(gboolean shown, GError **error);
+
 // Whether settings.xml was read at prop_initialize (nonzero) or was missing
 // or unreadable, so that every setting has its default.
 int prop_settings_were_read(void);

@@ -67,10 +67,14 @@ std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guin
   }
   const std::string cell = "(" + std::to_string(row + 1) + "," + std::to_string(column + 1) + ")";
   if (position == 0) {
+    // Where the nodes have names, the line begins with them as an
+    // explanation does.
+    const std::string legend = m_explain_node_legend(matrix, {row, column});
     char *text = matrix->semiring->to_string(matrix->rows[row][column]);
     char *cut = m_text_cut(text, M_TEXT_TOOLTIP_CHARACTERS);
-    gtk_label_set_text(GTK_LABEL(line),
-                       (cell + " = " + cut + ": " + _T("a cell of the initial matrix")).c_str());
+    gtk_label_set_text(GTK_LABEL(line), ((legend.empty() ? "" : legend + "\n") + cell + " = " +
+                                         cut + ": " + _T("a cell of the initial matrix"))
+                                            .c_str());
     g_free(cut);
     g_free(text);
     v_graph_set_path({});

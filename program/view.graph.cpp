@@ -34,6 +34,7 @@ MGraphLayout _layout;
 bool _layoutStale = true;
 bool _layoutForce = false;
 std::vector<GraphLabelBox> _drawn[2];
+std::vector<GraphNameBox> _drawnNames[2];
 // The chosen cell's path, drawn on the left, and the pivot of the step
 // shown on the right.
 GraphMarks _marks[2];
@@ -92,6 +93,8 @@ void _refresh(void) {
     _graphs[1] = m_graph_from_matrix(right, left, _caption(index + 1), filter);
   _drawn[0].clear();
   _drawn[1].clear();
+  _drawnNames[0].clear();
+  _drawnNames[1].clear();
   _marks[1].pivot = _hasGraph[1] ? v_explain_step_pivot(static_cast<guint>(index) + 1) : -1;
   _update_layout();
   const bool empty = !_hasGraph[0] || _graphs[0].size == 0;
@@ -113,6 +116,7 @@ gboolean _on_expose(GtkWidget *widget, GdkEventExpose *, gpointer) {
   const GraphColour highlight = graph_highlight_colour();
   for (int side = 0; side < 2; side++) {
     _drawn[side].clear();
+    _drawnNames[side].clear();
     if (!_hasGraph[side])
       continue;
     // Drawn into a rectangle smaller by the scale, then scaled up: the
@@ -122,18 +126,23 @@ gboolean _on_expose(GtkWidget *widget, GdkEventExpose *, gpointer) {
     cairo_translate(cr, left, 0);
     cairo_scale(cr, _scale, _scale);
     graph_draw(cr, _graphs[side], _layout, 0, 0, width / 2 / _scale, height / _scale, highlight,
-               &_drawn[side], &_marks[side]);
+               &_drawn[side], &_marks[side], &_drawnNames[side]);
     cairo_restore(cr);
     for (GraphLabelBox &box : _drawn[side])
       box = {left + box.x * _scale, box.y * _scale, box.width * _scale, box.height * _scale,
              box.edge};
+    for (GraphNameBox &box : _drawnNames[side])
+      box = {left + box.x * _scale, box.y * _scale, box.width * _scale, box.height * _scale,
+             box.node};
   }
   cairo_destroy(cr);
   return TRUE;
 }
 
-// The tooltip of the label under the pointer: the edge and its cell's whole
-// (bounded) text.  Follows the program's tooltip switch.
+// The tooltip of the label under the pointer: the edge between its nodes
+// (numbers and names) and its cell's whole (bounded) text; over a node's
+// name, the node's number and whole name, which the drawing may cut.
+// Follows the program's tooltip switch.
 gboolean _on_query_tooltip(GtkWidget *, gint x, gint y, gboolean, GtkTooltip *tooltip, gpointer) {
   GtkTooltipsData *data = gtk_tooltips_data_get(_forceButton);
   if (data != nullptr && !data->tooltips->enabled)
@@ -142,11 +151,17 @@ gboolean _on_query_tooltip(GtkWidget *, gint x, gint y, gboolean, GtkTooltip *to
     for (const GraphLabelBox &box : _drawn[side]) {
       if (x < box.x || x > box.x + box.width || y < box.y || y > box.y + box.height)
         continue;
-      const MGraphEdge &edge = _graphs[side].edges[box.edge];
-      char *text =
-          g_strdup_printf("%u \u2192 %u: %s", edge.from + 1, edge.to + 1, edge.text.c_str());
-      gtk_tooltip_set_text(tooltip, text);
-      g_free(text);
+      const MGraph &graph = _graphs[side];
+      const MGraphEdge &edge = graph.edges[box.edge];
+      const std::string text = m_graph_node_text(graph, edge.from) + " \u2192 " +
+                               m_graph_node_text(graph, edge.to) + ": " + edge.text;
+      gtk_tooltip_set_text(tooltip, text.c_str());
+      return TRUE;
+    }
+    for (const GraphNameBox &box : _drawnNames[side]) {
+      if (x < box.x || x > box.x + box.width || y < box.y || y > box.y + box.height)
+        continue;
+      gtk_tooltip_set_text(tooltip, m_graph_node_text(_graphs[side], box.node).c_str());
       return TRUE;
     }
   }
@@ -291,6 +306,10 @@ gboolean v_graph_is_hint_shown(void) {
 
 const std::vector<GraphLabelBox> &v_graph_get_drawn(int side) {
   return _drawn[side == 1 ? 1 : 0];
+}
+
+const std::vector<GraphNameBox> &v_graph_get_drawn_names(int side) {
+  return _drawnNames[side == 1 ? 1 : 0];
 }
 
 void v_graph_set_path(const std::vector<guint32> &nodes) {

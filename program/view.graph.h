@@ -43,6 +43,8 @@ const MGraphLayout &v_graph_get_layout(void);
 gboolean v_graph_is_hint_shown(void);
 // The label boxes of the last drawing of a side: one per edge drawn.
 const std::vector<GraphLabelBox> &v_graph_get_drawn(int side);
+// The name boxes of the last drawing of a side: one per named node.
+const std::vector<GraphNameBox> &v_graph_get_drawn_names(int side);
 // The edges of the path drawn, as (from, to) counted from 0.
 std::vector<std::pair<guint32, guint32>> v_graph_get_path(void);
 // The node marked as the pivot of the step shown on the right, counted

@@ -95,6 +95,24 @@ std::vector<GtkWidget *> _markedCells;
 // Where each cell of the grids sits: its grid and its row and column in it.
 const char *const _gridPlaceKey = "quorlane-grid-place";
 
+// The row and column headers of each grid (View > "Show row and column
+// numbers"): a row of M column labels above the cells, after a corner as
+// wide as the row labels, and a column of M row labels before them.  Each
+// label has the size of its row or column of cells (size groups), so they
+// line up however the cells are laid out.  What they show is kept as text:
+// the matrices they were made from may be freed before a redraw.
+struct GridHeaders {
+  GtkWidget *top = nullptr;  // the row above the cells: corner and labels
+  GtkWidget *side = nullptr; // the column before the cells
+  std::vector<GtkWidget *> columns;
+  std::vector<GtkWidget *> rows;
+  std::vector<std::string> texts;      // per node: the number, or "1 Aston"
+  std::vector<std::string> tooltips;   // per node: "1 Aston" for a named node
+  std::vector<std::string> shortTexts; // per node: the name alone, or the number
+};
+GridHeaders _headers[2];
+bool _headersShown = false;
+
 guint _max_size() {
   return prop_get_max_matrix_size();
 }
@@ -172,6 +190,123 @@ void _set_cell_place(GtkWidget *cell, guint grid, guint row, guint column, gbool
   gtk_widget_set_has_tooltip(cell, TRUE);
 }
 
+// Keeps what the headers of grid say about matrix (none: nothing): for
+// each node its number, and with a name "1 Aston" beside the rows and the
+// name alone above the narrow columns, whose tooltip has both.
+void _take_header_texts(guint grid, const MMatrix *matrix) {
+  GridHeaders &headers = _headers[grid];
+  headers.texts.clear();
+  headers.tooltips.clear();
+  headers.shortTexts.clear();
+  const guint n = matrix != nullptr ? matrix->size : 0;
+  for (guint k = 0; k < n; k++) {
+    const std::string number = std::to_string(k + 1);
+    const char *name = m_matrix_get_node_name(matrix, k);
+    const std::string both = name != nullptr ? number + " " + name : number;
+    headers.texts.push_back(both);
+    headers.tooltips.push_back(name != nullptr ? both : "");
+    headers.shortTexts.push_back(name != nullptr ? name : number);
+  }
+}
+
+// Sets the labels of one line of headers (the columns' or the rows') from
+// texts.  The labels of the nodes in use sit beside their cells, which start
+// at the grid's offset; the others are empty while their cells keep their
+// room (at the normal size) and hidden otherwise.
+void _fill_header_line(const std::vector<GtkWidget *> &labels,
+                       const std::vector<std::string> &texts,
+                       const std::vector<std::string> &tooltips, bool keep_room) {
+  const guint n = static_cast<guint>(texts.size());
+  for (guint k = 0; k < labels.size(); k++) {
+    GtkWidget *label = labels[k];
+    const bool used = k >= _offset && k < _offset + n;
+    // Plain text: a name is never read as markup.
+    gtk_label_set_text(GTK_LABEL(label), used ? texts[k - _offset].c_str() : "");
+    const char *tooltip = used ? tooltips[k - _offset].c_str() : "";
+    v_set_tooltip(label, *tooltip != '\0' ? tooltip : nullptr);
+    if (used || keep_room)
+      gtk_widget_show(label);
+    else
+      gtk_widget_hide(label);
+  }
+}
+
+// Shows the headers of grid as they were last taken, or hides them while
+// the menu item is off.
+void _apply_headers(guint grid) {
+  GridHeaders &headers = _headers[grid];
+  if (headers.top == nullptr)
+    return;
+  if (!_headersShown) {
+    gtk_widget_hide(headers.top);
+    gtk_widget_hide(headers.side);
+    return;
+  }
+  const bool keep_room = gtk_table_get_homogeneous(GTK_TABLE(_gridTables[grid])) != FALSE;
+  _fill_header_line(headers.columns, headers.shortTexts, headers.tooltips, keep_room);
+  _fill_header_line(headers.rows, headers.texts, headers.tooltips, keep_room);
+  gtk_widget_show(headers.top);
+  gtk_widget_show(headers.side);
+}
+
+// A header label: plain text cut with "…" where it does not fit; xalign
+// puts it at the cells' side.
+GtkWidget *_new_header_label(gfloat xalign, gint max_characters) {
+  GtkWidget *label = gtk_label_new("");
+  gtk_misc_set_alignment(GTK_MISC(label), xalign, 0.5);
+  gtk_misc_set_padding(GTK_MISC(label), 3, 0);
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  gtk_label_set_max_width_chars(GTK_LABEL(label), max_characters);
+  return label;
+}
+
+// Builds the headers of grid around table, whose cells are cells, into
+// holder: the column labels in a row above, the row labels in a column
+// before the table.  Hidden until the menu item is on.
+void _create_headers(guint grid, GtkBox *holder, GtkWidget *table, GtkWidget ***cells) {
+  const guint max = _max_size();
+  GridHeaders &headers = _headers[grid];
+  headers.top = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(holder, headers.top, FALSE, FALSE, 0);
+  GtkWidget *body = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(holder, body, FALSE, FALSE, 0);
+  headers.side = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(body), headers.side, FALSE, FALSE, 0);
+  // The table takes the width the column gives it, as it did without
+  // headers; the column labels share it out as the table's columns do.
+  gtk_box_pack_start(GTK_BOX(body), table, TRUE, TRUE, 0);
+  gtk_widget_show(body);
+
+  GtkWidget *corner = gtk_label_new("");
+  gtk_box_pack_start(GTK_BOX(headers.top), corner, FALSE, FALSE, 0);
+  gtk_widget_show(corner);
+  GtkSizeGroup *corner_width = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
+  gtk_size_group_add_widget(corner_width, corner);
+  gtk_size_group_add_widget(corner_width, headers.side);
+  g_object_unref(corner_width);
+
+  // A column label as wide as its column of cells, a row label as high as
+  // its row; the names of the rows may take up to 14 characters.
+  constexpr gint rowCharacters = 14;
+  for (guint k = 0; k < max; k++) {
+    GtkWidget *column = _new_header_label(0.5, -1);
+    gtk_box_pack_start(GTK_BOX(headers.top), column, TRUE, TRUE, 0);
+    GtkSizeGroup *width = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
+    gtk_size_group_add_widget(width, column);
+    gtk_size_group_add_widget(width, cells[0][k]);
+    g_object_unref(width);
+    headers.columns.push_back(column);
+
+    GtkWidget *row = _new_header_label(1.0, rowCharacters);
+    gtk_box_pack_start(GTK_BOX(headers.side), row, FALSE, FALSE, 0);
+    GtkSizeGroup *height = gtk_size_group_new(GTK_SIZE_GROUP_VERTICAL);
+    gtk_size_group_add_widget(height, row);
+    gtk_size_group_add_widget(height, cells[k][0]);
+    g_object_unref(height);
+    headers.rows.push_back(row);
+  }
+}
+
 // The cell's tooltip: the element's whole text, bounded to what a tooltip
 // can show.  Made here, when the pointer rests on the cell, and never while
 // paging: the texts of some semirings run to megabytes.
@@ -217,6 +352,8 @@ void _show_matrix(MMatrix *matrix, const CellTexts *texts, MMatrix *other, GtkWi
   _forget_last_tooltip();
   if (matrix == nullptr)
     return;
+  _take_header_texts(grid, matrix);
+  _apply_headers(grid);
 
   const guint max = _max_size();
   const guint n = matrix->size;
@@ -317,6 +454,13 @@ void _update_compute_buttons(void) {
   gtk_widget_set_sensitive(_stepwiseButton, m_computation_can_execute(M_COMPUTATION_ALL_STEPS));
 }
 
+// Where the n by n block of cells starts in the grids: centred, or at the
+// top left while the headers are shown, so that they sit beside it.
+guint _block_offset(guint n) {
+  const guint max = _max_size();
+  return _headersShown || n > max ? 0 : (max - n) / 2;
+}
+
 void _on_matrix_changed(void) {
   const guint max = _max_size();
   MMatrix *matrix = m_matrices_get_selected();
@@ -334,10 +478,12 @@ void _on_matrix_changed(void) {
     _set_caption(_leftLabel, 0);
     gtk_label_set_text(GTK_LABEL(_rightLabel), "");
     const guint n = matrix->size;
-    _offset = (max - n) / 2;
+    _offset = _block_offset(n);
     const CellTexts texts = _make_cell_texts(matrix);
     _show_matrix(matrix, &texts, nullptr, _leftMatrixItem, 0);
     _shownMatrix[1] = nullptr;
+    _take_header_texts(1, matrix);
+    _apply_headers(1);
     for (guint i = 0; i < max; i++) {
       for (guint j = 0; j < max; j++) {
         GtkWidget *cell = _rightMatrixItem[i][j];
@@ -349,6 +495,10 @@ void _on_matrix_changed(void) {
     }
   } else {
     _shownMatrix[0] = _shownMatrix[1] = nullptr;
+    for (guint grid : {0u, 1u}) {
+      _take_header_texts(grid, nullptr);
+      _apply_headers(grid);
+    }
     gtk_label_set_text(GTK_LABEL(_leftLabel), "");
     gtk_label_set_text(GTK_LABEL(_rightLabel), "");
     for (guint i = 0; i < max; i++) {
@@ -554,8 +704,10 @@ GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption, GtkWidget **phrase, 
   const guint max = _max_size();
   GtkWidget *column = gtk_vbox_new(FALSE, 12);
   gtk_box_pack_start(row, column, FALSE, FALSE, 12);
+  GtkWidget *holder = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), holder, FALSE, FALSE, 0);
+  gtk_widget_show(holder);
   GtkWidget *table = gtk_table_new(max, max, TRUE);
-  gtk_box_pack_start(GTK_BOX(column), table, FALSE, FALSE, 0);
   _gridTables[_gridTables[0] == nullptr ? 0 : 1] = table;
 
   auto cells = g_new0(GtkWidget **, max);
@@ -576,6 +728,7 @@ GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption, GtkWidget **phrase, 
     }
   }
   gtk_widget_show(table);
+  _create_headers(grid, GTK_BOX(holder), table, cells);
 
   *caption = gtk_label_new("");
   gtk_misc_set_alignment(GTK_MISC(*caption), 0.5, 0);
@@ -748,6 +901,10 @@ void _set_grid_fonts(double zoom) {
         gtk_widget_modify_font(cells[i][j], font);
   for (GtkWidget *label : {_leftLabel, _rightLabel})
     gtk_widget_modify_font(label, font);
+  for (const GridHeaders &headers : _headers)
+    for (const std::vector<GtkWidget *> *line : {&headers.columns, &headers.rows})
+      for (GtkWidget *label : *line)
+        gtk_widget_modify_font(label, font);
   if (font != nullptr)
     pango_font_description_free(font);
 }
@@ -764,15 +921,44 @@ void v_matrix_set_zoom(double zoom) {
   for (GtkWidget *table : _gridTables)
     gtk_table_set_homogeneous(GTK_TABLE(table), zoom == 1.0);
   _set_grids_scrolled(zoom != 1.0);
+  // The unused headers keep their room only in a homogeneous table.
+  for (guint grid : {0u, 1u})
+    _apply_headers(grid);
 }
 
 double v_matrix_get_zoom(void) {
   return _zoom;
 }
 
+void v_matrix_show_headers(gboolean shown) {
+  if (_gridCentre == nullptr || (shown != FALSE) == _headersShown)
+    return;
+  _headersShown = shown != FALSE;
+  // The block of cells moves, so the grids are drawn again, the computed
+  // pair when there is one (before a computation the list holds the
+  // initial matrix alone); a chosen cell no longer sits where it was.
+  MMatrix *matrix = m_matrices_get_selected();
+  if (matrix == nullptr) {
+    for (guint grid : {0u, 1u})
+      _apply_headers(grid);
+    return;
+  }
+  // The practice's open cells are let go first: drawing the step into them
+  // must not count as what the student typed.
+  v_practice_dress_grid(_rightMatrixItem, _offset, nullptr, 0);
+  _offset = _block_offset(matrix->size);
+  if (m_computation_get_after_selected() != nullptr) {
+    _chosenCell.chosen = false;
+    _on_computed_matrices_changed();
+  } else {
+    _on_matrix_changed();
+  }
+}
+
 void v_init_matrix_panel(GtkBox *box) {
   _create_title_section(box);
   _create_matrix_section(box);
+  v_matrix_show_headers(prop_get_show_grid_headers());
   m_semirings_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_semiring_changed);
   m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_matrix_changed);
   m_computation_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_computed_matrices_changed);

@@ -44,6 +44,15 @@ MMatrix *_editedMatrix = nullptr;
 gint _pendingCell = -1;
 gboolean _filling = FALSE;
 
+// The node names: one entry per row before the cells, and the row that
+// holds each (its number and its entry), shown while the node is within the
+// size.  The node whose typed name has not reached the matrix yet, or -1.
+GtkWidget **_nameItem = nullptr;
+GtkWidget **_nameRow = nullptr;
+// The column numbers above the cells.
+GtkWidget **_columnNumber = nullptr;
+gint _pendingName = -1;
+
 // The line under the cells that explains a refused text for a moment.  It
 // sits in a box of fixed height, so that showing it moves nothing.
 GtkWidget *_hintLabel = nullptr;
@@ -120,6 +129,27 @@ void _show_refusal_hint(MSemiring *semiring, const char *text, guint row, guint 
       nullptr);
 }
 
+// Names the node and the refused name, then the reason the rule gives.
+void _show_name_refusal_hint(const char *text, guint node, const char *reason) {
+  char *quoted = m_text_cut(text, M_TEXT_HINT_CHARACTERS);
+  const std::string number = std::to_string(node + 1);
+  // The translated words are joined, never used as a format.
+  const std::string hint = std::string(_T("Not accepted:")) + " " + _T("name of node") + " " +
+                           number + ": \u201c" + quoted + "\u201d\n" + _T(reason);
+  g_free(quoted);
+  _clear_hint();
+  gtk_label_set_text(GTK_LABEL(_hintLabel), hint.c_str());
+  v_set_tooltip(_hintBox, hint.c_str());
+  _hintSource = g_timeout_add(
+      _hintMilliseconds,
+      [](gpointer) -> gboolean {
+        _hintSource = 0;
+        _clear_hint();
+        return FALSE;
+      },
+      nullptr);
+}
+
 // Keeps matrix as it is now, unless it was kept since the dialog opened.
 void _remember_opening_state(MMatrix *matrix) {
   if (matrix == nullptr || _openingState.count(matrix) != 0)
@@ -154,6 +184,9 @@ bool _changed_since_opening(MMatrix *matrix) {
   const MMatrix *before = kept->second;
   if (before->size != matrix->size)
     return true;
+  for (guint k = 0; k < _maxSize; k++)
+    if (g_strcmp0(m_matrix_get_node_name(matrix, k), m_matrix_get_node_name(before, k)) != 0)
+      return true;
   for (guint i = 0; i < _maxSize; i++)
     for (guint j = 0; j < _maxSize; j++)
       if (matrix->semiring->equals(matrix->rows[i][j], before->rows[i][j]) == 0)
@@ -173,10 +206,41 @@ void _update_way_back_buttons() {
   g_free(example);
 }
 
+// The name typed for the pending node, without the blanks around it,
+// reaches the matrix it was typed for when the name rule takes it (an empty
+// name takes the name away); otherwise the entry shows the name the node
+// had again and the hint line says why.
+void _commit_pending_name() {
+  const gint node = _pendingName;
+  _pendingName = -1;
+  if (node < 0 || _editedMatrix == nullptr)
+    return;
+  MMatrix *matrix = _editedMatrix;
+  GtkWidget *entry = _nameItem[node];
+  char *typed = g_strstrip(g_strdup(gtk_entry_get_text(GTK_ENTRY(entry))));
+  const char *old = m_matrix_get_node_name(matrix, static_cast<guint>(node));
+  GError *error = nullptr;
+  if (g_strcmp0(old != nullptr ? old : "", typed) == 0) {
+    _fill_cell(entry, typed); // the blanks go, nothing else changed
+  } else if (m_matrix_set_node_name(matrix, static_cast<guint>(node), typed, &error)) {
+    _fill_cell(entry, typed);
+    _clear_hint();
+    m_matrices_announce_selected_changed();
+    _update_way_back_buttons();
+  } else {
+    _show_name_refusal_hint(typed, static_cast<guint>(node), error->message);
+    g_error_free(error);
+    _fill_cell(entry, old != nullptr ? old : "");
+  }
+  g_free(typed);
+}
+
 // The typed text of the pending cell reaches the matrix it was typed for,
 // and only when the whole text forms one element; otherwise the cell shows
-// the element it had again and the hint line says why.
+// the element it had again and the hint line says why.  A typed name goes
+// to its node first.
 void _commit_pending() {
+  _commit_pending_name();
   const gint code = _pendingCell;
   _pendingCell = -1;
   if (code < 0 || _editedMatrix == nullptr)
@@ -208,9 +272,23 @@ void _on_cell_changed(GtkEditable *, gpointer code) {
   if (_filling)
     return;
   const gint cell = GPOINTER_TO_INT(code);
-  if (_pendingCell >= 0 && _pendingCell != cell)
+  if ((_pendingCell >= 0 && _pendingCell != cell) || _pendingName >= 0)
     _commit_pending();
   _pendingCell = cell;
+}
+
+void _on_name_changed(GtkEditable *, gpointer node) {
+  if (_filling)
+    return;
+  const gint row = GPOINTER_TO_INT(node);
+  if (_pendingCell >= 0 || (_pendingName >= 0 && _pendingName != row))
+    _commit_pending();
+  _pendingName = row;
+}
+
+// Enter in a name entry takes the name at once.
+void _on_name_activated(GtkEntry *, gpointer) {
+  _commit_pending();
 }
 
 void _on_matrix_size_changed(GtkSpinButton *spin, gpointer) {
@@ -231,6 +309,13 @@ void _on_matrix_size_changed(GtkSpinButton *spin, gpointer) {
         gtk_widget_show(cell);
       else
         gtk_widget_hide(cell);
+    }
+    // The names of the nodes beyond the size are kept the same way.
+    for (GtkWidget *line : {_nameRow[i], _columnNumber[i]}) {
+      if (i < size)
+        gtk_widget_show(line);
+      else
+        gtk_widget_hide(line);
     }
   }
 }
@@ -271,8 +356,79 @@ void _on_active_item_changed(GtkTreeSelection *selection, gpointer) {
         gtk_widget_set_sensitive(cell, FALSE);
       }
     }
+    const char *name = shown ? m_matrix_get_node_name(matrix, i) : nullptr;
+    _fill_cell(_nameItem[i], name != nullptr ? name : "");
+    gtk_widget_set_sensitive(_nameItem[i], shown);
   }
   _update_way_back_buttons();
+}
+
+// Packs the cells' table into box with the node names before its rows (each
+// behind its number) and the column numbers above it.  Every name row is as
+// high as its row of cells and every number as wide as its column (size
+// groups), so they line up with the cells.
+void _create_names_and_numbers(GtkBox *box, GtkWidget *table) {
+  GtkWidget *grid = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(box, grid, FALSE, FALSE, 12);
+  GtkWidget *top = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(grid), top, FALSE, FALSE, 0);
+  GtkWidget *body = gtk_hbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(grid), body, FALSE, FALSE, 0);
+  GtkWidget *names = gtk_vbox_new(FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(body), names, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(body), table, FALSE, FALSE, 0);
+
+  GtkWidget *corner = gtk_label_new(_T("Node names"));
+  gtk_misc_set_alignment(GTK_MISC(corner), 0, 0.5);
+  gtk_label_set_ellipsize(GTK_LABEL(corner), PANGO_ELLIPSIZE_END);
+  gtk_box_pack_start(GTK_BOX(top), corner, FALSE, FALSE, 0);
+  GtkSizeGroup *corner_width = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
+  gtk_size_group_add_widget(corner_width, corner);
+  gtk_size_group_add_widget(corner_width, names);
+  g_object_unref(corner_width);
+
+  _nameItem = g_new0(GtkWidget *, _maxSize);
+  _nameRow = g_new0(GtkWidget *, _maxSize);
+  _columnNumber = g_new0(GtkWidget *, _maxSize);
+  // Room for a name of up to about 12 characters; longer ones scroll.
+  constexpr gint nameWidth = 12;
+  for (guint k = 0; k < _maxSize; k++) {
+    char *number = g_strdup_printf("%u", k + 1);
+    GtkWidget *column = gtk_label_new(number);
+    gtk_box_pack_start(GTK_BOX(top), column, FALSE, FALSE, 0);
+    GtkSizeGroup *width = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
+    gtk_size_group_add_widget(width, column);
+    gtk_size_group_add_widget(width, _matrixItem[k]);
+    g_object_unref(width);
+    _columnNumber[k] = column;
+
+    GtkWidget *row = gtk_hbox_new(FALSE, 0);
+    GtkWidget *label = gtk_label_new(number);
+    gtk_label_set_width_chars(GTK_LABEL(label), 3);
+    gtk_misc_set_alignment(GTK_MISC(label), 1, 0.5);
+    gtk_misc_set_padding(GTK_MISC(label), 4, 0);
+    gtk_box_pack_start(GTK_BOX(row), label, FALSE, FALSE, 0);
+    GtkWidget *entry = gtk_entry_new();
+    gtk_entry_set_width_chars(GTK_ENTRY(entry), nameWidth);
+    v_set_tooltip(entry, _T("The name of this node, shown in the headers, the graph and the "
+                            "handout. Empty: the node is shown by its number."));
+    g_signal_connect(entry, "focus-out-event", G_CALLBACK(_on_entry_lost_focus), nullptr);
+    g_signal_connect(entry, "changed", G_CALLBACK(_on_name_changed), GINT_TO_POINTER(k));
+    g_signal_connect(entry, "activate", G_CALLBACK(_on_name_activated), nullptr);
+    gtk_box_pack_start(GTK_BOX(row), entry, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(names), row, FALSE, FALSE, 0);
+    GtkSizeGroup *height = gtk_size_group_new(GTK_SIZE_GROUP_VERTICAL);
+    gtk_size_group_add_widget(height, row);
+    gtk_size_group_add_widget(height, _matrixItem[k * _maxSize]);
+    g_object_unref(height);
+    _nameItem[k] = entry;
+    _nameRow[k] = row;
+    g_free(number);
+    for (GtkWidget *widget : {column, label, entry, row})
+      gtk_widget_show(widget);
+  }
+  for (GtkWidget *widget : {corner, top, names, body, grid})
+    gtk_widget_show(widget);
 }
 
 void _create_matrix_panel(GtkBox *box) {
@@ -302,7 +458,6 @@ void _create_matrix_panel(GtkBox *box) {
   GtkWidget *table = gtk_table_new(_maxSize, _maxSize, TRUE);
   gtk_table_set_row_spacings(GTK_TABLE(table), 0);
   gtk_table_set_col_spacings(GTK_TABLE(table), 0);
-  gtk_box_pack_start(box, table, FALSE, FALSE, 12);
   _matrixItem = g_new0(GtkWidget *, _maxSize * _maxSize);
   for (guint i = 0; i < _maxSize; i++) {
     for (guint j = 0; j < _maxSize; j++) {
@@ -317,6 +472,7 @@ void _create_matrix_panel(GtkBox *box) {
     }
   }
   gtk_widget_show(table);
+  _create_names_and_numbers(box, table);
 
   // Wraps at the width of the cells, in a box of fixed height that clips
   // it: the buttons below never move.

@@ -29,3 +29,9 @@ void v_init_page_keys(GtkWindow *window);
 // grow to at most 1280 by 800 (or the screen).
 void v_matrix_set_zoom(double zoom);
 double v_matrix_get_zoom(void);
+
+// Shows or hides the row and column headers of the grids: each node's
+// number, or where the matrix names it the name with the number where
+// there is room.  Hidden, the grids look exactly as without headers.  The
+// panel starts with the choice kept in the user's settings.
+void v_matrix_show_headers(gboolean shown);

@@ -37,6 +37,7 @@ enum Command {
   SHOW_GRAPH = 9,
   EXPORT_LESSON = 10,
   PRACTICE = 11,
+  SHOW_GRID_HEADERS = 12,
 };
 
 GtkWidget *_changeSemiringItem = nullptr;
@@ -79,6 +80,19 @@ void _on_menu_item(GtkMenuItem *, gpointer data) {
   }
 }
 
+// Shows or hides the grids' headers and keeps the choice for the next
+// start; a choice that could not be kept still holds for this run.
+void _show_grid_headers(gboolean shown) {
+  v_matrix_show_headers(shown);
+  GError *error = nullptr;
+  if (!prop_set_show_grid_headers(shown, &error)) {
+    g_printerr("quorlane: the choice of row and column numbers could not be kept in the "
+               "settings: %s\n",
+               error->message);
+    g_error_free(error);
+  }
+}
+
 void _on_check_menu_item(GtkCheckMenuItem *item, gpointer data) {
   gboolean active = gtk_check_menu_item_get_active(item);
   switch (GPOINTER_TO_INT(data)) {
@@ -93,6 +107,9 @@ void _on_check_menu_item(GtkCheckMenuItem *item, gpointer data) {
     break;
   case PRACTICE:
     v_practice_set_on(active);
+    break;
+  case SHOW_GRID_HEADERS:
+    _show_grid_headers(active);
     break;
   default:
     break;
@@ -184,6 +201,8 @@ GtkWidget *_create_view_menu(void) {
   GtkWidget *graph = _append_check_item(menu, "Show graph", SHOW_GRAPH, FALSE);
   v_graph_set_menu_item(GTK_CHECK_MENU_ITEM(graph));
   _append_check_item(menu, "Practice", PRACTICE, FALSE);
+  _append_check_item(menu, "Show row and column numbers", SHOW_GRID_HEADERS,
+                     prop_get_show_grid_headers());
   return _top_level_item("View", menu);
 }
 

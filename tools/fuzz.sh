@@ -78,6 +78,13 @@ printf 'digraph "net" {\n  edge [weight=2];\n  s -> a [label="5"];\n  a -> b -> 
   >"$seeds/import_dot/digraph"
 printf 'strict graph {\n  a -- b -- c [label=7.5];\n  /* two ways */ c -- a\n}\n' \
   >"$seeds/import_dot/graph"
+printf 'digraph {\n  a [label="Aston\\nCross"];\n  a -> b [label=3];\n  b [label="\\N-Town"]\n}\n' \
+  >"$seeds/import_dot/labels"
+# A table as compute writes it, one line per cell, with node names.
+printf 'matrix,row,column,value,changed,row_name,column_name\nR,0,0,0,0,Aston,Aston\n' \
+  >"$seeds/import_csv/cells"
+printf 'R,0,1,7,1,Aston,"Crewe, Co"\nR,1,0,,0,"Crewe, Co",Aston\nR,2,2,1,0,,\n' \
+  >>"$seeds/import_csv/cells"
 for f in examples/*.matrix; do
   # Each example matrix as a table.
   sed -n 's:.*<item>\(.*\)</item>.*:\1:p; s:.*</row>.*:;:p' "$f" | tr '\n' ',' |

@@ -6,6 +6,7 @@
 // declares nothing are told apart.
 #include "harness.h"
 #include "model.explain.h"
+#include "model.matrix.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,75 @@ TEST(Explain, StepPhrasesAndTheTextsOfChangedAndUnchangedCells) {
     EXPECT_TRUE(e.explained && !e.changed);
     EXPECT_EQ(e.text(), u.text);
   }
+}
+
+// Where the initial matrix names its nodes, the texts name them: a legend of
+// the named nodes a formula reads before it (the formula keeps the numbers),
+// names in paths, notes and the pivot; a node without a name keeps its
+// number, and a text that reads only unnamed nodes is the text without names.
+TEST(Explain, NamedNodesAreNamedInEveryText) {
+  MSemiring *s = harness::semiring("frimmel");
+  harness::select_semiring(s);
+  const MNotation notation = m_notation_read(info_of(s).c_str(), nullptr);
+  MAlgorithm *kelvor = harness::algorithm("kelvor");
+  auto updates = m_updates_for_algorithm(kelvor, nullptr);
+  StepRun r = run(kelvor, "0 3 9 / -oo 0 4 / -oo -oo 0");
+  ASSERT_TRUE(m_matrix_set_node_name(r.steps[0], 0, "Aston", nullptr));
+  ASSERT_TRUE(m_matrix_set_node_name(r.steps[0], 2, "Crewe & Co", nullptr));
+  MExplainer explainer(updates.get(), notation, r.steps);
+  MExplainer none(nullptr, notation, r.steps);
+
+  std::vector<std::string> phrases;
+  for (size_t step = 1; step < r.steps.size(); step++)
+    phrases.push_back(explainer.step_phrase(step));
+  EXPECT_EQ(phrases, (std::vector<std::string>{"identity added", "pivot 1 (Aston)", "pivot 2",
+                                               "pivot 3 (Crewe & Co)"}));
+
+  struct Form {
+    const char *what;
+    std::string text;
+    std::string expected;
+  };
+  const Form forms[] = {
+      {"a changed cell through the unnamed pivot", explainer.explain(3, 0, 2).text(),
+       "nodes: 1 = Aston, 3 = Crewe & Co\n(1,3) \u2190 (1,3) + (1,2)\u00b7(2,2)*\u00b7(2,3) = "
+       "min(9, 3 + 0 + 4) = 7"},
+      {"an unchanged cell", explainer.explain(1, 0, 1).text(),
+       "nodes: 1 = Aston\nunchanged: this step takes the cell over as it was\n(1,2) \u2190 (1,2) = "
+       "3"},
+      {"a cell that reads only unnamed nodes", explainer.explain(3, 1, 1).text(),
+       "unchanged: the new term 0 is not smaller than 0\n(2,2) \u2190 (2,2) + "
+       "(2,2)\u00b7(2,2)*\u00b7(2,2) = min(0, 0 + 0 + 0) = 0"},
+      {"no explanation", none.explain(1, 2, 2).text(),
+       "nodes: 3 = Crewe & Co\nno explanation: no explanation for this algorithm\n(3,3) = 0"},
+      {"a path through an unnamed node", explainer.path(3, 0, 2).text(),
+       "Aston \u2192 2 \u2192 Crewe & Co: 3 + 4 = 7"},
+      {"an edge of the initial matrix", explainer.path(0, 0, 2).text(),
+       "Aston \u2192 Crewe & Co: 9"},
+      {"the empty path at a named node", explainer.path(4, 0, 0).text(),
+       "Aston: the empty path, 0"},
+      {"no path", explainer.path(3, 2, 0).text(),
+       "No path leads from Crewe & Co to Aston: the cell is -oo, the zero."},
+  };
+  for (const Form &f : forms) {
+    SCOPED_TRACE(f.what);
+    EXPECT_EQ(f.text, f.expected);
+  }
+  // The path keeps its numbers beside the labels.
+  const MPathWitness w = explainer.path(3, 0, 2);
+  EXPECT_EQ(w.nodes, (std::vector<uint32_t>{0, 1, 2}));
+  EXPECT_EQ(w.labels, (std::vector<std::string>{"Aston", "2", "Crewe & Co"}));
+
+  // Over a semiring that keeps no single path, the note names the nodes.
+  MSemiring *words = harness::semiring("lexorin");
+  harness::select_semiring(words);
+  StepRun w_run = run(kelvor, "a b / E O");
+  ASSERT_TRUE(m_matrix_set_node_name(w_run.steps[0], 1, "Brook", nullptr));
+  MExplainer word_explainer(updates.get(), m_notation_read(info_of(words).c_str(), nullptr),
+                            w_run.steps);
+  EXPECT_NE(word_explainer.path(1, 0, 1).text().find("all paths from 1 to Brook."),
+            std::string::npos)
+      << word_explainer.path(1, 0, 1).text();
 }
 
 // Writes an algorithm description with the given updates element.

@@ -1,7 +1,8 @@
 // Drives lesson pages in headless Chromium like a student: real key presses
 // and clicks (Chromium's input events), no network.  Arguments: the Chromium
 // program and the directory holding roads.html (a shortest-distance lesson
-// made by quorlane-cli) and hostile.html (every text hostile).  With
+// made by quorlane-cli), named.html (the same map with node names, one of
+// them markup) and hostile.html (every text hostile).  With
 // QUORLANE_SCREENSHOT_DIR set, screenshots of the page at desktop and phone
 // width are written there.
 import assert from "node:assert/strict";
@@ -277,6 +278,61 @@ await check("hostile texts are shown as text and never run", async () => {
   assert.equal(await ran(), undefined);
   assert.deepEqual(hostile.outside, []);
   assert.deepEqual(hostile.errors, []);
+});
+
+await check("node names are shown in the headers, the graph and the texts, a name of markup as text", async () => {
+  const named = await open("named.html");
+  const { page, data } = named;
+  const img = "<img src=x onerror=alert(1)>";
+  assert.deepEqual(data.names, ["Aston", "Brook", "Crewe & Co", "Dale", img]);
+  // Names longer than twelve characters are shortened; the tooltip holds
+  // number and name whole.
+  const shown = ["Aston", "Brook", "Crewe & Co", "Dale", "<img src=x \u2026"];
+  const headers = (selector) =>
+    page.$$eval(selector, (ths) => ths.map((th) => [th.firstChild.textContent, th.querySelector(".node-name")?.textContent, th.title]));
+  const expected = shown.map((name, k) => [String(k + 1), name, `${k + 1} ${data.names[k]}`]);
+  assert.deepEqual(await headers("#grid tr:first-child th[scope=col]"), expected);
+  assert.deepEqual(await headers("#grid th[scope=row]"), expected);
+  assert.deepEqual(await page.$$eval("#graph-box .node-name", (t) => t.map((e) => e.textContent)), shown);
+  assert.deepEqual(await page.$$eval("#graph-box .node-group title", (t) => t.map((e) => e.textContent)), expected.map((e) => e[2]));
+  assert.equal(await page.$$eval("img", (e) => e.length), 0);
+  // Step 4 takes Crewe & Co (node 3) as its pivot; its cell (1,4) is
+  // explained with the named nodes and the path between them.
+  for (let k = 0; k < 4; k++) await page.keyboard.press("ArrowRight");
+  assert.equal(await text(page, "#does"), "pivot 3 (Crewe & Co)");
+  await page.click(cell(0, 3));
+  assert.equal(await text(page, "#explain-hint"), "Row 1 Aston, column 4 Dale");
+  const explanation = await text(page, "#explain-text");
+  assert.ok(explanation.startsWith("nodes: 1 = Aston, 3 = Crewe & Co, 4 = Dale\n(1,4) \u2190 "), explanation);
+  assert.equal(await text(page, "#path-text"), "Aston \u2192 Crewe & Co \u2192 Dale: 9 + 11 = 20");
+  assert.equal(await page.$eval(cell(0, 3), (e) => e.getAttribute("aria-label")), "Row 1 Aston, column 4 Dale: 20 (changed)");
+  // The last step's path through the node named with markup shows it as text.
+  while (!(await page.$eval("#next", (e) => e.disabled))) await page.keyboard.press("ArrowRight");
+  await page.click(cell(0, 3));
+  assert.equal(await text(page, "#path-text"), `Aston \u2192 Crewe & Co \u2192 ${img} \u2192 Dale: 9 + 2 + 6 = 17`);
+  assert.equal(await page.$$eval("img", (e) => e.length), 0);
+  assert.deepEqual(named.outside, []);
+  assert.deepEqual(named.errors, []);
+  if (screenshots) await page.screenshot({ path: path.join(screenshots, "lesson-names.png"), fullPage: true });
+  await page.close();
+
+  // The hostile lesson's names stay text too, in headers, graph and the
+  // explanation's legend.
+  const hostile = await open("hostile.html");
+  const names = hostile.data.names;
+  assert.equal(names.length, 3);
+  assert.equal(names[2], null);
+  assert.deepEqual(
+    await hostile.page.$$eval("#grid th[scope=row]", (ths) => ths.map((th) => th.title)),
+    [`1 ${names[0]}`, `2 ${names[1]}`, ""],
+  );
+  await hostile.page.keyboard.press("ArrowRight");
+  await hostile.page.click(cell(0, 1));
+  assert.ok((await text(hostile.page, "#explain-text")).startsWith(`nodes: 1 = ${names[0]}, 2 = ${names[1]}\n`));
+  assert.equal(await hostile.page.$$eval("img, b", (e) => e.length), 0);
+  assert.equal(await hostile.page.evaluate(() => window.ran), undefined);
+  assert.deepEqual(hostile.errors, []);
+  await hostile.page.close();
 });
 
 if (screenshots) {

@@ -24,5 +24,9 @@ for example in Reliability.probability Pipes.capacity System.invert Reachability
   "$cli" compute --steps --format lesson pelvast "${example#*.}" "$examples/$example.matrix" \
     >"$out/$example.html"
 done
+# The road map with node names, the last one markup that must stay text.
+sed 's#<matrix size="5">#&<names><name>Aston</name><name>Brook</name><name>Crewe \&amp; Co</name><name>Dale</name><name>\&lt;img src=x onerror=alert(1)\&gt;</name></names>#' \
+  "$examples/Roads.frimmel.matrix" >"$out/Named.frimmel.matrix"
+"$cli" compute --steps --format lesson kelvor frimmel "$out/Named.frimmel.matrix" >"$out/named.html"
 "$hostile" >"$out/hostile.html"
 exec node "$here/lesson.test.mjs" "$chromium" "$out"

@@ -80,6 +80,20 @@ TEST(LessonPage, HostileTextsStayDataAndMarkersStayText) {
   // Every hostile text is in the data, escaped.
   for (const std::string &text : hostile::texts())
     EXPECT_NE(data.find(m_lesson_json_string(text)), std::string::npos) << text;
+  // So are the node names, one per node, null for the node without one.
+  EXPECT_NE(data.find("\"names\":[" + m_lesson_json_string(hostile::names()[0]) + "," +
+                      m_lesson_json_string(hostile::names()[1]) + ",null]"),
+            std::string::npos);
+}
+
+TEST(LessonPage, APageWithoutNodeNamesHasNoNames) {
+  hostile::Lesson lesson;
+  for (MMatrix *matrix : lesson.matrices)
+    for (guint32 node = 0; node < matrix->size; node++)
+      ASSERT_TRUE(m_matrix_set_node_name(matrix, node, nullptr, nullptr));
+  const std::string page = m_lesson_page(lesson.lesson);
+  EXPECT_EQ(page.find("\"names\""), std::string::npos);
+  EXPECT_EQ(page.find("nodes: "), std::string::npos);
 }
 
 TEST(LessonPage, PolicyAllowsTheOwnScriptAndStyleOnly) {

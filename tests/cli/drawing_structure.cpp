@@ -242,7 +242,7 @@ bool read_document(const std::string &svg, Document &document, std::string &erro
 const char *const kKnownCharacters =
     "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz"
     "{|}~\u00e4\u00f6\u00fc\u00c4\u00d6\u00dc\u00df\u00e9\u00e8\u00e0\u00e7\u00b7\u00bd\u2192"
-    "\u221e\u03b5\u2205";
+    "\u221e\u03b5\u2205\u2026";
 
 std::vector<std::string> characters_of(const std::string &text) {
   std::vector<std::string> characters;
@@ -307,6 +307,10 @@ const std::map<std::string, std::string> &glyph_table() {
       label.size = 1;
       label.edges.push_back({0, 0, chunk, chunk, false});
       learn(learnt, drawing_of(label, MGraphLayout{{0.5}, {0.5}}), chunk);
+      MGraph name;
+      name.size = 1;
+      name.names = {chunk};
+      learn(learnt, drawing_of(name, MGraphLayout{{0.5}, {0.5}}), chunk);
     }
     // Node numbers, one node per run: the nodes on a line, read by place.
     MGraph numbers;
@@ -376,7 +380,7 @@ struct Text {
 
 // What one drawing holds, in the order drawn.
 struct Drawing {
-  std::vector<const Shape *> curves, arrows, nodes, boxes;
+  std::vector<const Shape *> curves, arrows, nodes, boxes, names;
   std::vector<Text> texts;
 };
 
@@ -398,7 +402,7 @@ std::string describe_drawing(Drawing &drawing) {
   std::string lines;
   std::vector<std::string> nodeNames;
   std::vector<Point> nodeCentres;
-  std::string nodeLines;
+  std::vector<std::string> nodeLines;
   for (const Shape *node : drawing.nodes) {
     const Box box = bounds(*node);
     const Point middle = centre(box);
@@ -406,8 +410,31 @@ std::string describe_drawing(Drawing &drawing) {
     Text *number = text_within(drawing, [&](Point p) { return distance(p, middle) <= radius; });
     nodeNames.push_back(number != nullptr ? number->text : "?");
     nodeCentres.push_back(middle);
-    nodeLines += "  node " + quoted(nodeNames.back()) + " fill " + node->fill + " ring " +
-                 node->stroke + " text " + (number != nullptr ? number->colour : "none") + "\n";
+    nodeLines.push_back("  node " + quoted(nodeNames.back()) + " fill " + node->fill + " ring " +
+                        node->stroke + " text " + (number != nullptr ? number->colour : "none"));
+  }
+  // A name belongs to the node nearest to its box.
+  for (const Shape *name : drawing.names) {
+    const Box box = bounds(*name);
+    size_t owner = nodeCentres.size();
+    double nearest = 0;
+    for (size_t i = 0; i < nodeCentres.size(); i++) {
+      const Point p = nodeCentres[i];
+      const double d =
+          distance(p, {std::clamp(p.x, box.left, box.right), std::clamp(p.y, box.top, box.bottom)});
+      if (owner == nodeCentres.size() || d < nearest) {
+        owner = i;
+        nearest = d;
+      }
+    }
+    Text *text = text_within(drawing, [&](Point p) { return box.contains(p); });
+    const std::string line = " name " + quoted(text != nullptr ? text->text : "") + " box " +
+                             name->fill + " ring " + name->stroke + " text " +
+                             (text != nullptr ? text->colour : "none");
+    if (owner < nodeLines.size())
+      nodeLines[owner] += line;
+    else
+      nodeLines.push_back("  name without node" + line);
   }
   auto nearest = [&](Point p) {
     size_t best = nodeCentres.size();
@@ -472,7 +499,10 @@ std::string describe_drawing(Drawing &drawing) {
     else
       otherTexts += "  text " + quoted(text.text) + " " + text.colour + "\n";
   }
-  return caption + "\n" + nodeLines + edgeLines + otherTexts;
+  std::string nodes;
+  for (const std::string &line : nodeLines)
+    nodes += line + "\n";
+  return caption + "\n" + nodes + edgeLines + otherTexts;
 }
 
 } // namespace
@@ -497,10 +527,18 @@ std::string describe_svg(const std::string &svg) {
       drawings[cell(shape.points.front())].curves.push_back(&shape);
     else if (filled && !stroked)
       drawings[cell(shape.points.front())].arrows.push_back(&shape);
-    else if (filled && stroked)
-      (shape.curved ? drawings[cell(centre(bounds(shape)))].nodes
-                    : drawings[cell(centre(bounds(shape)))].boxes)
-          .push_back(&shape);
+    else if (filled && stroked) {
+      // Round shapes are nodes, round-ended ones much wider than high the
+      // nodes' names, square ones the labels' boxes.
+      const Box box = bounds(shape);
+      Drawing &drawing = drawings[cell(centre(box))];
+      if (!shape.curved)
+        drawing.boxes.push_back(&shape);
+      else if (box.right - box.left > 1.5 * (box.bottom - box.top))
+        drawing.names.push_back(&shape);
+      else
+        drawing.nodes.push_back(&shape);
+    }
   }
   for (const Run &run : document.runs)
     if (!run.uses.empty())

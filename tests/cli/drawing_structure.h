@@ -22,8 +22,14 @@ namespace drawingstructure {
 //     edge 1 -> 2 line #333333 arrow #333333 marker #ffaa88 label "1" box #ffaa88 text #000000
 //
 // Nodes are listed in the order they are drawn, edges by their nodes.  A
-// text that is neither a node's number, a label nor the caption, a label
-// box without an edge and an edge end without a node are listed as such.
+// node with a name drawn beside it has the name added to its line:
+//
+//     node "2" fill #ffffff ring #000000 text #000000 name "Brook" box
+//     #ffffff ring #000000 text #000000
+//
+// A text that is neither a node's number or name, a label nor the caption,
+// a label box without an edge and an edge end without a node are listed as
+// such.
 // Characters not in the table show as U+FFFD.
 std::string describe_svg(const std::string &svg);
 

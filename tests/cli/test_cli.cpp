@@ -58,6 +58,15 @@ protected:
     return r;
   }
   std::string example(const std::string &name) { return dir.file("matrices/" + name); }
+  // Writes matrices/Towns.frimmel.matrix: the roads example with node
+  // names, one node without a name and one name of markup characters.
+  std::string write_towns() {
+    std::string text = testsupport::read_file(example("Roads.frimmel.matrix"));
+    text.insert(text.find("<row>"), "<names>\n<name>Aston</name>\n<name>Brook</name>\n"
+                                    "<name>Crewe &amp; Co</name>\n<name/>\n"
+                                    "<name>Dale \"\u00c9lan\" &lt;#1&gt;</name>\n</names>\n");
+    return dir.write("matrices/Towns.frimmel.matrix", text);
+  }
   // Every file of the matrices directory with its content and time stamp.
   std::map<std::string, std::string> snapshot() {
     std::map<std::string, std::string> files;
@@ -100,6 +109,8 @@ class CliGolden : public Cli, public testing::WithParamInterface<GoldenCase> {};
 
 TEST_P(CliGolden, OutputMatchesTheGoldenFile) {
   std::vector<std::string> arguments = GetParam().arguments;
+  if (arguments.back() == "Towns.frimmel.matrix")
+    write_towns();
   arguments.back() = example(arguments.back());
   const auto before = snapshot();
   Outcome r = run(arguments);
@@ -164,7 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "Roads.frimmel.matrix"}},
         GoldenCase{"roads_kelvor_steps_changed_only.dot",
                    {"compute", "--steps", "--changed-only", "--format", "dot", "kelvor", "frimmel",
-                    "Roads.frimmel.matrix"}}),
+                    "Roads.frimmel.matrix"}},
+        // A matrix with node names: headers, name columns and node labels.
+        GoldenCase{"towns_kelvor_steps.txt",
+                   {"compute", "--steps", "kelvor", "frimmel", "Towns.frimmel.matrix"}},
+        GoldenCase{"towns_kelvor_steps.tex",
+                   {"compute", "--steps", "--format", "latex", "kelvor", "frimmel",
+                    "Towns.frimmel.matrix"}},
+        GoldenCase{
+            "towns_kelvor_steps.csv",
+            {"compute", "--steps", "--format", "csv", "kelvor", "frimmel", "Towns.frimmel.matrix"}},
+        GoldenCase{"towns_kelvor_steps.dot",
+                   {"compute", "--steps", "--format", "dot", "kelvor", "frimmel",
+                    "Towns.frimmel.matrix"}}),
     [](const testing::TestParamInfo<GoldenCase> &info) {
       std::string name = info.param.golden;
       for (char &c : name)
@@ -172,6 +195,37 @@ INSTANTIATE_TEST_SUITE_P(
           c = '_';
       return name;
     });
+
+// A matrix whose nodes carry names: the drawings of svg and html show each
+// name beside its node's number, a name with markup in it as plain text.
+TEST_F(Cli, DrawingsShowTheNodesNames) {
+  dir.write("Towns.frimmel.matrix",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<matrix size=\"3\">\n"
+            "<names><name>Aston</name><name/><name>&lt;b&gt;&amp;\"x\"</name></names>\n"
+            "<row><item>0</item><item>7</item><item>-oo</item></row>\n"
+            "<row><item>7</item><item>0</item><item>2</item></row>\n"
+            "<row><item>-oo</item><item>2</item><item>0</item></row>\n</matrix>\n");
+  const std::string named = " name \"Aston\" box #ffffff ring #000000 text #000000\n";
+  const std::string unnamed = "  node \"2\" fill #ffffff ring #000000 text #000000\n";
+  const std::string hostile = " name \"<b>&\"x\"\" box #ffffff ring #000000 text #000000\n";
+  for (const char *format : {"svg", "html"}) {
+    SCOPED_TRACE(format);
+    Outcome r = run({"compute", "--format", format, "kelvor", "frimmel", "Towns.frimmel.matrix"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string described = std::string(format) == "svg"
+                                      ? drawingstructure::describe_svg(r.out)
+                                      : drawingstructure::describe_html(r.out);
+    EXPECT_NE(described.find("  node \"1\" fill #ffffff ring #000000 text #000000" + named),
+              std::string::npos)
+        << described;
+    EXPECT_NE(described.find(unnamed), std::string::npos) << described;
+    EXPECT_NE(described.find("  node \"3\" fill #ffffff ring #000000 text #000000" + hostile),
+              std::string::npos)
+        << described;
+    // The drawing holds the name as outlines, never as markup.
+    EXPECT_EQ(r.out.find("<b>&"), std::string::npos);
+  }
+}
 
 struct ErrorCase {
   const char *what;
@@ -347,6 +401,42 @@ TEST_F(Cli, HtmlHandoutHasHeaderNumberedTablesAndADrawingPerStep) {
   EXPECT_NE(page.find("id=\"m7-"), std::string::npos);
 }
 
+// A matrix with node names: the handout's tables are headed "1 Aston" (the
+// number alone for a node without a name) and the final paths name the
+// nodes they join; every name is escaped.
+TEST_F(Cli, HtmlHandoutHeadsItsTablesWithTheNodeNames) {
+  Outcome r = run(
+      {"compute", "--steps", "--paths", "--format", "html", "kelvor", "frimmel", write_towns()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string &page = r.out;
+  for (const char *part :
+       {"<tr><th></th><th>1 Aston</th><th>2 Brook</th><th>3 Crewe &amp; Co</th><th>4</th>"
+        "<th>5 Dale &quot;\u00c9lan&quot; &lt;#1&gt;</th></tr>",
+        "<tr><th>3 Crewe &amp; Co</th><td>9</td>", "<tr><th>4</th>", "<li>(1 Aston, 2 Brook) ",
+        "<li>(4, 5 Dale &quot;\u00c9lan&quot; &lt;#1&gt;) "})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  EXPECT_EQ(page.find("<#1>"), std::string::npos);
+}
+
+// A cell longer than a tooltip shows: the handout cuts it as the tooltip
+// does, with its length; the text and CSV formats keep it whole for scripts.
+TEST_F(Cli, HandoutCutsALongCellAsATooltipDoesWhileTextAndCsvKeepItWhole) {
+  const std::string digits(2500, '7');
+  const std::string matrix =
+      dir.write("Big.frimmel.matrix", testsupport::matrix_text({{"0", digits}, {"-oo", "0"}}));
+  Outcome html = run({"compute", "--format", "html", "kelvor", "frimmel", matrix});
+  ASSERT_EQ(html.status, 0) << html.err;
+  EXPECT_NE(html.out.find("<td>" + digits.substr(0, 2000) + "\u2026 (2500 characters)</td>"),
+            std::string::npos);
+  EXPECT_EQ(html.out.find(digits), std::string::npos);
+  for (const char *format : {"text", "csv"}) {
+    Outcome whole = run({"compute", "--format", format, "kelvor", "frimmel", matrix});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_NE(whole.out.find(digits), std::string::npos) << format;
+    EXPECT_EQ(whole.out.find("characters)"), std::string::npos) << format;
+  }
+}
+
 // A matrix name may hold points: the handout names the matrix as the window
 // lists its file, all before ".SEMIRING.matrix".
 TEST_F(Cli, HtmlHandoutNamesADottedMatrixAsTheWindowDoes) {
@@ -445,9 +535,28 @@ TEST_F(Cli, HtmlHandoutSpeaksTheChosenLanguageThroughout) {
     EXPECT_EQ(page.find(english), std::string::npos) << english;
 }
 
+// A matrix file of the given rows of cell texts and node names (none when
+// names is empty; "" for a node without a name), as the store writes it.
+std::string named_matrix_text(const std::vector<std::vector<std::string>> &rows,
+                              const std::vector<std::string> &names) {
+  std::string text = testsupport::matrix_text(rows);
+  if (names.empty())
+    return text;
+  std::string element = "<names>\n";
+  for (const std::string &name : names) {
+    char *escaped = g_markup_escape_text(name.c_str(), -1);
+    element +=
+        name.empty() ? std::string("<name/>\n") : "<name>" + std::string(escaped) + "</name>\n";
+    g_free(escaped);
+  }
+  const size_t rows_begin = text.find("<row>");
+  return text.insert(rows_begin == std::string::npos ? text.rfind("</matrix>") : rows_begin,
+                     element + "</names>\n");
+}
+
 // import: a table of inputs, each with the exact matrix (as rows of cell
-// texts) and numbering it makes, or the exact message and status it fails
-// with, leaving no output behind.
+// texts and node names) and numbering it makes, or the exact message and
+// status it fails with, leaving no output behind.
 struct ImportCase {
   const char *what;
   const char *input_name;
@@ -457,6 +566,7 @@ struct ImportCase {
   const char *err;                              // the whole standard error
   const char *out;                              // the whole standard output
   std::vector<std::vector<std::string>> matrix; // the file written, if any
+  std::vector<std::string> names = {};          // its node names, if any
 };
 void PrintTo(const ImportCase &c, std::ostream *os) {
   *os << c.what;
@@ -476,7 +586,8 @@ TEST_P(CliImport, MakesTheMatrixOrSaysExactlyWhatIsWrong) {
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(r.out, c.out);
   if (c.status == 0)
-    EXPECT_EQ(testsupport::read_file(dir.file("Out.x.matrix")), testsupport::matrix_text(c.matrix));
+    EXPECT_EQ(testsupport::read_file(dir.file("Out.x.matrix")),
+              named_matrix_text(c.matrix, c.names));
   else
     EXPECT_FALSE(testsupport::exists(dir.file("Out.x.matrix")));
   // No temporary file is left beside the output either way.
@@ -497,7 +608,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"-oo", "3", "-oo", "-oo"},
                     {"-oo", "-oo", "4", "-oo"},
                     {"1", "-oo", "-oo", "-oo"},
-                    {"-oo", "-oo", "-oo", "-oo"}}},
+                    {"-oo", "-oo", "-oo", "-oo"}},
+                   {"Ann", "Bob", "Cy", "Dee"}},
         ImportCase{"edges_written_with_commas",
                    "g.txt",
                    "a,b,3\nb , c , 4\nc,a\nd,\n",
@@ -508,7 +620,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"-oo", "3", "-oo", "-oo"},
                     {"-oo", "-oo", "4", "-oo"},
                     {"0", "-oo", "-oo", "-oo"},
-                    {"-oo", "-oo", "-oo", "-oo"}}},
+                    {"-oo", "-oo", "-oo", "-oo"}},
+                   {"a", "b", "c", "d"}},
         ImportCase{"edges_with_commas_and_a_name_missing",
                    "g.txt",
                    "a,b\n  ,b,3\n",
@@ -534,7 +647,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = 2\n2 = 1\n",
-                   {{"0", "1"}, {"0", "1"}}},
+                   {{"0", "1"}, {"0", "1"}},
+                   {"2", "1"}},
         ImportCase{"csv_with_empty_cells_and_quotes",
                    "m.csv",
                    "1, ,\"0\"\n,,1\n1,1,\n\n",
@@ -554,7 +668,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"0", "5", "0", "0"},
                     {"0", "0", "oo", "0"},
                     {"0", "0", "0", "oo"},
-                    {"0", "0", "0", "0"}}},
+                    {"0", "0", "0", "0"}},
+                   {"s", "a", "b", "t"}},
         ImportCase{"csv_from_a_spreadsheet_with_a_byte_order_mark",
                    "m.csv",
                    "\xEF\xBB\xBF"
@@ -621,7 +736,8 @@ INSTANTIATE_TEST_SUITE_P(
             0,
             "",
             "1 = a\n2 = b\n3 = c\n",
-            {{"-oo", "2", "-oo"}, {"-oo", "-oo", "7"}, {"0", "-oo", "-oo"}}},
+            {{"-oo", "2", "-oo"}, {"-oo", "-oo", "7"}, {"0", "-oo", "-oo"}},
+            {"a", "b", "c"}},
         ImportCase{"dot_edge_defaults_apply_to_the_edges_after_them",
                    "g.dot",
                    "digraph {\n  a -> b;\n  edge [label=4];\n  b -> c [weight=2];\n"
@@ -630,7 +746,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = a\n2 = b\n3 = c\n",
-                   {{"-oo", "0", "-oo"}, {"-oo", "-oo", "4"}, {"9", "-oo", "-oo"}}},
+                   {{"-oo", "0", "-oo"}, {"-oo", "-oo", "4"}, {"9", "-oo", "-oo"}},
+                   {"a", "b", "c"}},
         ImportCase{"value_not_read_whole",
                    "g.txt",
                    "a b 1\nb a 10x\n",
@@ -679,7 +796,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = a\n2 = b\n3 = c\n",
-                   {{"-oo", "15/2", "-oo"}, {"15/2", "-oo", "15/2"}, {"-oo", "15/2", "-oo"}}},
+                   {{"-oo", "15/2", "-oo"}, {"15/2", "-oo", "15/2"}, {"-oo", "15/2", "-oo"}},
+                   {"a", "b", "c"}},
         ImportCase{"dot_directed_edge_in_an_undirected_graph",
                    "g.dot",
                    "graph {\n a -> b\n}\n",
@@ -704,7 +822,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = a\n2 = b\n3 = c\n",
-                   {{"-oo", "15/2", "3"}, {"-oo", "-oo", "1/10"}, {"5/2", "-oo", "-oo"}}},
+                   {{"-oo", "15/2", "3"}, {"-oo", "-oo", "1/10"}, {"5/2", "-oo", "-oo"}},
+                   {"a", "b", "c"}},
         ImportCase{"decimals_in_probability_and_capacity",
                    "g.txt",
                    "a b 0.125\nb a 1.0\n",
@@ -712,7 +831,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = a\n2 = b\n",
-                   {{"0", "1/8"}, {"1", "0"}}},
+                   {{"0", "1/8"}, {"1", "0"}},
+                   {"a", "b"}},
         ImportCase{"no_plain_decimal_is_refused_as_before",
                    "g.txt",
                    "a b 7.\nb a .5\n",
@@ -736,7 +856,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = a\n2 = b\n3 = c\n",
-                   {{"-oo", "15/2", "-oo"}, {"15/2", "-oo", "2"}, {"-oo", "2", "1"}}},
+                   {{"-oo", "15/2", "-oo"}, {"15/2", "-oo", "2"}, {"-oo", "2", "1"}},
+                   {"a", "b", "c"}},
         ImportCase{"undirected_edge_written_both_ways_with_two_values",
                    "g.txt",
                    "a b 1\nc a 4\nb a 2\n",
@@ -770,7 +891,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = New York\n2 = Boston\n3 = say \"hi\" \\ now\n",
-                   {{"-oo", "3", "-oo"}, {"-oo", "-oo", "-oo"}, {"0", "-oo", "-oo"}}},
+                   {{"-oo", "3", "-oo"}, {"-oo", "-oo", "-oo"}, {"0", "-oo", "-oo"}},
+                   {"New York", "Boston", "say \"hi\" \\ now"}},
         ImportCase{"quoted_name_not_closed",
                    "g.txt",
                    "a b\n b \"New York 3\n",
@@ -795,7 +917,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = Aston\n2 = Brook\n",
-                   {{"-oo", "15/2"}, {"3", "-oo"}}},
+                   {{"-oo", "15/2"}, {"3", "-oo"}},
+                   {"Aston", "Brook"}},
         ImportCase{
             "csv_with_a_row_of_names",
             "roads.csv",
@@ -813,7 +936,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = Aston\n2 = Brook\n",
-                   {{"-oo", "1"}, {"2", "-oo"}}},
+                   {{"-oo", "1"}, {"2", "-oo"}},
+                   {"Aston", "Brook"}},
         ImportCase{"csv_with_a_column_of_names_only",
                    "roads.csv",
                    "Aston,,1\nBrook,2,\n",
@@ -821,7 +945,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = Aston\n2 = Brook\n",
-                   {{"-oo", "1"}, {"2", "-oo"}}},
+                   {{"-oo", "1"}, {"2", "-oo"}},
+                   {"Aston", "Brook"}},
         ImportCase{"csv_whose_row_and_column_names_disagree",
                    "roads.csv",
                    ",Aston,Brook\nAston,,1\nBrk,2,\n",
@@ -846,7 +971,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = a\n2 = b\n3 = c\n",
-                   {{"oo", "3", "0"}, {"0", "oo", "0"}, {"0", "0", "oo"}}},
+                   {{"oo", "3", "0"}, {"0", "oo", "0"}, {"0", "0", "oo"}},
+                   {"a", "b", "c"}},
         ImportCase{"reflexive_in_a_semiring_with_a_sum_of_its_own",
                    "g.txt",
                    "a a 1\nb\n",
@@ -854,27 +980,185 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    "",
                    "1 = a\n2 = b\n",
-                   {{"0", "-oo"}, {"-oo", "0"}}},
-        ImportCase{"hostile_names_and_values_are_written_out",
+                   {{"0", "-oo"}, {"-oo", "0"}},
+                   {"a", "b"}},
+        ImportCase{"hostile_values_are_written_out",
                    "g.txt",
-                   "\x1b[31mred <b>&amp; 3\n\"bell\\n\x07\" x \x1b]0;t\x07\n",
+                   "red <b>&amp; 3\n\"bell\" x \x1b]0;t\x07\n",
                    {"--semiring", "frimmel"},
                    6,
-                   "quorlane-cli: g.txt:2:13: '\\x1b]0;t\\x07' is not a value of semiring "
+                   "quorlane-cli: g.txt:2:10: '\\x1b]0;t\\x07' is not a value of semiring "
                    "'frimmel'\n",
                    "",
                    {}},
-        ImportCase{"hostile_names_in_the_legend",
+        ImportCase{"name_with_an_escape_sequence_is_refused",
                    "g.txt",
-                   "\x1b[31mred <b>&amp; 3\n\"bell\\n\x07\" x\n",
+                   "a b 3\n\x1b[31mred a\n",
+                   {"--semiring", "frimmel"},
+                   6,
+                   "quorlane-cli: g.txt:2:1: the node name '\\x1b[31mred' cannot be kept: a node "
+                   "name may not hold control characters or line breaks\n",
+                   "",
+                   {}},
+        ImportCase{"name_with_a_line_break_is_refused",
+                   "g.txt",
+                   "a \"bell\\n\x07\"\n",
+                   {"--semiring", "frimmel"},
+                   6,
+                   "quorlane-cli: g.txt:1:3: the node name 'bell\\x0a\\x07' cannot be kept: a node "
+                   "name may not hold control characters or line breaks\n",
+                   "",
+                   {}},
+        ImportCase{"markup_in_names_is_kept_and_escaped_in_the_file",
+                   "g.txt",
+                   "\"<b>&\\\"x\\\"\" Brook 2\n<i>'y'</i>\n",
                    {"--semiring", "frimmel"},
                    0,
                    "",
-                   "1 = \\x1b[31mred\n2 = <b>&amp;\n3 = bell\\x0a\\x07\n4 = x\n",
+                   "1 = <b>&\"x\"\n2 = Brook\n3 = <i>'y'</i>\n",
+                   {{"-oo", "2", "-oo"}, {"-oo", "-oo", "-oo"}, {"-oo", "-oo", "-oo"}},
+                   {"<b>&\"x\"", "Brook", "<i>'y'</i>"}},
+        ImportCase{"name_of_32_characters_is_kept",
+                   "g.txt",
+                   "\"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                   "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                   "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                   "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\" b\n",
+                   {"--semiring", "boolean"},
+                   0,
+                   "",
+                   "1 = \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                   "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                   "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                   "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\n2 = b\n",
+                   {{"0", "1"}, {"0", "0"}},
+                   {"\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                    "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                    "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                    "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+                    "b"}},
+        ImportCase{"name_of_33_characters_is_refused",
+                   "g.txt",
+                   "a b\nb \"Llanfair Pwllgwyngyll Gogerychwyr\" 1\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: g.txt:2:3: the node name 'Llanfair Pwllgwyngyll Gogerychwyr' "
+                   "cannot be kept: a node name has at most 32 characters (this one has 33)\n",
+                   "",
+                   {}},
+        ImportCase{"names_that_are_one_once_trimmed_are_refused",
+                   "g.txt",
+                   "\"Aston \" Brook\nBrook Aston\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: g.txt:2:7: the node names 'Aston ' (line 1) and 'Aston' are one "
+                   "name once their blanks are trimmed\n",
+                   "",
+                   {}},
+        ImportCase{"blanks_around_a_quoted_name_are_trimmed",
+                   "g.txt",
+                   "\" Aston \" Brook\n",
+                   {"--semiring", "boolean"},
+                   0,
+                   "",
+                   "1 =  Aston \n2 = Brook\n",
+                   {{"0", "1"}, {"0", "0"}},
+                   {"Aston", "Brook"}},
+        ImportCase{"nodes_numbered_1_to_n_keep_no_names",
+                   "g.txt",
+                   "1 2\n2 3\n",
+                   {"--semiring", "boolean"},
+                   0,
+                   "",
+                   "1 = 1\n2 = 2\n3 = 3\n",
+                   {{"0", "1", "0"}, {"0", "0", "1"}, {"0", "0", "0"}}},
+        ImportCase{"a_number_that_is_its_own_node_keeps_no_name",
+                   "g.txt",
+                   "1 Brook\n",
+                   {"--semiring", "boolean"},
+                   0,
+                   "",
+                   "1 = 1\n2 = Brook\n",
+                   {{"0", "1"}, {"0", "0"}},
+                   {"", "Brook"}},
+        ImportCase{"dot_labels_name_their_nodes",
+                   "g.dot",
+                   "digraph {\n  a [label=\"Aston\\nCross\"];\n  a -> b [label=3];\n"
+                   "  b [label=\"\\N-Town\", shape=box];\n  c -> 4 [label=1];\n  4 [label=\"4\"]\n"
+                   "  c [label=\" \"]\n}\n",
+                   {"--semiring", "frimmel"},
+                   0,
+                   "",
+                   "1 = Aston Cross\n2 = b-Town\n3 = c\n4 = 4\n",
                    {{"-oo", "3", "-oo", "-oo"},
                     {"-oo", "-oo", "-oo", "-oo"},
-                    {"-oo", "-oo", "-oo", "0"},
-                    {"-oo", "-oo", "-oo", "-oo"}}},
+                    {"-oo", "-oo", "-oo", "1"},
+                    {"-oo", "-oo", "-oo", "-oo"}},
+                   {"Aston Cross", "b-Town", "c", ""}},
+        ImportCase{"dot_two_nodes_with_one_label",
+                   "g.dot",
+                   "digraph {\n  a [label=Aston]\n  b -> a\n  b [label=\"Aston\"]\n}\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: g.dot:4:13: the node name 'Aston' is given twice (first on line "
+                   "2)\n",
+                   "",
+                   {}},
+        ImportCase{"csv_names_with_commas_and_quotes",
+                   "m.csv",
+                   ",\"Crewe, Co\",\"<b>&\"\"x\"\"\"\n\"Crewe, Co\",,1\n\"<b>&\"\"x\"\"\",2,\n",
+                   {"--semiring", "frimmel"},
+                   0,
+                   "",
+                   "1 = Crewe, Co\n2 = <b>&\"x\"\n",
+                   {{"-oo", "1"}, {"2", "-oo"}},
+                   {"Crewe, Co", "<b>&\"x\""}},
+        ImportCase{"csv_as_compute_writes_it_with_names",
+                   "m.csv",
+                   "matrix,row,column,value,changed,row_name,column_name\n"
+                   "Result,0,0,-oo,0,Aston,Aston\nResult,0,1,7,1,Aston,\"Crewe, Co\"\n"
+                   "Result,1,0,,0,\"Crewe, Co\",Aston\nResult,1,1,0,0,\"Crewe, Co\",\"Crewe, Co\"\n"
+                   "Result,2,2,1,0,,\n",
+                   {"--semiring", "frimmel"},
+                   0,
+                   "",
+                   "1 = Aston\n2 = Crewe, Co\n",
+                   {{"-oo", "7", "-oo"}, {"-oo", "0", "-oo"}, {"-oo", "-oo", "1"}},
+                   {"Aston", "Crewe, Co", ""}},
+        ImportCase{"csv_as_compute_writes_it_without_names",
+                   "m.csv",
+                   "matrix,row,column,value,changed\nResult,0,1,1,0\nResult,1,0,1,0\n",
+                   {"--semiring", "boolean"},
+                   0,
+                   "",
+                   "",
+                   {{"0", "1"}, {"1", "0"}}},
+        ImportCase{"csv_as_compute_writes_it_with_steps",
+                   "m.csv",
+                   "matrix,row,column,value,changed\nInitial matrix,0,0,1,0\n1. step,0,0,1,0\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: m.csv:3:1: a second matrix '1. step' begins here; import takes "
+                   "one matrix (write it without --steps)\n",
+                   "",
+                   {}},
+        ImportCase{"csv_as_compute_writes_it_with_two_names_for_a_node",
+                   "m.csv",
+                   "matrix,row,column,value,changed,row_name,column_name\n"
+                   "R,0,1,1,0,Aston,Brook\nR,1,0,1,0,Brk,Aston\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: m.csv:3:11: node 2 is named 'Brk' here but 'Brook' on line 2\n",
+                   "",
+                   {}},
+        ImportCase{"csv_as_compute_writes_it_with_a_row_that_is_no_number",
+                   "m.csv",
+                   "matrix,row,column,value,changed\nR,0,1,1,0\nR,x,0,1,0\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: m.csv:3:3: 'x' is not a row number (0 to 9999)\n",
+                   "",
+                   {}},
         ImportCase{"dot_undirected_edge",
                    "g.dot",
                    "digraph {\n a -- b\n}\n",
@@ -944,6 +1228,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {}}),
     [](const testing::TestParamInfo<ImportCase> &info) { return info.param.what; });
 
+// What compute writes as CSV for a matrix with node names, import reads
+// back: the same cells and the same names.
+TEST_F(Cli, CsvOfANamedMatrixImportsBackWithItsCellsAndNames) {
+  Outcome csv = run({"compute", "--format", "csv", "kelvor", "frimmel", write_towns()});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  dir.write("towns.csv", csv.out);
+  Outcome back = run({"import", "--semiring", "frimmel", "towns.csv", "Back.frimmel.matrix"});
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(testsupport::read_file(dir.file("Back.frimmel.matrix")),
+            named_matrix_text({{"0", "7", "9", "17", "11"},
+                               {"7", "0", "10", "15", "12"},
+                               {"9", "10", "0", "8", "2"},
+                               {"17", "15", "8", "0", "6"},
+                               {"11", "12", "2", "6", "0"}},
+                              {"Aston", "Brook", "Crewe & Co", "", "Dale \"\u00c9lan\" <#1>"}));
+}
+
 TEST_F(Cli, ImportReplacesAFileOnlyWithForce) {
   dir.write("g.txt", "a b\n");
   const std::string output = dir.write("G.boolean.matrix", "precious");
@@ -954,7 +1255,8 @@ TEST_F(Cli, ImportReplacesAFileOnlyWithForce) {
 
   Outcome forced = run({"import", "--force", "--semiring", "boolean", "g.txt", "G.boolean.matrix"});
   EXPECT_EQ(forced.status, 0) << forced.err;
-  EXPECT_EQ(testsupport::read_file(output), testsupport::matrix_text({{"0", "1"}, {"0", "0"}}));
+  EXPECT_EQ(testsupport::read_file(output),
+            named_matrix_text({{"0", "1"}, {"0", "0"}}, {"a", "b"}));
   // The file it makes is one the compute command reads.
   Outcome computed = run({"compute", "trisket", "boolean", output});
   EXPECT_EQ(computed.status, 0) << computed.err;
@@ -971,7 +1273,7 @@ TEST_F(Cli, ImportMakesAMatrixOfASemiringNoAlgorithmAccepts) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(testsupport::read_file(dir.file("G.unlisted.matrix")),
-            testsupport::matrix_text({{"0", "1"}, {"1", "0"}}));
+            named_matrix_text({{"0", "1"}, {"1", "0"}}, {"a", "b"}));
   Outcome refused = run({"compute", "trisket", "unlisted", "G.unlisted.matrix"});
   EXPECT_EQ(refused.status, 4);
   EXPECT_EQ(refused.err, "quorlane-cli: algorithm 'trisket' does not accept semiring 'unlisted'\n");
@@ -1443,6 +1745,56 @@ TEST_F(Cli, ExplainAsJsonHasTheDocumentedKeys) {
         "\"path\": {\"found\": true, \"nodes\": [1, 3, 4], \"product\": \"9 + 11\", \"text\": \"1 "
         "\u2192 3 \u2192 4: 9 + 11 = 20\"}"})
     EXPECT_NE(r.out.find(key), std::string::npos) << key << "\n" << r.out;
+}
+
+// A matrix with node names: the text names the pivot, the nodes its formula
+// reads (in a legend; the formula keeps the numbers) and the path; the JSON
+// keeps every field of a matrix without names and adds the names, escaped,
+// after them.  The same command on a matrix without names adds nothing.
+TEST_F(Cli, ExplainNamesTheNodesOfANamedMatrix) {
+  std::string text = testsupport::read_file(example("Roads.frimmel.matrix"));
+  const std::string start = "<matrix size=\"5\">\n";
+  ASSERT_NE(text.find(start), std::string::npos);
+  text.insert(text.find(start) + start.size(),
+              "<names><name>Aston</name><name>Brook</name><name>Crewe &amp; Co</name>"
+              "<name>Dale \"D\" \\</name><name/></names>\n");
+  const std::string named = dir.write("Named.frimmel.matrix", text);
+
+  Outcome r =
+      run({"explain", "kelvor", "frimmel", named, "--step", "4", "--cell", "1,4", "--path"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "4. step\n"
+                   "pivot 3 (Crewe & Co)\n"
+                   "nodes: 1 = Aston, 3 = Crewe & Co, 4 = Dale \"D\" \\\n"
+                   "(1,4) \u2190 (1,4) + (1,3)\u00b7(3,3)*\u00b7(3,4) = min(22, 9 + 0 + 11) = 20\n"
+                   "Aston \u2192 Crewe & Co \u2192 Dale \"D\" \\: 9 + 11 = 20\n");
+  // The final path through the unnamed node 5 gives its number.
+  Outcome final =
+      run({"explain", "kelvor", "frimmel", named, "--step", "final", "--cell", "1,4", "--path"});
+  EXPECT_NE(
+      final.out.find("\nAston \u2192 Crewe & Co \u2192 5 \u2192 Dale \"D\" \\: 9 + 2 + 6 = 17\n"),
+      std::string::npos)
+      << final.out;
+
+  Outcome json = run({"explain", "kelvor", "frimmel", named, "--step", "4", "--cell", "1,4",
+                      "--path", "--format", "json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  Outcome plain = run({"explain", "kelvor", "frimmel", example("Roads.frimmel.matrix"), "--step",
+                       "4", "--cell", "1,4", "--path", "--format", "json"});
+  for (const char *key :
+       {"\"does\": \"pivot 3 (Crewe & Co)\"",
+        "{\"row\": 1, \"column\": 4, \"value\": \"20\", \"changed\": true, \"explained\": true, "
+        "\"formula\": \"(1,4) \u2190 (1,4) + (1,3)\u00b7(3,3)*\u00b7(3,4)\", \"values\": \"min(22, "
+        "9 + 0 + 11)\"",
+        "\"path\": {\"found\": true, \"nodes\": [1, 3, 4], \"product\": \"9 + 11\", \"text\": "
+        "\"Aston \u2192 Crewe & Co \u2192 Dale \\\"D\\\" \\\\: 9 + 11 = 20\"}, \"row_name\": "
+        "\"Aston\", "
+        "\"column_name\": \"Dale \\\"D\\\" \\\\\"}",
+        "],\n \"names\": [\"Aston\", \"Brook\", \"Crewe & Co\", \"Dale \\\"D\\\" \\\\\", null]}\n"})
+    EXPECT_NE(json.out.find(key), std::string::npos) << key << "\n" << json.out;
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  for (const char *added : {"_name", "\"names\"", "nodes: "})
+    EXPECT_EQ(plain.out.find(added), std::string::npos) << added << "\n" << plain.out;
 }
 
 struct ExplainError {

@@ -10,6 +10,7 @@
 
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -28,32 +29,43 @@ int same_text(MElement a, MElement b) {
   return *static_cast<const std::string *>(a) == *static_cast<const std::string *>(b);
 }
 
+// The zero a new matrix is filled with before its cells are set; elements
+// belong to their TextMatrix, so nothing is released.
+const std::string _emptyText;
+MElement empty_text() {
+  return const_cast<std::string *>(&_emptyText);
+}
+void keep(MElement) {}
+
 MSemiring texts_semiring() {
   MSemiring semiring{};
   semiring.to_string = text_of;
   semiring.equals = same_text;
+  semiring.zero = empty_text;
+  semiring.release = keep;
   return semiring;
 }
 
-// A square matrix over texts_semiring, its cells pointing into cells.
+// A square matrix of the core over texts_semiring, its cells pointing into
+// cells, its nodes named by names ("" for a node without a name).
 struct TextMatrix {
-  TextMatrix(MSemiring *semiring, std::vector<std::vector<std::string>> texts)
+  TextMatrix(MSemiring *semiring, std::vector<std::vector<std::string>> texts,
+             const std::vector<std::string> &names = {})
       : cells(std::move(texts)) {
-    for (auto &row : cells) {
-      rows.emplace_back();
-      for (auto &cell : row)
-        rows.back().push_back(&cell);
-    }
-    for (auto &row : rows)
-      row_pointers.push_back(row.data());
-    matrix.size = static_cast<guint32>(cells.size());
-    matrix.rows = row_pointers.data();
-    matrix.semiring = semiring;
+    matrix = m_matrix_new_for(semiring, static_cast<guint32>(cells.size()));
+    for (size_t i = 0; i < cells.size(); i++)
+      for (size_t j = 0; j < cells[i].size(); j++)
+        matrix->rows[i][j] = &cells[i][j];
+    for (size_t k = 0; k < names.size(); k++)
+      EXPECT_TRUE(
+          m_matrix_set_node_name(matrix, static_cast<guint32>(k), names[k].c_str(), nullptr))
+          << names[k];
   }
+  ~TextMatrix() { m_matrix_free(matrix); }
+  TextMatrix(const TextMatrix &) = delete;
+  TextMatrix &operator=(const TextMatrix &) = delete;
   std::vector<std::vector<std::string>> cells;
-  std::vector<std::vector<MElement>> rows;
-  std::vector<MElement *> row_pointers;
-  MMatrix matrix{};
+  MMatrix *matrix;
 };
 
 // What print (print_text unless given) writes to standard output.
@@ -108,9 +120,9 @@ TEST(TextFormat, ColumnsAlignByCharactersAndRowsEndWithoutSpaces) {
   TextMatrix after(&semiring,
                    {{"\u00e9\u00e9", "b", ""}, {"d", "long text", " "}, {"g", "h", "trailing  "}});
   // The last matrix changes nothing: its first row ends in an empty cell.
-  const std::string printed = printed_text({{"Initial matrix", &before.matrix, nullptr},
-                                            {"1. step", &after.matrix, &before.matrix},
-                                            {"Final matrix", &after.matrix, &after.matrix}});
+  const std::string printed = printed_text({{"Initial matrix", before.matrix, nullptr},
+                                            {"1. step", after.matrix, before.matrix},
+                                            {"Final matrix", after.matrix, after.matrix}});
   EXPECT_EQ(printed, "Initial matrix\n"
                      "  a   b   c\n"
                      "  d   e   f\n"
@@ -136,7 +148,7 @@ TEST(TextFormat, TextsBeyondWhatIsKeptAreWrittenInFull) {
   for (int k = 0; k < 9; k++)
     texts[k / 3][k % 3 + 1] = std::string(long_size - k, static_cast<char>('a' + k));
   TextMatrix shown(&semiring, texts);
-  const std::string printed = printed_text({{"Final matrix", &shown.matrix, nullptr}});
+  const std::string printed = printed_text({{"Final matrix", shown.matrix, nullptr}});
 
   std::string expected = "Final matrix\n";
   for (int i = 0; i < 4; i++) {
@@ -177,13 +189,56 @@ TEST(CellFormats, SpecialCharactersAreEscapedWherever) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     TextMatrix one(&semiring, {{c.text}});
-    const std::vector<Shown> all = {{"M", &one.matrix, nullptr}};
+    const std::vector<Shown> all = {{"M", one.matrix, nullptr}};
     EXPECT_EQ(printed_text(all, print_csv),
               std::string("matrix,row,column,value,changed\nM,0,0,") + c.csv + ",0\n");
     EXPECT_EQ(printed_text(all, print_latex), std::string("% Changed cells are set in bold.\n"
                                                           "\\paragraph{M}\n\\begin{tabular}{c}\n") +
                                                   c.latex + " \\\\\n\\end{tabular}\n\n");
   }
+}
+
+// A matrix with node names: the text and LaTeX formats get a header row
+// and column ("1 Aston", the number alone for a node without a name),
+// aligned by characters in the text format; CSV gets the two name columns
+// after the usual ones.  Names are escaped as cells are.
+TEST(NamedFormats, HeadersAndNameColumnsWithEveryNameEscaped) {
+  MSemiring semiring = texts_semiring();
+  TextMatrix named(&semiring, {{"0", "7", "x"}, {"12345", "", "1"}, {"a", "b", "c"}},
+                   {"\u00c9lan", "", "Crewe, \"Co\" & #1_~"});
+  TextMatrix before(&semiring, {{"0", "7", "y"}, {"12345", "", "1"}, {"a", "b", "c"}});
+  const std::vector<Shown> all = {{"M", named.matrix, before.matrix}};
+  EXPECT_EQ(printed_text(all), "M\n"
+                               "                      1 \u00c9lan   2   3 Crewe, \"Co\" & #1_~\n"
+                               "1 \u00c9lan                     0   7                      x!\n"
+                               "2                      12345                          1\n"
+                               "3 Crewe, \"Co\" & #1_~       a   b                      c\n");
+  EXPECT_EQ(printed_text(all, print_latex),
+            "% Changed cells are set in bold.\n\\paragraph{M}\n\\begin{tabular}{lccc}\n"
+            " & 1 \u00c9lan & 2 & 3 Crewe, \"Co\" \\& \\#1\\_\\textasciitilde{} \\\\\n\\hline\n"
+            "1 \u00c9lan & $0$ & $7$ & \\textbf{\\boldmath$x$} \\\\\n"
+            "2 & $12345$ & $$ & $1$ \\\\\n"
+            "3 Crewe, \"Co\" \\& \\#1\\_\\textasciitilde{} & $a$ & $b$ & $c$ \\\\\n"
+            "\\end{tabular}\n\n");
+  const std::string csv = printed_text(all, print_csv);
+  EXPECT_EQ(csv.substr(0, csv.find('\n', csv.find('\n') + 1) + 1),
+            "matrix,row,column,value,changed,row_name,column_name\n"
+            "M,0,0,0,0,\u00c9lan,\u00c9lan\n");
+  EXPECT_NE(csv.find("\nM,0,2,x,1,\u00c9lan,\"Crewe, \"\"Co\"\" & #1_~\"\n"), std::string::npos)
+      << csv;
+  EXPECT_NE(csv.find("\nM,1,2,1,0,,\"Crewe, \"\"Co\"\" & #1_~\"\n"), std::string::npos) << csv;
+}
+
+// LaTeX reads < and > outside math as other glyphs, and | as a dash; a name
+// is set as it is written.
+TEST(NamedFormats, LatexSetsMarkupCharactersOfNamesAsThemselves) {
+  MSemiring semiring = texts_semiring();
+  TextMatrix named(&semiring, {{"1"}}, {"<b>|\\{x}$^%"});
+  const std::string latex = printed_text({{"M", named.matrix, nullptr}}, print_latex);
+  EXPECT_NE(latex.find(" & 1 \\textless{}b\\textgreater{}\\textbar{}\\textbackslash{}\\{x\\}\\$"
+                       "\\textasciicircum{}\\% \\\\\n"),
+            std::string::npos)
+      << latex;
 }
 
 // The highlight colour is read as the window reads it: colour names in any
@@ -321,6 +376,159 @@ TEST(DrawingStructure, EveryFaultAReaderSeesChangesTheDescription) {
       EXPECT_NE(faulty.find(fault.shown), std::string::npos) << faulty;
     }
   }
+}
+
+// Named nodes: each name is drawn beside its own node and reads back as
+// drawn; a name is outside text, and markup in it stays text (the drawing
+// writes glyph outlines, never the name's characters, into the document).
+TEST(DrawingStructure, NamesReadBackBesideTheirNodes) {
+  MGraph graph = sample_graph();
+  graph.names = {"Aston", "", "<b>&\"x\""};
+  const std::string svg = graph_svg({graph}, kRed);
+  EXPECT_EQ(svg.find("<b>"), std::string::npos);
+  const std::string name = " box #ffffff ring #000000 text #000000\n";
+  EXPECT_EQ(drawingstructure::describe_svg(svg),
+            "document 360 x 380\n"
+            "drawing 1: caption \"2. step\" #000000\n"
+            "  node \"1\" fill #ffffff ring #000000 text #000000 name \"Aston\"" +
+                name +
+                "  node \"2\" fill #ffffff ring #000000 text #000000\n"
+                "  node \"3\" fill #ffffff ring #000000 text #000000 name \"<b>&\"x\"\"" +
+                name +
+                "  edge 1 -> 2 line #333333 arrow #333333 label \"7\" box #ffffff text #000000\n"
+                "  edge 2 -> 2 line #333333 arrow #333333 marker #ff0000 label \"oo\" box "
+                "#ff0000 text #000000\n"
+                "  edge 3 -> 1 line #333333 arrow #333333 marker #ff0000 label \"\u03b5+a\" box "
+                "#ff0000 text #000000\n");
+
+  // The same names on other nodes read back on those nodes.
+  graph.names = {"", "Aston", "Brook"};
+  const std::string moved = drawingstructure::describe_svg(graph_svg({graph}, kRed));
+  EXPECT_NE(moved.find("  node \"1\" fill #ffffff ring #000000 text #000000\n  node \"2\" fill "
+                       "#ffffff ring #000000 text #000000 name \"Aston\""),
+            std::string::npos)
+      << moved;
+  EXPECT_NE(moved.find("node \"3\" fill #ffffff ring #000000 text #000000 name \"Brook\""),
+            std::string::npos)
+      << moved;
+}
+
+// A road map of towns, or its closure: a two-way road between every two
+// towns, as long as the shortest way between them on the map.
+MGraph town_graph(const std::vector<std::string> &names, bool closure = true) {
+  const size_t size = names.size();
+  const long far = 1000000;
+  std::vector<std::vector<long>> distance(size, std::vector<long>(size, far));
+  for (size_t i = 0; i < size; i++) {
+    distance[i][i] = 0;
+    // A ring of roads, and a road across from every third town.
+    const size_t next = (i + 1) % size, across = (i + size / 2) % size;
+    distance[i][next] = distance[next][i] = 2 + static_cast<long>(i * 7 % 11);
+    if (i % 3 == 0)
+      distance[i][across] = distance[across][i] = 5 + static_cast<long>(i);
+  }
+  for (size_t k = 0; k < size && closure; k++)
+    for (size_t i = 0; i < size; i++)
+      for (size_t j = 0; j < size; j++)
+        distance[i][j] = std::min(distance[i][j], distance[i][k] + distance[k][j]);
+  MGraph graph;
+  graph.caption = "Final matrix";
+  graph.size = static_cast<guint32>(size);
+  graph.names = names;
+  for (guint32 i = 0; i < size; i++)
+    for (guint32 j = 0; j < size; j++)
+      if (i != j && distance[i][j] < far) {
+        const std::string label = std::to_string(distance[i][j]);
+        graph.edges.push_back({i, j, label, label, (i + j) % 4 == 0});
+      }
+  return graph;
+}
+
+struct NamedDrawing {
+  const char *what;
+  std::vector<std::string> names;
+  bool force;     // nodes placed by their edges, else on a circle
+  bool withLoops; // a loop on every node, as --loops draws them
+};
+
+// Where the names go in a crowded drawing: beside their nodes, clear of
+// each other and of every edge's label, inside the drawing, cut to the
+// width a name is given.
+TEST(GraphDrawing, NamesKeepClearOfLabelsAndOfEachOther) {
+  const std::vector<std::string> six = {"Aston", "Brook", "Crewe", "Dale", "Elm", "Fenwick"};
+  const std::vector<std::string> ten = {"Aston",   "Brook",  "Crewe & Co", "Dale",  "Elm",
+                                        "Fenwick", "Gorton", "Hale",       "Irlam", "Jericho"};
+  const NamedDrawing cases[] = {
+      {"six towns on a circle", six, false, false},
+      {"six towns by their edges", six, true, false},
+      {"six towns with loops", six, false, true},
+      {"some towns unnamed", {"Aston", "", "Crewe", "", "", "Fenwick"}, false, false},
+      {"ten towns on a circle", ten, false, false},
+      {"ten towns by their edges", ten, true, false},
+      {"names of the most characters",
+       {"Aston upon the Long Water Meadow", "Brook at the Foot of the Hill 1",
+        "Brook at the Foot of the Hill 2", "D", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "F"},
+       false,
+       false},
+  };
+  for (const NamedDrawing &c : cases) {
+    SCOPED_TRACE(c.what);
+    MGraph graph = town_graph(c.names);
+    if (c.withLoops)
+      for (guint32 i = 0; i < graph.size; i++)
+        graph.edges.push_back({i, i, "0", "0", false});
+    // The window places the nodes by the edges of the initial matrix.
+    const MGraphLayout layout = c.force ? m_graph_force_layout(town_graph(c.names, false))
+                                        : m_graph_circle_layout(graph.size);
+    const double width = GRAPH_DRAWING_WIDTH * graph_natural_scale(graph.size);
+    const double height = GRAPH_DRAWING_HEIGHT * graph_natural_scale(graph.size);
+    cairo_surface_t *surface = cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
+    cairo_t *cr = cairo_create(surface);
+    std::vector<GraphLabelBox> labels;
+    std::vector<GraphNameBox> names;
+    graph_draw(cr, graph, layout, 0, 0, width, height, kRed, &labels, nullptr, &names);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+
+    std::vector<guint32> named, drawn;
+    for (guint32 i = 0; i < graph.size; i++)
+      if (!c.names[i].empty())
+        named.push_back(i);
+    for (const GraphNameBox &name : names)
+      drawn.push_back(name.node);
+    EXPECT_EQ(drawn, named);
+    auto covers = [](const auto &a, const auto &b) {
+      return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+             b.y < a.y + a.height;
+    };
+    for (const GraphNameBox &name : names) {
+      // Within the drawing, and never wider than a name is drawn.
+      EXPECT_GE(name.x, 0) << name.node + 1;
+      EXPECT_GE(name.y, 0) << name.node + 1;
+      EXPECT_LE(name.x + name.width, width) << name.node + 1;
+      EXPECT_LE(name.y + name.height, height) << name.node + 1;
+      EXPECT_LE(name.width, 120) << name.node + 1;
+      for (const GraphNameBox &other : names) {
+        if (&other != &name) {
+          EXPECT_FALSE(covers(name, other)) << name.node + 1 << " and " << other.node + 1;
+        }
+      }
+      for (const GraphLabelBox &label : labels) {
+        const MGraphEdge &edge = graph.edges[label.edge];
+        EXPECT_FALSE(covers(name, label))
+            << "name of " << name.node + 1 << ", label of " << edge.from + 1 << "->" << edge.to + 1;
+      }
+    }
+  }
+
+  // A name too wide is cut with "…"; what is left of it is shown.
+  MGraph graph = town_graph({"Aston upon the Long Water Meadow", "B", "C", "D", "E", "F"});
+  const std::string described = drawingstructure::describe_svg(graph_svg({graph}, kRed));
+  EXPECT_NE(described.find("name \"Aston upon the"), std::string::npos) << described;
+  EXPECT_NE(described.find("\u2026\" box"), std::string::npos) << described;
+  EXPECT_EQ(described.find(" \u2026"), std::string::npos) << described;
+  EXPECT_EQ(described.find("Meadow"), std::string::npos) << described;
 }
 
 // One colour for the grids, the graph window, the drawings and the handout:

@@ -282,6 +282,8 @@ protected:
 // context; nothing outlives the list.
 TEST_F(ComputationRun, GivesTheResultOrEveryStepInTheInputsContext) {
   MMatrixPointer input = chain(7); // not the maximum size 4
+  ASSERT_TRUE(m_matrix_set_node_name(input.get(), 0, "Aston", nullptr));
+  ASSERT_TRUE(m_matrix_set_node_name(input.get(), 2, "Crewe", nullptr));
   const glong before = m_matrix_count_alive();
   const Rows closed = {{"0", "1", "1"}, {"0", "0", "1"}, {"0", "0", "0"}};
   {
@@ -297,8 +299,14 @@ TEST_F(ComputationRun, GivesTheResultOrEveryStepInTheInputsContext) {
         m_computation_run(algorithm("trisket"), input.get(), M_COMPUTATION_ALL_STEPS, &error);
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(rows_of(steps.back().get()), closed);
-    for (const MMatrixPointer &step : steps)
+    // Every matrix of the run names the nodes as the input does.
+    steps.push_back(std::move(result[0]));
+    for (const MMatrixPointer &step : steps) {
       EXPECT_EQ(m_matrix_get_capacity(step.get()), 7u);
+      EXPECT_STREQ(m_matrix_get_node_name(step.get(), 0), "Aston");
+      EXPECT_EQ(m_matrix_get_node_name(step.get(), 1), nullptr);
+      EXPECT_STREQ(m_matrix_get_node_name(step.get(), 2), "Crewe");
+    }
   }
   EXPECT_EQ(m_matrix_count_alive(), before);
   EXPECT_EQ(rows_of(input.get()), (Rows{{"0", "1", "0"}, {"0", "0", "1"}, {"0", "0", "0"}}));

@@ -848,3 +848,118 @@ TEST(MatrixLoadFor, ReadsWithTheContextGiven) {
 }
 
 } // namespace
+
+namespace {
+
+struct NodeNameCase {
+  const char *name;
+  bool accepted;
+};
+void PrintTo(const NodeNameCase &c, std::ostream *os) {
+  *os << '"' << c.name << '"';
+}
+
+class NodeNameRule : public testing::TestWithParam<NodeNameCase> {};
+
+} // namespace
+
+TEST_P(NodeNameRule, TextsANodeMayBeNamed) {
+  GError *error = nullptr;
+  EXPECT_EQ(m_matrix_check_node_name(GetParam().name, &error), GetParam().accepted);
+  EXPECT_EQ(error != nullptr, !GetParam().accepted);
+  if (error != nullptr) {
+    EXPECT_EQ(error->code, M_MATRIX_ERROR_NODE_NAME);
+  }
+  g_clear_error(&error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NodeNameRule,
+    testing::Values(NodeNameCase{"Aston", true}, NodeNameCase{"", true},
+                    NodeNameCase{"New York", true}, NodeNameCase{"<b>&amp;\"'", true},
+                    // 32 characters, of which some take two bytes
+                    NodeNameCase{"Düsseldorf-Göttingen-Würzburg-ab", true},
+                    NodeNameCase{"Düsseldorf-Göttingen-Würzburg-abc", false},
+                    NodeNameCase{"tab\there", false}, NodeNameCase{"line\nbreak", false},
+                    NodeNameCase{"\x1b[31mred", false}, NodeNameCase{"sep\u2028", false},
+                    NodeNameCase{" Aston", false}, NodeNameCase{"Aston ", false},
+                    NodeNameCase{"\xff\xfe", false}));
+
+// Names go into the file escaped, come back as they were, stay through a
+// size change and a copy, and are unique within their matrix.
+TEST_F(MatrixFile, NodeNamesAreKeptThroughStoreSizeChangeAndCopy) {
+  MMatrixPointer m(m_matrix_new());
+  m->size = 3;
+  EXPECT_FALSE(m_matrix_has_node_names(m.get()));
+  ASSERT_TRUE(m_matrix_set_node_name(m.get(), 0, "A&B <x>", nullptr));
+  ASSERT_TRUE(m_matrix_set_node_name(m.get(), 2, "Crewe", nullptr));
+  GError *error = nullptr;
+  EXPECT_FALSE(m_matrix_set_node_name(m.get(), 1, "Crewe", &error));
+  ASSERT_NE(error, nullptr);
+  EXPECT_STREQ(error->message, "'Crewe' is already the name of node 3");
+  g_clear_error(&error);
+  EXPECT_EQ(m_matrix_get_node_name(m.get(), 1), nullptr);
+  char *label = m_matrix_node_label(m.get(), 1);
+  EXPECT_STREQ(label, "2");
+  g_free(label);
+
+  std::string path = scratch.file("Named.boolean.matrix");
+  ASSERT_TRUE(m_matrix_store(m.get(), path.c_str()));
+  const std::string text = testsupport::read_file(path);
+  EXPECT_NE(text.find("<matrix size=\"3\">\n<names>\n<name>A&amp;B &lt;x&gt;</name>\n<name/>\n"
+                      "<name>Crewe</name>\n</names>\n<row>\n"),
+            std::string::npos)
+      << text;
+  MMatrixPointer back(m_matrix_load(path.c_str()));
+  ASSERT_NE(back, nullptr);
+  EXPECT_STREQ(m_matrix_get_node_name(back.get(), 0), "A&B <x>");
+  EXPECT_EQ(m_matrix_get_node_name(back.get(), 1), nullptr);
+  EXPECT_STREQ(m_matrix_get_node_name(back.get(), 2), "Crewe");
+  char *written = m_matrix_fingerprint(m.get());
+  char *read = m_matrix_fingerprint(back.get());
+  EXPECT_STREQ(written, read);
+  g_free(written);
+  g_free(read);
+
+  // A smaller size writes the names within it; growing again brings the
+  // hidden name back, as it does the cells.
+  back->size = 1;
+  ASSERT_TRUE(m_matrix_store(back.get(), path.c_str()));
+  EXPECT_NE(testsupport::read_file(path).find("<names>\n<name>A&amp;B &lt;x&gt;</name>\n</names>"),
+            std::string::npos);
+  back->size = 3;
+  EXPECT_STREQ(m_matrix_get_node_name(back.get(), 2), "Crewe");
+
+  // A copy is independent; taking every name away writes a file as before.
+  MMatrixPointer copy(m_matrix_new());
+  m_matrix_copy(copy.get(), m.get());
+  ASSERT_TRUE(m_matrix_set_node_name(m.get(), 0, nullptr, nullptr));
+  ASSERT_TRUE(m_matrix_set_node_name(m.get(), 2, "", nullptr));
+  EXPECT_STREQ(m_matrix_get_node_name(copy.get(), 0), "A&B <x>");
+  EXPECT_FALSE(m_matrix_has_node_names(m.get()));
+  ASSERT_TRUE(m_matrix_store(m.get(), path.c_str()));
+  EXPECT_EQ(testsupport::read_file(path).find("names"), std::string::npos);
+  m_matrix_copy_all_cells(m.get(), copy.get());
+  EXPECT_STREQ(m_matrix_get_node_name(m.get(), 2), "Crewe");
+}
+
+// Names a reader refuses are left out, and the cells still read; a file
+// without names or with fewer names than nodes reads too.
+TEST_F(MatrixFile, NodeNamesInAFileThatBreakTheRulesAreLeftOut) {
+  MMatrixPointer m(load("<matrix size=\"3\"><names><name>  Aston </name><name>Aston</name>"
+                        "<name>abcdefghijabcdefghijabcdefghijabc</name></names>"
+                        "<row><item>1</item><item>0</item><item>0</item></row>"
+                        "<row><item>0</item><item>1</item><item>0</item></row>"
+                        "<row><item>0</item><item>0</item><item>1</item></row></matrix>"));
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(m_matrix_get_node_name(m.get(), 0), "Aston");
+  EXPECT_EQ(m_matrix_get_node_name(m.get(), 1), nullptr);
+  EXPECT_EQ(m_matrix_get_node_name(m.get(), 2), nullptr);
+  EXPECT_EQ(cell(m.get(), 2, 2), "1");
+  MMatrixPointer few(load("<matrix size=\"2\"><row><item>1</item><item>0</item></row>"
+                          "<names><name>x</name></names>"
+                          "<row><item>0</item><item>1</item></row></matrix>"));
+  ASSERT_NE(few, nullptr);
+  EXPECT_STREQ(m_matrix_get_node_name(few.get(), 0), "x");
+  EXPECT_EQ(m_matrix_get_node_name(few.get(), 1), nullptr);
+}

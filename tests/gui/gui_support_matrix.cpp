@@ -22,6 +22,16 @@ std::vector<std::vector<GtkWidget *>> grid_cells(GtkWidget *table) {
   return cells;
 }
 
+GtkWidget *grid_label(GtkWidget *table, int which) {
+  // The grid's column holds the table (within its headers), then the labels.
+  for (GtkWidget *inner = table; GtkWidget *outer = gtk_widget_get_parent(inner); inner = outer) {
+    const std::vector<GtkWidget *> parts = children(outer);
+    if (parts.size() == 3 && GTK_IS_LABEL(parts[1]) && GTK_IS_LABEL(parts[2]))
+      return parts.at(1 + which);
+  }
+  return nullptr;
+}
+
 std::string tooltip_of(GtkWidget *widget) {
   if (!gtk_widget_get_has_tooltip(widget))
     return "";

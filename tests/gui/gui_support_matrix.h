@@ -11,6 +11,10 @@ namespace guisupport {
 // The entries of a table, indexed [row][column] by their attachment.
 std::vector<std::vector<GtkWidget *>> grid_cells(GtkWidget *table);
 
+// The labels under a grid of the main window, below its table and its
+// headers: the caption (0) and the line that says what the step did (1).
+GtkWidget *grid_label(GtkWidget *table, int which);
+
 // The tooltip text of a widget, "" when it has none.
 std::string tooltip_of(GtkWidget *widget);
 

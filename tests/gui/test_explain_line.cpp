@@ -2,7 +2,8 @@
 // click on a cell of the right grid explains it, marks the cells of the left
 // grid it was made of, and follows paging; under each caption a line says
 // what the step did.  With QUORLANE_SCREENSHOT_DIR
-// set, the window with the explanation is saved there (window-explain.png).
+// set, the window with the explanation is saved there (window-explain.png,
+// and window-explain-names.png for a matrix with node names).
 #include "gui_support.h"
 #include "gui_support_matrix.h"
 #include "model.computation.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ GtkWidget *explanation_line(GtkWidget *area) {
   return nullptr;
 }
 
-void save_screenshot(GtkWidget *window) {
+void save_screenshot(GtkWidget *window, const char *file) {
   const char *dir = g_getenv("QUORLANE_SCREENSHOT_DIR");
   if (dir == nullptr)
     return;
@@ -40,14 +42,14 @@ void save_screenshot(GtkWidget *window) {
       gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
                                    window->allocation.width, window->allocation.height);
   ASSERT_NE(shot, nullptr);
-  const std::string path = std::string(dir) + "/window-explain.png";
+  const std::string path = std::string(dir) + "/" + file;
   EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
   g_object_unref(shot);
 }
 
 // The line under a grid's caption: what the step did.
 std::string phrase(GtkWidget *table) {
-  return gtk_label_get_text(GTK_LABEL(children(gtk_widget_get_parent(table)).at(2)));
+  return gtk_label_get_text(GTK_LABEL(guisupport::grid_label(table, 1)));
 }
 
 bool marked(GtkWidget *cell) {
@@ -72,15 +74,24 @@ TEST(ExplainLine, AClickedCellIsExplainedItsSourcesMarkedAndPagingFollows) {
       "matrices/Roads.frimmel.matrix",
       testsupport::read_file(std::string(QUORLANE_SOURCE_DIR) + "/examples/Roads.frimmel.matrix"));
   program.dir.write("matrices/Zed.frimmel.matrix", testsupport::matrix_text({{"0"}}));
+  // The road map again, its nodes named (the fifth without a name).
+  std::string named =
+      testsupport::read_file(std::string(QUORLANE_SOURCE_DIR) + "/examples/Roads.frimmel.matrix");
+  const std::string start = "<matrix size=\"5\">";
+  named.insert(named.find(start) + start.size(),
+               "<names><name>Aston</name><name>Brook</name><name>Crewe &amp; Co</name>"
+               "<name>Dale</name><name/></names>");
+  program.dir.write("matrices/Named.frimmel.matrix", named);
   int argc = 1;
   char name[] = "quorlane";
   char *argv[] = {name, nullptr};
   v_initialize(argc, argv);
   ASSERT_TRUE(program.select_algorithm("kelvor"));
   ASSERT_TRUE(program.select_semiring("frimmel"));
-  gint32 roads = -1, zed = -1;
+  std::map<std::string, gint32> position;
   for (guint i = 0; i < m_matrices_length(); i++)
-    (std::string(m_matrices_get(i)->name) == "Roads" ? roads : zed) = static_cast<gint32>(i);
+    position[m_matrices_get(i)->name] = static_cast<gint32>(i);
+  const gint32 roads = position.at("Roads"), zed = position.at("Zed");
   m_matrices_select(roads);
   GtkWidget *outer = children(GTK_WIDGET(v_get_main_window())).at(0);
   GtkWidget *area = children(outer).back();
@@ -114,7 +125,7 @@ TEST(ExplainLine, AClickedCellIsExplainedItsSourcesMarkedAndPagingFollows) {
                "1 \u2192 3 \u2192 4: 9 + 11 = 20");
   EXPECT_EQ(marks(left), (std::vector<std::pair<int, int>>{{1, 3}, {1, 4}, {3, 3}, {3, 4}}));
   EXPECT_TRUE(marks(right).empty());
-  save_screenshot(GTK_WIDGET(v_get_main_window()));
+  save_screenshot(GTK_WIDGET(v_get_main_window()), "window-explain.png");
 
   // The next pair: the same cell of the right grid, now the fourth pivot.
   m_computation_select_next();
@@ -134,6 +145,28 @@ TEST(ExplainLine, AClickedCellIsExplainedItsSourcesMarkedAndPagingFollows) {
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(line)), "");
   EXPECT_TRUE(marks(left).empty());
   EXPECT_EQ(phrase(tables[1]), "");
+
+  // A matrix with node names: the line and the phrases name them.
+  m_matrices_select(position.at("Named"));
+  guisupport::settle();
+  guisupport::click(left[2][5]);
+  guisupport::settle();
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(line)),
+               "nodes: 1 = Aston, 4 = Dale\n(1,4) = -oo: a cell of the initial matrix");
+  gtk_button_clicked(GTK_BUTTON(guisupport::find_button(area, "Compute all steps")));
+  guisupport::settle();
+  for (int k = 0; k < 3; k++)
+    m_computation_select_next();
+  guisupport::settle();
+  EXPECT_EQ(phrase(tables[0]), "pivot 2 (Brook)");
+  EXPECT_EQ(phrase(tables[1]), "pivot 3 (Crewe & Co)");
+  guisupport::click(right[2][5]);
+  guisupport::settle();
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(line)),
+               "nodes: 1 = Aston, 3 = Crewe & Co, 4 = Dale\n"
+               "(1,4) \u2190 (1,4) + (1,3)\u00b7(3,3)*\u00b7(3,4) = min(22, 9 + 0 + 11) = 20\n"
+               "Aston \u2192 Crewe & Co \u2192 Dale: 9 + 11 = 20");
+  save_screenshot(GTK_WIDGET(v_get_main_window()), "window-explain-names.png");
   guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
 }
 

@@ -2,6 +2,7 @@
 // become edges, their labels and changed flags, and where nodes go.
 #include "model.graph.h"
 #include "model.matrices.h"
+#include "model.matrix.h"
 #include "support.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,33 @@ TEST(GraphModel, EdgesAreNonZeroCellsWithLabelsAndChangedFlags) {
     EXPECT_FALSE(e.changed);
 }
 
+// A graph carries the names of its matrix's nodes, one per node, and none
+// at all for a matrix without names, whose graph stays as it was.
+TEST(GraphModel, NodesCarryTheMatrixsNames) {
+  Program program(10, {"frimmel"}, {"kelvor"});
+  program.dir.write("matrices/Towns.frimmel.matrix",
+                    matrix_text({{"0", "7", "-oo"}, {"7", "0", "2"}, {"-oo", "2", "0"}}));
+  ASSERT_TRUE(program.select_algorithm("kelvor"));
+  ASSERT_TRUE(program.select_semiring("frimmel"));
+  MMatrix *towns = m_matrices_get(0);
+  EXPECT_TRUE(m_graph_from_matrix(towns, nullptr, "").names.empty());
+
+  ASSERT_TRUE(m_matrix_set_node_name(towns, 0, "Aston", nullptr));
+  ASSERT_TRUE(m_matrix_set_node_name(towns, 2, "Crewe & Co", nullptr));
+  const MGraph graph = m_graph_from_matrix(towns, nullptr, "");
+  EXPECT_EQ(graph.names, (std::vector<std::string>{"Aston", "", "Crewe & Co"}));
+  const std::vector<std::string> texts = {m_graph_node_text(graph, 0), m_graph_node_text(graph, 1),
+                                          m_graph_node_text(graph, 2)};
+  EXPECT_EQ(texts, (std::vector<std::string>{"1 Aston", "2", "3 Crewe & Co"}));
+  // A node beyond the names has none.
+  EXPECT_EQ(m_graph_node_name(graph, 7), "");
+
+  // Names taken away again: the graph of an unnamed matrix.
+  ASSERT_TRUE(m_matrix_set_node_name(towns, 0, nullptr, nullptr));
+  ASSERT_TRUE(m_matrix_set_node_name(towns, 2, "", nullptr));
+  EXPECT_TRUE(m_graph_from_matrix(towns, nullptr, "").names.empty());
+}
+
 TEST(GraphModel, LayoutsPlaceEveryNodeInTheUnitSquare) {
   const MGraphLayout one = m_graph_circle_layout(1);
   EXPECT_EQ(one.x, std::vector<double>{0.5});
@@ -65,19 +93,27 @@ TEST(GraphModel, LayoutsPlaceEveryNodeInTheUnitSquare) {
   for (guint32 i = 0; i + 1 < 6; i++)
     path.edges.push_back({i, i + 1, "1", "1", false});
   path.edges.push_back({2, 2, "1", "1", false});
-  const MGraphLayout force = m_graph_force_layout(path);
-  const MGraphLayout again = m_graph_force_layout(path);
-  EXPECT_EQ(force.x, again.x);
-  EXPECT_EQ(force.y, again.y);
-  ASSERT_EQ(force.x.size(), 6u);
-  for (int i = 0; i < 6; i++) {
-    EXPECT_GE(force.x[i], 0.0);
-    EXPECT_LE(force.x[i], 1.0);
-    EXPECT_GE(force.y[i], 0.0);
-    EXPECT_LE(force.y[i], 1.0);
-    for (int j = 0; j < i; j++)
-      EXPECT_GT(std::hypot(force.x[i] - force.x[j], force.y[i] - force.y[j]), 0.05) << i << j;
+  // The same path with long names, which the layout takes as wide nodes.
+  MGraph named = path;
+  named.names = {"Aston upon Water", "Brook", "", "Dale", "Elm", "Fenwick on the Hill"};
+  for (const MGraph *graph : {&path, &named}) {
+    SCOPED_TRACE(graph->names.empty() ? "without names" : "with names");
+    const MGraphLayout force = m_graph_force_layout(*graph);
+    const MGraphLayout again = m_graph_force_layout(*graph);
+    EXPECT_EQ(force.x, again.x);
+    EXPECT_EQ(force.y, again.y);
+    ASSERT_EQ(force.x.size(), 6u);
+    for (int i = 0; i < 6; i++) {
+      EXPECT_GE(force.x[i], 0.0);
+      EXPECT_LE(force.x[i], 1.0);
+      EXPECT_GE(force.y[i], 0.0);
+      EXPECT_LE(force.y[i], 1.0);
+      for (int j = 0; j < i; j++)
+        EXPECT_GT(std::hypot(force.x[i] - force.x[j], force.y[i] - force.y[j]), 0.05) << i << j;
+    }
   }
+  // Names count: the named path is laid out otherwise.
+  EXPECT_NE(m_graph_force_layout(named).x, m_graph_force_layout(path).x);
 }
 
 // Which edges the readable pictures keep: the initial matrix I, the step

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <tuple>
@@ -345,6 +346,8 @@ bool overlap(const GraphLabelBox &a, const GraphLabelBox &b) {
 struct RoadMap {
   const char *name;
   std::vector<std::vector<std::string>> rows;
+  // The towns' names, when the map names them.
+  std::vector<std::string> towns = {};
 };
 void PrintTo(const RoadMap &map, std::ostream *os) {
   *os << map.name;
@@ -364,12 +367,51 @@ std::vector<std::vector<std::string>> ring_of_towns(size_t size) {
   return rows;
 }
 
+// A matrix file of rows whose nodes carry names.
+std::string named_matrix_text(const std::vector<std::vector<std::string>> &rows,
+                              const std::vector<std::string> &names) {
+  std::string text = matrix_text(rows);
+  std::string element = "<names>\n";
+  for (const std::string &name : names) {
+    char *escaped = g_markup_escape_text(name.c_str(), -1);
+    element += std::string("<name>") + escaped + "</name>\n";
+    g_free(escaped);
+  }
+  const size_t rowsStart = text.find("<row>");
+  return text.insert(rowsStart, element + "</names>\n");
+}
+
+// Neither a label nor another name covers a node's name in the window's
+// last drawing of side; returns the names' boxes.
+std::vector<GraphNameBox> expect_names_clear(int side) {
+  const std::vector<GraphNameBox> &names = v_graph_get_drawn_names(side);
+  const MGraph &graph = *v_graph_get_shown(side);
+  for (const GraphNameBox &name : names) {
+    for (const GraphLabelBox &label : v_graph_get_drawn(side)) {
+      const MGraphEdge &edge = graph.edges[label.edge];
+      EXPECT_FALSE(name.x < label.x + label.width && label.x < name.x + name.width &&
+                   name.y < label.y + label.height && label.y < name.y + name.height)
+          << "name of " << name.node + 1 << ", label of " << edge.from + 1 << "->" << edge.to + 1;
+    }
+    for (const GraphNameBox &other : names) {
+      if (&other != &name) {
+        EXPECT_FALSE(name.x < other.x + other.width && other.x < name.x + name.width &&
+                     name.y < other.y + other.height && other.y < name.y + name.height)
+            << name.node + 1 << " and " << other.node + 1;
+      }
+    }
+  }
+  return names;
+}
+
 class ReadableGraph : public testing::TestWithParam<RoadMap> {};
 
 TEST_P(ReadableGraph, AClosureStaysReadable) {
   const RoadMap &map = GetParam();
   Program program(10, {"frimmel"}, {"kelvor"});
-  program.dir.write("matrices/Towns.frimmel.matrix", matrix_text(map.rows));
+  program.dir.write("matrices/Towns.frimmel.matrix", map.towns.empty()
+                                                         ? matrix_text(map.rows)
+                                                         : named_matrix_text(map.rows, map.towns));
   start_view();
   ASSERT_TRUE(program.select_algorithm("kelvor"));
   ASSERT_TRUE(program.select_semiring("frimmel"));
@@ -402,6 +444,35 @@ TEST_P(ReadableGraph, AClosureStaysReadable) {
           << ea.from + 1 << "->" << ea.to + 1 << " and " << eb.from + 1 << "->" << eb.to + 1;
     }
   save_graph_screenshot(std::string("graph-") + map.name);
+  if (!map.towns.empty()) {
+    // Every town's name is drawn on both sides, clear of the labels, in
+    // the window as it is, with the nodes placed by their edges, and zoomed
+    // for a projector.
+    EXPECT_EQ(graph.names, map.towns);
+    for (int side : {0, 1})
+      EXPECT_EQ(expect_names_clear(side).size(), map.towns.size()) << side;
+    GtkToggleButton *force = graph_check_box("Arrange the nodes by their edges");
+    gtk_toggle_button_set_active(force, TRUE);
+    let_window_draw();
+    for (int side : {0, 1})
+      EXPECT_EQ(expect_names_clear(side).size(), map.towns.size()) << side;
+    save_graph_screenshot(std::string("graph-") + map.name + "-by-edges");
+    gtk_toggle_button_set_active(force, FALSE);
+    let_window_draw();
+    // Zoomed, the names grow as the labels do (the window, grown too, may
+    // give both a little less than twice their size within 1280 by 800).
+    const double normal = v_graph_get_drawn_names(1).at(0).height;
+    const double normalLabel = v_graph_get_drawn(1).at(0).height;
+    v_graph_set_scale(2);
+    guisupport::settle(300);
+    let_window_draw();
+    const double zoomed = expect_names_clear(1).at(0).height;
+    EXPECT_GE(zoomed, 1.8 * normal);
+    EXPECT_NEAR(zoomed / normal, v_graph_get_drawn(1).at(0).height / normalLabel, 0.01);
+    save_graph_screenshot(std::string("graph-") + map.name + "-zoomed");
+    v_graph_set_scale(1);
+    guisupport::settle(300);
+  }
 
   // The check boxes bring the loops back and thin the edges out.
   GtkToggleButton *loops = graph_check_box("Show loops that hold the one");
@@ -427,19 +498,33 @@ TEST_P(ReadableGraph, AClosureStaysReadable) {
   close_main_window();
 }
 
-INSTANTIATE_TEST_SUITE_P(RoadMaps, ReadableGraph,
-                         testing::Values(RoadMap{"six-nodes",
-                                                 {{"0", "7", "9", "-oo", "-oo", "14"},
-                                                  {"7", "0", "10", "15", "-oo", "-oo"},
-                                                  {"9", "10", "0", "11", "-oo", "2"},
-                                                  {"-oo", "15", "11", "0", "6", "-oo"},
-                                                  {"-oo", "-oo", "-oo", "6", "0", "9"},
-                                                  {"14", "-oo", "2", "-oo", "9", "0"}}},
-                                         RoadMap{"ten-nodes", ring_of_towns(10)}),
-                         [](const testing::TestParamInfo<RoadMap> &info) {
-                           std::string name = info.param.name;
-                           return name.substr(0, name.find('-'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    RoadMaps, ReadableGraph,
+    testing::Values(RoadMap{"six-nodes",
+                            {{"0", "7", "9", "-oo", "-oo", "14"},
+                             {"7", "0", "10", "15", "-oo", "-oo"},
+                             {"9", "10", "0", "11", "-oo", "2"},
+                             {"-oo", "15", "11", "0", "6", "-oo"},
+                             {"-oo", "-oo", "-oo", "6", "0", "9"},
+                             {"14", "-oo", "2", "-oo", "9", "0"}}},
+                    RoadMap{"ten-nodes", ring_of_towns(10)},
+                    RoadMap{"named-six-nodes",
+                            {{"0", "7", "9", "-oo", "-oo", "14"},
+                             {"7", "0", "10", "15", "-oo", "-oo"},
+                             {"9", "10", "0", "11", "-oo", "2"},
+                             {"-oo", "15", "11", "0", "6", "-oo"},
+                             {"-oo", "-oo", "-oo", "6", "0", "9"},
+                             {"14", "-oo", "2", "-oo", "9", "0"}},
+                            {"Aston", "Brook", "Crewe & Co", "Dale", "Elm", "Fenwick"}},
+                    RoadMap{"named-ten-nodes",
+                            ring_of_towns(10),
+                            {"Aston", "Brook", "Crewe", "Dale", "Elm", "Fenwick", "Gorton", "Hale",
+                             "Irlam", "Jericho"}}),
+    [](const testing::TestParamInfo<RoadMap> &info) {
+      std::string name = info.param.name;
+      name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+      return name.substr(0, name.find("nodes"));
+    });
 
 // Every shipped example, run with all steps and paged to its end: the
 // window shows each pair of steps exactly.

@@ -69,8 +69,8 @@ Panel panel() {
   if (tables.size() == 2) {
     p.left = guisupport::grid_cells(tables[0]);
     p.right = guisupport::grid_cells(tables[1]);
-    p.left_label = children(gtk_widget_get_parent(tables[0])).at(1);
-    p.right_label = children(gtk_widget_get_parent(tables[1])).at(1);
+    p.left_label = guisupport::grid_label(tables[0], 0);
+    p.right_label = guisupport::grid_label(tables[1], 0);
   }
   return p;
 }
