@@ -130,7 +130,10 @@ MSteps m_computation_run_last_step(MAlgorithm *algorithm, MMatrix *matrix, GErro
   g_return_val_if_fail(algorithm != nullptr && matrix != nullptr, MSteps());
   g_return_val_if_fail(matrix->size <= m_matrix_get_capacity(matrix), MSteps());
   MMatrixBinding binding(matrix->semiring, m_matrix_get_capacity(matrix));
-  return _run_steps(algorithm, matrix, error, progress, progress_data, true);
+  MSteps steps = _run_steps(algorithm, matrix, error, progress, progress_data, true);
+  for (MMatrixPointer &step : steps)
+    m_matrix_copy_node_names(step.get(), matrix);
+  return steps;
 }
 
 char *m_computation_caption(guint position, guint count) {

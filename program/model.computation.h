@@ -65,7 +65,8 @@ MSteps m_computation_run(MAlgorithm *algorithm, MMatrix *matrix, MComputation ki
 // m_computation_run does for M_COMPUTATION_ALL_STEPS, but keeps the last
 // step alone, freeing each step as soon as the next one is made: the
 // result, reached through the steps, so that progress sees each of them
-// and may stop the run.  Fails as m_computation_run does.
+// and may stop the run.  Fails as m_computation_run does.  The step has the
+// node names of matrix.
 // Returns: (transfer full): the last step alone; empty exactly when the run
 // failed.
 MSteps m_computation_run_last_step(MAlgorithm *algorithm, MMatrix *matrix, GError **error,

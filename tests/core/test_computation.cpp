@@ -410,6 +410,7 @@ TEST_F(ComputationRun, ProgressIsCalledBetweenStepsAndMayStop) {
 TEST_F(ComputationRun, TheLastStepAloneIsKeptAsTheRunGoes) {
   MSemiring *boolean = m_semirings_all_get(0);
   MMatrixPointer input(m_matrix_new_for(boolean, 12)); // 12 steps of the fixture
+  ASSERT_TRUE(m_matrix_set_node_name(input.get(), 1, "Crewe", nullptr));
   struct Seen {
     glong start = 0;
     glong most = 0;
@@ -429,6 +430,7 @@ TEST_F(ComputationRun, TheLastStepAloneIsKeptAsTheRunGoes) {
       m_computation_run_last_step(algorithm("fixture"), input.get(), nullptr, progress, &seen);
   ASSERT_EQ(last.size(), 1u);
   EXPECT_LE(seen.most, 2); // the working matrix of the algorithm and the latest step
+  EXPECT_STREQ(m_matrix_get_node_name(last[0].get(), 1), "Crewe");
   EXPECT_EQ(rows_of(last[0].get()), rows_of(all.back().get()));
   MSteps result =
       m_computation_run(algorithm("fixture"), input.get(), M_COMPUTATION_RESULT, nullptr);
