@@ -3,8 +3,11 @@
 // and the results held against the closure equations.
 #include "check.internal.h"
 
+#include "model.explain.h"
+
 #include "check.isolate.h"
 #include "model.computation.h"
+#include "model.explain.h"
 #include "model.h"
 #include "model.matrix.h"
 #include "model.plugins.h"
@@ -172,6 +175,12 @@ void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, Semirin
   differs = declared_updates_differ(algorithm, a);
   if (!differs.empty())
     run.fail("declared-updates", differs + " " + shown);
+  const gint64 declared = m_steps_for_algorithm(algorithm, a->size, nullptr);
+  if (declared >= 0 && declared != steps)
+    run.fail("declared-steps", "the description declares " + std::to_string(declared) +
+                                   " steps for size " + std::to_string(a->size) +
+                                   ", the step-wise run takes " + std::to_string(steps) + " " +
+                                   shown);
   // A second prepare in the middle of a run must start afresh.
   if (interrupter != nullptr) {
     algorithm->prepare(interrupter);

@@ -5,6 +5,7 @@
 #include "check.internal.h"
 
 #include "model.explain.h"
+#include "prop.h"
 
 namespace check {
 
@@ -50,6 +51,16 @@ void check_updates_declaration(Report &report, MAlgorithm *algorithm) {
   else if (updates == nullptr)
     report.add("note", "declared-updates",
                "the description declares no updates, so its cells have no explanation");
+  // Every size the program allows, so that a declaration that breaks for one
+  // of them is found here and not by a user.
+  for (guint32 size = 0; size <= PROP_MAX_MATRIX_SIZE_LIMIT; size++) {
+    problem.clear();
+    m_steps_for_algorithm(algorithm, size, &problem);
+    if (!problem.empty()) {
+      report.add("error", "declared-steps", "the declared steps cannot be read: " + problem);
+      break;
+    }
+  }
 }
 
 std::string declared_updates_differ(MAlgorithm *algorithm, MMatrix *a) {

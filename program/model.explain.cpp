@@ -707,6 +707,53 @@ UpdatesPointer m_updates_for_algorithm(const MAlgorithm *algorithm, std::string 
   return m_updates_read(info.c_str(), problem);
 }
 
+gint64 m_steps_read(const char *info_path, guint32 size, std::string *problem) {
+  MXmlNode *root = m_xml_parse(info_path);
+  if (root == nullptr)
+    return -1;
+  Env env;
+  env.n = size;
+  gint64 steps = -1;
+  size_t number = 0;
+  try {
+    // Every element is read, so a broken one is found whatever the size.
+    std::vector<std::pair<Condition, std::unique_ptr<Index>>> declared;
+    for (MXmlNode *element = m_xml_get_next_child(root, "steps", nullptr); element != nullptr;
+         element = m_xml_get_next_child(root, "steps", element)) {
+      number++;
+      Condition when;
+      if (const char *text = m_xml_get_attribute(element, "when"))
+        when = Parser(text).whole_condition({"n"});
+      const char *content = m_xml_get_content(element);
+      declared.emplace_back(std::move(when),
+                            Parser(content != nullptr ? content : "").whole_index({"n"}));
+    }
+    number = 0;
+    for (const auto &[when, count] : declared) {
+      number++;
+      if (!_holds(when, env))
+        continue;
+      const long value = _eval(*count, env);
+      if (value < 0)
+        throw Failure("it gives " + std::to_string(value) + " steps for size " +
+                      std::to_string(size));
+      steps = value;
+      break;
+    }
+  } catch (const Failure &f) {
+    if (problem != nullptr)
+      *problem = "element 'steps' " + std::to_string(number) + ": " + f.what();
+    steps = -1;
+  }
+  m_xml_free(root);
+  return steps;
+}
+
+gint64 m_steps_for_algorithm(const MAlgorithm *algorithm, guint32 size, std::string *problem) {
+  const std::string info = _info_path(algorithm->module);
+  return info.empty() ? -1 : m_steps_read(info.c_str(), size, problem);
+}
+
 MNotation m_notation_read(const char *info_path, std::string *problem) {
   MNotation notation;
   MXmlNode *root = m_xml_parse(info_path);

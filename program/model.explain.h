@@ -20,6 +20,8 @@
 
 #include "quorlane-plugin.h"
 
+#include <glib.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +41,19 @@ std::unique_ptr<MUpdates, void (*)(MUpdates *)> m_updates_read(const char *info_
 // plug-in's library.
 std::unique_ptr<MUpdates, void (*)(MUpdates *)> m_updates_for_algorithm(const MAlgorithm *algorithm,
                                                                         std::string *problem);
+
+// How many steps the algorithm takes on a matrix of size n, as its
+// description file declares it in optional elements
+//   <steps when="n <= 3">1</steps> <steps>n + 1</steps>
+// tried in order: the first whose condition over n holds (one without when
+// always holds) gives the count, an index over n in the formula language.
+// The window's progress shows "step k of n" with it; the checker compares it
+// with the steps the plug-in takes.
+// Returns: the count; -1 when the file declares none for size or the
+// declaration cannot be read (problem (nullable) then says why).
+gint64 m_steps_read(const char *info_path, guint32 size, std::string *problem);
+// The same for a loaded algorithm.
+gint64 m_steps_for_algorithm(const MAlgorithm *algorithm, guint32 size, std::string *problem);
 
 // How a semiring's operations are written, and what its description file
 // says of its addition.  add and mult are templates such as "min(a, b)" in

@@ -40,6 +40,7 @@ constexpr InfoName _infoNames[] = {
     {"semiring", "notation", {"add", "mult"}},
     {"semiring", "selective", {"prefers"}},
     {"algorithm", "needs-one-on-diagonal", {}},
+    {"algorithm", "steps", {"when"}},
 };
 
 // The algorithms whose description file holds <needs-one-on-diagonal/>.  The

@@ -1,5 +1,7 @@
 #include "view.progress.h"
 
+#include "model.algorithms.h"
+#include "model.explain.h"
 #include "prop.h"
 #include "view.main.h"
 
@@ -20,6 +22,9 @@ struct Run {
   gboolean computed = FALSE;
   GError *error = nullptr;
   gint64 started = 0; // monotonic, in microseconds
+  // The steps the algorithm's description file declares for this matrix, or
+  // -1 when it declares none.
+  gint64 declared = -1;
   bool cancelled = false;
   GtkWidget *dialog = nullptr;
   GtkWidget *stepLabel = nullptr;
@@ -97,16 +102,26 @@ void _enable_windows(Run *run) {
 void _update_dialog(Run *run) {
   guint64 done = 0, bound = 0;
   m_computation_get_progress(&done, &bound);
+  const guint64 step = MIN(done + 1, bound);
+  // A declared count that the run has gone beyond was wrong: the bound then
+  // is all that is known.
+  const bool counted = run->declared > 0 && step <= static_cast<guint64>(run->declared);
   if (!run->cancelled && bound > 0) {
-    const guint64 step = MIN(done + 1, bound);
     const std::string text =
-        _with_values(_T("Step %1 of at most %2"), {std::to_string(step), std::to_string(bound)});
+        counted ? _with_values(_T("Step %1 of %2"),
+                               {std::to_string(step), std::to_string(run->declared)})
+                : _with_values(_T("Step %1 of at most %2"),
+                               {std::to_string(step), std::to_string(bound)});
     gtk_label_set_text(GTK_LABEL(run->stepLabel), text.c_str());
   }
   const std::string elapsed =
       _with_values(_T("Time so far: %1"), {_duration(g_get_monotonic_time() - run->started)});
   gtk_label_set_text(GTK_LABEL(run->timeLabel), elapsed.c_str());
-  gtk_progress_bar_pulse(GTK_PROGRESS_BAR(run->bar));
+  if (counted)
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(run->bar),
+                                  static_cast<double>(done) / static_cast<double>(run->declared));
+  else
+    gtk_progress_bar_pulse(GTK_PROGRESS_BAR(run->bar));
 }
 
 // Cancel, the window's close control and Escape all ask the run to stop;
@@ -189,6 +204,10 @@ gboolean v_progress_run(MComputation kind, GError **error) {
   g_return_val_if_fail(_run == nullptr, TRUE);
   Run run;
   run.started = g_get_monotonic_time();
+  MAlgorithm *algorithm = m_algorithms_get_selected();
+  const MMatrix *initial = m_computation_get(0);
+  if (algorithm != nullptr && initial != nullptr)
+    run.declared = m_steps_for_algorithm(algorithm, initial->size, nullptr);
   if (!m_computation_start(kind, _on_done, &run))
     return TRUE;
   _run = &run;

@@ -349,6 +349,46 @@ TEST(Explain, ADeclarationThatLiesIsNeverShownAndOneThatCannotBeReadSaysWhere) {
   g_free(directory);
 }
 
+// The declared count of steps: the first element whose condition holds
+// gives it; a declaration that cannot be read or gives a negative count
+// says why and counts as none.
+TEST(Explain, DeclaredStepsByTheFirstConditionThatHolds) {
+  char *directory = g_dir_make_tmp("steps-XXXXXX", nullptr);
+  ASSERT_NE(directory, nullptr);
+  struct Case {
+    std::string steps;
+    std::vector<std::pair<guint32, gint64>> counts; // size, count
+    const char *problem;                            // for the first size
+  };
+  const Case cases[] = {
+      {"", {{0, -1}, {5, -1}}, ""},
+      {"<steps>n + 1</steps>", {{0, 1}, {1, 2}, {12, 13}}, ""},
+      {"<steps when=\"n &lt;= 2\">1</steps><steps>n - 1</steps>",
+       {{0, 1}, {2, 1}, {3, 2}, {12, 11}},
+       ""},
+      {"<steps when=\"n &gt; 1 and n &lt; 4\">7</steps>", {{1, -1}, {2, 7}, {3, 7}, {4, -1}}, ""},
+      {"<steps>n - 1</steps>", {{0, -1}}, "element 'steps' 1: it gives -1 steps for size 0"},
+      {"<steps>n * 2</steps>", {{1, -1}}, "element 'steps' 1: expected the end, not '*'"},
+      {"<steps>1</steps><steps when=\"m = 1\">2</steps>",
+       {{1, -1}},
+       "element 'steps' 2: unknown name 'm' in an index"},
+  };
+  for (const Case &c : cases) {
+    const std::string info = write_info(directory, c.steps);
+    for (const auto &[size, count] : c.counts) {
+      std::string problem;
+      EXPECT_EQ(m_steps_read(info.c_str(), size, &problem), count) << c.steps << " n=" << size;
+      if (size == c.counts.front().first) {
+        EXPECT_EQ(problem, c.problem) << c.steps;
+      }
+    }
+  }
+  std::string info = directory + std::string("/fixture.algorithm.info");
+  g_unlink(info.c_str());
+  g_rmdir(directory);
+  g_free(directory);
+}
+
 // Without a notation the operations are written with the common symbols; a
 // sum inside a bare product and a value that reads like a sum are grouped.
 TEST(Explain, NotationsGroupWhatWouldOtherwiseReadWrong) {

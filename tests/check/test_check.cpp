@@ -125,13 +125,16 @@ TEST_F(Check, EachBrokenPluginIsCaughtWithTheSmallestCounterexample) {
         "is \""},
        "failed: "},
       // The declared update of the second step adds the one off the diagonal
-      // too; the first cell it gets wrong is named, with its matrix.
+      // too; the first cell it gets wrong is named, with its matrix.  The
+      // declared count of steps is wrong for every size.
       {"lyingupdates.algorithm",
        {"--semiring", "boolean"},
        {"error: over \"boolean\": the declared updates do not give step 2, cell (1,2): the "
         "declared update (1,2) \u2190 (1,2) + 1 gives 1, not 0 for A = [0 0 / 0 0] "
-        "[declared-updates]"},
-       "failed: 1 error, "},
+        "[declared-updates]",
+        "error: over \"boolean\": the description declares 3 steps for size 0, the step-wise "
+        "run takes 2 for A = [] [declared-steps]"},
+       "failed: 2 errors, "},
       {"notselective.semiring",
        {},
        {"error: law selective fails: a + b is a or b fails for a = \"1\", b = \"1\": the sum "

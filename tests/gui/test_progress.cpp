@@ -151,7 +151,7 @@ TEST_F(Progress, ARunShowsItsProgressAndEndsAsTheSynchronousRun) {
   EXPECT_FALSE(early.main);
   EXPECT_FALSE(early.graph);
   EXPECT_TRUE(middle.shown);
-  EXPECT_TRUE(std::regex_match(middle.step, std::regex("Step ([2-9]|1[0-2]) of at most 2728")))
+  EXPECT_TRUE(std::regex_match(middle.step, std::regex("Step ([2-9]|1[0-2]) of 12")))
       << middle.step;
   EXPECT_EQ(middle.time, "Time so far: 0:00");
   EXPECT_FALSE(middle.main);
