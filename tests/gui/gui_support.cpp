@@ -172,6 +172,23 @@ void settle(int ms) {
   drain_events();
 }
 
+void save_screenshot(GtkWidget *window, const std::string &name) {
+  const char *directory = g_getenv("QUORLANE_SCREENSHOTS");
+  if (directory == nullptr)
+    return;
+  settle(300);
+  gdk_window_process_all_updates();
+  gint width = 0, height = 0;
+  gdk_drawable_get_size(window->window, &width, &height);
+  GdkPixbuf *picture =
+      gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0, width, height);
+  const std::string path = std::string(directory) + "/" + name + ".png";
+  if (picture == nullptr || !gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr))
+    g_printerr("the screenshot %s could not be saved\n", path.c_str());
+  if (picture != nullptr)
+    g_object_unref(picture);
+}
+
 namespace {
 
 // The window that receives the widget's input and the point (x, y) of the

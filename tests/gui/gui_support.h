@@ -68,6 +68,11 @@ void drain_events();
 // what the simulated input caused.
 void settle(int ms = 80);
 
+// When QUORLANE_SCREENSHOTS names a directory, lets the window draw and
+// saves what it shows as NAME.png there, for a person to look at; does
+// nothing otherwise.
+void save_screenshot(GtkWidget *window, const std::string &name);
+
 // Presses and releases button 1 at (x, y) of the widget's allocation, its
 // centre by default.
 void click(GtkWidget *widget, int x = -1, int y = -1);

@@ -1,7 +1,7 @@
 // The explanation line of the computation panel, driven by real clicks: a
 // click on a cell of the right grid explains it, marks the cells of the left
 // grid it was made of, and follows paging; under each caption a line says
-// what the step did.  With QUORLANE_SCREENSHOT_DIR
+// what the step did.  With QUORLANE_SCREENSHOTS
 // set, the window with the explanation is saved there (window-explain.png,
 // and window-explain-names.png for a matrix with node names).
 #include "gui_support.h"
@@ -32,19 +32,6 @@ GtkWidget *explanation_line(GtkWidget *area) {
     if (gtk_label_get_selectable(GTK_LABEL(label)))
       return label;
   return nullptr;
-}
-
-void save_screenshot(GtkWidget *window, const char *file) {
-  const char *dir = g_getenv("QUORLANE_SCREENSHOT_DIR");
-  if (dir == nullptr)
-    return;
-  GdkPixbuf *shot =
-      gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
-                                   window->allocation.width, window->allocation.height);
-  ASSERT_NE(shot, nullptr);
-  const std::string path = std::string(dir) + "/" + file;
-  EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
-  g_object_unref(shot);
 }
 
 // The line under a grid's caption: what the step did.
@@ -125,7 +112,7 @@ TEST(ExplainLine, AClickedCellIsExplainedItsSourcesMarkedAndPagingFollows) {
                "1 \u2192 3 \u2192 4: 9 + 11 = 20");
   EXPECT_EQ(marks(left), (std::vector<std::pair<int, int>>{{1, 3}, {1, 4}, {3, 3}, {3, 4}}));
   EXPECT_TRUE(marks(right).empty());
-  save_screenshot(GTK_WIDGET(v_get_main_window()), "window-explain.png");
+  guisupport::save_screenshot(GTK_WIDGET(v_get_main_window()), "window-explain");
 
   // The next pair: the same cell of the right grid, now the fourth pivot.
   m_computation_select_next();
@@ -166,7 +153,7 @@ TEST(ExplainLine, AClickedCellIsExplainedItsSourcesMarkedAndPagingFollows) {
                "nodes: 1 = Aston, 3 = Crewe & Co, 4 = Dale\n"
                "(1,4) \u2190 (1,4) + (1,3)\u00b7(3,3)*\u00b7(3,4) = min(22, 9 + 0 + 11) = 20\n"
                "Aston \u2192 Crewe & Co \u2192 Dale: 9 + 11 = 20");
-  save_screenshot(GTK_WIDGET(v_get_main_window()), "window-explain-names.png");
+  guisupport::save_screenshot(GTK_WIDGET(v_get_main_window()), "window-explain-names");
   guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
 }
 

@@ -3,7 +3,7 @@
 // while paging, it shows a hint when there is nothing to draw, and closing
 // it clears the menu's check item.  A cell chosen in the panel has its path
 // drawn, and the pivot of the step shown is marked; with
-// QUORLANE_SCREENSHOT_DIR set, both windows are saved there (window-explain-graph.png).
+// QUORLANE_SCREENSHOTS set, both windows are saved there (window-explain-graph.png).
 #include "gui_support.h"
 #include "gui_support_matrix.h"
 #include "model.algorithms.h"
@@ -221,7 +221,7 @@ TEST(GraphWindow, TheChosenCellsPathAndTheStepsPivotAreMarked) {
   guisupport::settle();
   let_window_draw();
   EXPECT_EQ(v_graph_get_path(), (Path{{0, 2}, {2, 3}}));
-  const char *dir = g_getenv("QUORLANE_SCREENSHOT_DIR");
+  const char *dir = g_getenv("QUORLANE_SCREENSHOTS");
   if (dir != nullptr) {
     // Both windows as they stand side by side on the screen.
     guisupport::settle(300);
@@ -318,20 +318,9 @@ TEST(GraphWindow, ClosingTheWindowClearsTheCheckItem) {
   close_main_window();
 }
 
-// Saves the graph window as NAME.png in QUORLANE_SCREENSHOT_DIR, when set.
+// Saves the graph window as NAME.png, when screenshots are asked for.
 void save_graph_screenshot(const std::string &name) {
-  const char *dir = g_getenv("QUORLANE_SCREENSHOT_DIR");
-  if (dir == nullptr)
-    return;
-  guisupport::run_in_main_loop([] { gdk_window_process_all_updates(); });
-  GtkWidget *window = v_graph_get_window();
-  GdkPixbuf *shot =
-      gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
-                                   window->allocation.width, window->allocation.height);
-  ASSERT_NE(shot, nullptr);
-  const std::string path = std::string(dir) + "/" + name + ".png";
-  EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
-  g_object_unref(shot);
+  guisupport::save_screenshot(v_graph_get_window(), name);
 }
 
 // Whether two label boxes cover each other (a merged pair's two boxes are

@@ -58,20 +58,8 @@ std::string node_name(const char *matrix, guint node) {
   return name != nullptr ? name : "";
 }
 
-// Saves the window as a PNG when QUORLANE_SCREENSHOTS names a directory.
 void screenshot(GtkWidget *window, const char *name) {
-  const char *directory = g_getenv("QUORLANE_SCREENSHOTS");
-  if (directory == nullptr)
-    return;
-  guisupport::settle(300);
-  gint width = 0, height = 0;
-  gdk_drawable_get_size(window->window, &width, &height);
-  GdkPixbuf *picture =
-      gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0, width, height);
-  ASSERT_NE(picture, nullptr);
-  const std::string path = std::string(directory) + "/" + name + ".png";
-  EXPECT_TRUE(gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr)) << path;
-  g_object_unref(picture);
+  guisupport::save_screenshot(window, name);
 }
 
 void screenshot(const char *name) {

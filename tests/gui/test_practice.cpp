@@ -3,7 +3,7 @@
 // checked, shows a step, pages on with a score, and turning Practice off
 // gives the window back as it was.  While a step is hidden neither the graph
 // window, the explanation line nor a tooltip shows anything of it.  With
-// QUORLANE_SCREENSHOT_DIR set, the window in practice is saved there
+// QUORLANE_SCREENSHOTS set, the window in practice is saved there
 // (window-practice.png).
 #include "gui_support.h"
 #include "gui_support_matrix.h"
@@ -109,19 +109,6 @@ bool label_shown(GtkWidget *area, const std::string &text) {
   return label != nullptr && gtk_widget_get_visible(label);
 }
 
-void save_screenshot(GtkWidget *window) {
-  const char *dir = g_getenv("QUORLANE_SCREENSHOT_DIR");
-  if (dir == nullptr)
-    return;
-  GdkPixbuf *shot =
-      gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0,
-                                   window->allocation.width, window->allocation.height);
-  ASSERT_NE(shot, nullptr);
-  const std::string path = std::string(dir) + "/window-practice.png";
-  EXPECT_TRUE(gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr)) << path;
-  g_object_unref(shot);
-}
-
 struct Window {
   GtkWidget *area = nullptr;
   Grid left, right;
@@ -196,11 +183,11 @@ TEST(Practice, TypedCellsAreCheckedShownScoredAndTheWindowComesBack) {
   EXPECT_NE(v_graph_get_shown(1), nullptr);
   guisupport::click(w.right[1][2]);
   EXPECT_STRNE(gtk_label_get_text(GTK_LABEL(line)), "");
-  if (g_getenv("QUORLANE_SCREENSHOT_DIR") != nullptr) {
+  if (g_getenv("QUORLANE_SCREENSHOTS") != nullptr) {
     // The graph window would cover part of the main window in the picture.
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(items["Show graph"]), FALSE);
     guisupport::settle(300);
-    save_screenshot(GTK_WIDGET(v_get_main_window()));
+    guisupport::save_screenshot(GTK_WIDGET(v_get_main_window()), "window-practice");
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(items["Show graph"]), TRUE);
     guisupport::settle();
   }

@@ -187,21 +187,8 @@ gint cell_font_size() {
   return pango_font_description_get_size(gtk_widget_get_style(cell)->font_desc);
 }
 
-// Saves the window as a PNG when QUORLANE_SCREENSHOTS names a directory.
 void screenshot(const char *name) {
-  const char *directory = g_getenv("QUORLANE_SCREENSHOTS");
-  if (directory == nullptr)
-    return;
-  guisupport::settle(300);
-  GdkWindow *window = main_window()->window;
-  gint width = 0, height = 0;
-  gdk_drawable_get_size(window, &width, &height);
-  GdkPixbuf *picture =
-      gdk_pixbuf_get_from_drawable(nullptr, window, nullptr, 0, 0, 0, 0, width, height);
-  ASSERT_NE(picture, nullptr);
-  const std::string path = std::string(directory) + "/" + name + ".png";
-  EXPECT_TRUE(gdk_pixbuf_save(picture, path.c_str(), "png", nullptr, nullptr)) << path;
-  g_object_unref(picture);
+  guisupport::save_screenshot(main_window(), name);
 }
 
 class Zoom : public testing::Test {
@@ -361,16 +348,7 @@ TEST_F(Zoom, TheGraphWindowGrowsItsLabels) {
   EXPECT_GE(zoomed.x, 0);
   EXPECT_LE(zoomed.x + zoomed.width, area->allocation.width / 2.0 + 1);
   EXPECT_LE(zoomed.y + zoomed.height, area->allocation.height + 1);
-  if (const char *directory = g_getenv("QUORLANE_SCREENSHOTS")) {
-    gint width = 0, height = 0;
-    gdk_drawable_get_size(window->window, &width, &height);
-    GdkPixbuf *picture =
-        gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0, width, height);
-    ASSERT_NE(picture, nullptr);
-    gdk_pixbuf_save(picture, (std::string(directory) + "/graph-zoom-2.png").c_str(), "png", nullptr,
-                    nullptr);
-    g_object_unref(picture);
-  }
+  guisupport::save_screenshot(window, "graph-zoom-2");
   // The zoom keys work in the graph window too.
   guisupport::press_key(window, GDK_minus, GDK_CONTROL_MASK);
   EXPECT_DOUBLE_EQ(v_zoom_get(), 1.75);

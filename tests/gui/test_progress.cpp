@@ -143,6 +143,7 @@ TEST_F(Progress, ARunShowsItsProgressAndEndsAsTheSynchronousRun) {
     middle.main = gtk_widget_is_sensitive(main);
     middle.graph = gtk_widget_is_sensitive(graph);
     middle.cancel = gtk_widget_is_sensitive(guisupport::find_button(dialog, "Cancel"));
+    guisupport::save_screenshot(dialog, "progress-dialog");
   });
   guisupport::click(button("Compute all steps"));
 
