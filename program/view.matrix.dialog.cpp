@@ -88,6 +88,22 @@ void _clear_hint() {
   v_set_tooltip(_hintBox, nullptr);
 }
 
+// Shows hint in the hint area, with the whole text as its tooltip, until
+// the hint time has passed.
+void _show_hint(const std::string &hint) {
+  _clear_hint();
+  gtk_label_set_text(GTK_LABEL(_hintLabel), hint.c_str());
+  v_set_tooltip(_hintBox, hint.c_str());
+  _hintSource = g_timeout_add(
+      _hintMilliseconds,
+      [](gpointer) -> gboolean {
+        _hintSource = 0;
+        _clear_hint();
+        return FALSE;
+      },
+      nullptr);
+}
+
 // Names the cell, the refused text and the semiring, followed by the last
 // paragraph of the semiring's description, where every semiring says what a
 // cell takes.  What does not fit the box is in its tooltip.
@@ -116,17 +132,7 @@ void _show_refusal_hint(MSemiring *semiring, const char *text, guint row, guint 
   g_free(column_text);
   g_free(place);
   g_free(quoted);
-  _clear_hint();
-  gtk_label_set_text(GTK_LABEL(_hintLabel), hint.c_str());
-  v_set_tooltip(_hintBox, hint.c_str());
-  _hintSource = g_timeout_add(
-      _hintMilliseconds,
-      [](gpointer) -> gboolean {
-        _hintSource = 0;
-        _clear_hint();
-        return FALSE;
-      },
-      nullptr);
+  _show_hint(hint);
 }
 
 // Names the node and the refused name, then the reason the rule gives.
@@ -137,17 +143,7 @@ void _show_name_refusal_hint(const char *text, guint node, const char *reason) {
   const std::string hint = std::string(_T("Not accepted:")) + " " + _T("name of node") + " " +
                            number + ": \u201c" + quoted + "\u201d\n" + _T(reason);
   g_free(quoted);
-  _clear_hint();
-  gtk_label_set_text(GTK_LABEL(_hintLabel), hint.c_str());
-  v_set_tooltip(_hintBox, hint.c_str());
-  _hintSource = g_timeout_add(
-      _hintMilliseconds,
-      [](gpointer) -> gboolean {
-        _hintSource = 0;
-        _clear_hint();
-        return FALSE;
-      },
-      nullptr);
+  _show_hint(hint);
 }
 
 // Keeps matrix as it is now, unless it was kept since the dialog opened.

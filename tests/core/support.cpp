@@ -148,6 +148,19 @@ bool Program::select_semiring(const std::string &id) {
   return false;
 }
 
+std::vector<std::vector<std::string>> rows_of(const MMatrix *matrix) {
+  std::vector<std::vector<std::string>> rows;
+  for (guint i = 0; i < matrix->size; i++) {
+    rows.emplace_back();
+    for (guint j = 0; j < matrix->size; j++) {
+      char *text = matrix->semiring->to_string(matrix->rows[i][j]);
+      rows.back().push_back(text);
+      g_free(text);
+    }
+  }
+  return rows;
+}
+
 std::string matrix_text(const std::vector<std::vector<std::string>> &rows) {
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<!DOCTYPE matrix SYSTEM \"matrix.dtd\">\n\n<matrix size=\"" +

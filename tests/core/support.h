@@ -5,6 +5,8 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include "quorlane-plugin.h"
+
 #include <string>
 #include <vector>
 
@@ -70,5 +72,9 @@ private:
 
 // Writes a matrix file of the given rows of cell texts.
 std::string matrix_text(const std::vector<std::vector<std::string>> &rows);
+
+// The cell texts of a matrix within its size, row by row, as its semiring
+// writes them.
+std::vector<std::vector<std::string>> rows_of(const MMatrix *matrix);
 
 } // namespace testsupport

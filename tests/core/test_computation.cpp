@@ -14,6 +14,7 @@
 using testsupport::matrix_text;
 using testsupport::Program;
 using testsupport::read_file;
+using testsupport::rows_of;
 
 namespace {
 
@@ -22,19 +23,6 @@ using Rows = std::vector<std::vector<std::string>>;
 std::vector<int> events;
 template <int Event> void record() {
   events.push_back(Event);
-}
-
-Rows rows_of(MMatrix *m) {
-  Rows rows;
-  for (guint i = 0; i < m->size; i++) {
-    rows.emplace_back();
-    for (guint j = 0; j < m->size; j++) {
-      char *text = m->semiring->to_string(m->rows[i][j]);
-      rows.back().push_back(text);
-      g_free(text);
-    }
-  }
-  return rows;
 }
 
 std::vector<Rows> computed() {

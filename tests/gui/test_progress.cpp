@@ -25,23 +25,11 @@ using guisupport::entry_text;
 using guisupport::find_all;
 using testsupport::matrix_text;
 using testsupport::Program;
+using testsupport::rows_of;
 
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
-
-Rows rows_of(const MMatrix *m) {
-  Rows rows;
-  for (guint i = 0; i < m->size; i++) {
-    rows.emplace_back();
-    for (guint j = 0; j < m->size; j++) {
-      char *text = m->semiring->to_string(m->rows[i][j]);
-      rows.back().push_back(text);
-      g_free(text);
-    }
-  }
-  return rows;
-}
 
 // A 12 by 12 matrix: a chain through every node.
 std::string chain_matrix() {
