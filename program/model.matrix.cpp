@@ -691,25 +691,27 @@ gboolean m_matrix_check_node_name(const char *name, GError **error) {
   g_return_val_if_fail(name != nullptr, FALSE);
   if (!g_utf8_validate(name, -1, nullptr)) {
     g_set_error_literal(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME,
-                        "a node name must be UTF-8 text");
+                        _T("a node name must be UTF-8 text"));
     return FALSE;
   }
   for (const char *c = name; *c != '\0'; c = g_utf8_next_char(c)) {
     const gunichar character = g_utf8_get_char(c);
     if (g_unichar_iscntrl(character) || character == 0x2028 || character == 0x2029) {
       g_set_error_literal(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME,
-                          "a node name may not hold control characters or line breaks");
+                          _T("a node name may not hold control characters or line breaks"));
       return FALSE;
     }
   }
   if (name[0] != '\0' && (g_ascii_isspace(name[0]) || g_ascii_isspace(name[strlen(name) - 1]))) {
     g_set_error_literal(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME,
-                        "a node name may not begin or end with a blank");
+                        _T("a node name may not begin or end with a blank"));
     return FALSE;
   }
+  // The bound stands in the text, which is translated whole.
+  static_assert(M_MATRIX_NODE_NAME_MAX == 32);
   if (g_utf8_strlen(name, -1) > M_MATRIX_NODE_NAME_MAX) {
-    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME,
-                "a node name has at most %d characters", M_MATRIX_NODE_NAME_MAX);
+    g_set_error_literal(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME,
+                        _T("a node name has at most 32 characters"));
     return FALSE;
   }
   return TRUE;
@@ -742,10 +744,13 @@ gboolean m_matrix_set_node_name(MMatrix *matrix, guint32 node, const char *name,
       return FALSE;
     for (guint32 i = 0; i < block->capacity; i++) {
       if (i != node && g_strcmp0(m_matrix_get_node_name(matrix, i), name) == 0) {
-        g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME,
-                    i < matrix->size ? "'%s' is already the name of node %u"
-                                     : "'%s' is already the name of node %u (beyond the size)",
-                    name, i + 1);
+        // The translated words are joined with the name, never used as a
+        // format.
+        const std::string message =
+            "'" + std::string(name) + "' " + _T("is already the name of node") + " " +
+            std::to_string(i + 1) +
+            (i < matrix->size ? "" : std::string(" (") + _T("beyond the size") + ")");
+        g_set_error_literal(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME, message.c_str());
         return FALSE;
       }
     }

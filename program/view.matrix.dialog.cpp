@@ -135,13 +135,14 @@ void _show_refusal_hint(MSemiring *semiring, const char *text, guint row, guint 
   _show_hint(hint);
 }
 
-// Names the node and the refused name, then the reason the rule gives.
+// Names the node and the refused name, then the reason the rule gives (in
+// the chosen language).
 void _show_name_refusal_hint(const char *text, guint node, const char *reason) {
   char *quoted = m_text_cut(text, M_TEXT_HINT_CHARACTERS);
   const std::string number = std::to_string(node + 1);
   // The translated words are joined, never used as a format.
   const std::string hint = std::string(_T("Not accepted:")) + " " + _T("name of node") + " " +
-                           number + ": \u201c" + quoted + "\u201d\n" + _T(reason);
+                           number + ": \u201c" + quoted + "\u201d\n" + reason;
   g_free(quoted);
   _show_hint(hint);
 }

@@ -1,4 +1,5 @@
 // Matrices: creation, copies, and the matrix file read and written.
+#include "model.h"
 #include "model.matrix.h"
 #include "model.semirings.h"
 #include "model.text.h"
@@ -962,4 +963,38 @@ TEST_F(MatrixFile, NodeNamesInAFileThatBreakTheRulesAreLeftOut) {
   ASSERT_NE(few, nullptr);
   EXPECT_STREQ(m_matrix_get_node_name(few.get(), 0), "x");
   EXPECT_EQ(m_matrix_get_node_name(few.get(), 1), nullptr);
+}
+
+// The name rule's reasons are said in the chosen language, with the refused
+// name and the node joined in as they are.
+TEST(NodeNameReasons, AreSaidInTheChosenLanguage) {
+  Program program(4, {"boolean"}, {"fixture"});
+  gchar *german = nullptr;
+  ASSERT_TRUE(g_file_get_contents(QUORLANE_SOURCE_DIR "/lang/de.xml", &german, nullptr, nullptr));
+  program.dir.write("lang.xml", german);
+  g_free(german);
+  program.dir.write("settings.xml", "<settings><item key=\"matrices_directory\">$matrices</item>"
+                                    "<item key=\"max_matrix_size\">4</item>"
+                                    "<item key=\"language_file\">lang.xml</item></settings>");
+  program.stop();
+  m_initialize((program.dir.path() + "/quorlane").c_str());
+  prop_initialize();
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  GError *error = nullptr;
+  EXPECT_FALSE(m_matrix_check_node_name(std::string(33, 'x').c_str(), &error));
+  ASSERT_NE(error, nullptr);
+  EXPECT_STREQ(error->message, "ein Knotenname hat höchstens 32 Zeichen");
+  g_clear_error(&error);
+  {
+    MMatrixPointer m(m_matrix_new());
+    m->size = 2;
+    ASSERT_TRUE(m_matrix_set_node_name(m.get(), 0, "%s Aston", nullptr));
+    EXPECT_FALSE(m_matrix_set_node_name(m.get(), 1, "%s Aston", &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_STREQ(error->message, "'%s Aston' ist schon der Name von Knoten 1");
+    g_clear_error(&error);
+  }
+  m_clean_up();
+  prop_clean_up();
 }
