@@ -348,6 +348,10 @@ MMatrix *load_matrix(const std::string &path, MSemiring *semiring, const Options
 class ProgressLine {
 public:
   ProgressLine() : shown_(isatty(STDERR_FILENO) != 0) {}
+  // Whether the line can appear at all; a run that should report its
+  // progress goes step by step, since one call of compute says nothing
+  // until it returns.
+  bool shown() const { return shown_; }
   ~ProgressLine() {
     if (written_)
       fputs("\r\033[K", stderr);
@@ -408,9 +412,15 @@ int compute(const Options &options) {
   MSteps computed;
   {
     ProgressLine progress;
-    computed = m_computation_run(chosen, loaded.get(),
-                                 stepwise ? M_COMPUTATION_ALL_STEPS : M_COMPUTATION_RESULT, &error,
-                                 ProgressLine::report, &progress);
+    if (stepwise)
+      computed = m_computation_run(chosen, loaded.get(), M_COMPUTATION_ALL_STEPS, &error,
+                                   ProgressLine::report, &progress);
+    else if (progress.shown())
+      // The last step is the result (check holds every algorithm to that).
+      computed = m_computation_run_last_step(chosen, loaded.get(), &error, ProgressLine::report,
+                                             &progress);
+    else
+      computed = m_computation_run(chosen, loaded.get(), M_COMPUTATION_RESULT, &error);
   }
   if (computed.empty()) {
     fprintf(stderr, "quorlane-cli: %s\n", shown(error->message).c_str());

@@ -11,8 +11,11 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <map>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -1924,5 +1927,82 @@ INSTANTIATE_TEST_SUITE_P(
         MisbehavingRun{"oversize", true,
                        "algorithm 'oversize' gave step 1 the size 1000, beyond the 10 rows and "
                        "columns it has room for"}));
+
+// Standard error of the command on a terminal of its own, standard output
+// on a pipe: what a user sees who redirects the result to a file.
+Outcome run_with_terminal_stderr(const std::string &program, const std::vector<std::string> &args,
+                                 const std::string &step_ms) {
+  Outcome r;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+    return r;
+  const std::string terminal = ptsname(master);
+  int out[2];
+  if (pipe(out) != 0)
+    return r;
+  const pid_t child = fork();
+  if (child == 0) {
+    const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    setenv("QUORLANE_FIXTURE_STEP_MS", step_ms.c_str(), 1);
+    std::vector<char *> argv;
+    std::vector<std::string> all = args;
+    all.insert(all.begin(), program);
+    for (auto &a : all)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  // The terminal is read while the command runs, so that it never blocks
+  // on a full terminal; a read after the last writer closed fails with EIO.
+  std::string err;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(master, buffer, sizeof buffer);
+    if (got > 0)
+      err.append(buffer, static_cast<size_t>(got));
+    else if (got < 0 && errno == EINTR)
+      continue;
+    else
+      break;
+  }
+  for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+    r.out.append(buffer, static_cast<size_t>(got));
+  close(out[0]);
+  close(master);
+  int status = 0;
+  waitpid(child, &status, 0);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = err;
+  return r;
+}
+
+// A run that passes three seconds shows its step and time on a terminal,
+// with or without --steps, and wipes the line at the end; the result on
+// standard output is the one a run without a terminal prints.
+TEST_F(Cli, ALongRunShowsItsProgressOnATerminalAndTheSameResult) {
+  testsupport::install_plugin(dir, "algorithm", "slow=fixture_slow");
+  for (const bool steps : {false, true}) {
+    SCOPED_TRACE(steps ? "--steps" : "result only");
+    std::vector<std::string> arguments = {"compute", "slow", "boolean",
+                                          example("Reachability.boolean.matrix")};
+    if (steps)
+      arguments.insert(arguments.begin() + 1, "--steps");
+    // Five steps of a second each pass the three seconds.
+    Outcome shown = run_with_terminal_stderr(dir.file("quorlane-cli"), arguments, "1000");
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.err.find("\rquorlane-cli: computing, step 5, "), std::string::npos)
+        << shown.err;
+    EXPECT_TRUE(shown.err.ends_with("\r\033[K")) << shown.err;
+    Outcome piped = run(arguments);
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(shown.out, piped.out);
+    EXPECT_NE(shown.out, "");
+  }
+}
 
 } // namespace

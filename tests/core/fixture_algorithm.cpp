@@ -3,12 +3,14 @@
 // as a misbehaving plug-in: with ENDLESS_STEPS its step-wise run never
 // says it is done (except on the empty matrix); with OVERSIZE every result and step it gives claims
 // the size 1000, far beyond the room of any matrix.  With SLOW_STEPS each
-// step of a matrix that is not empty takes a tenth of a second, as a long
-// computation does, while compute stays fast.
+// step of a matrix that is not empty takes a tenth of a second (or the
+// milliseconds in QUORLANE_FIXTURE_STEP_MS), as a long computation does,
+// while compute stays fast.
 #include "quorlane-plugin.h"
 
 #ifdef SLOW_STEPS
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #endif
 
@@ -51,8 +53,10 @@ void prepare(MMatrix *x) {
 
 int compute_next_step(MMatrix *output) {
 #ifdef SLOW_STEPS
-  if (n > 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (n > 0) {
+    const char *ms = std::getenv("QUORLANE_FIXTURE_STEP_MS");
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms != nullptr ? std::atoi(ms) : 100));
+  }
 #endif
   if (k < n)
     add_one(A, k++);
