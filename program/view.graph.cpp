@@ -14,8 +14,6 @@
 
 namespace {
 
-// The same fallback as the grids when the configured colour cannot be read.
-
 GtkWidget *_window = nullptr;
 GtkWidget *_area = nullptr;
 GtkWidget *_hint = nullptr;
