@@ -46,35 +46,6 @@ constexpr const char *_usage =
     "Exit status: 0 every plug-in passes, 1 a plug-in is refused or fails a check,\n"
     "2 usage, or a --matrix file that does not read as a matrix.\n";
 
-std::string json_string(const std::string &text) {
-  std::string result = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-    case '"':
-      result += "\\\"";
-      break;
-    case '\\':
-      result += "\\\\";
-      break;
-    case '\n':
-      result += "\\n";
-      break;
-    case '\t':
-      result += "\\t";
-      break;
-    default:
-      if (c < 0x20) {
-        char escaped[8];
-        snprintf(escaped, sizeof escaped, "\\u%04x", c);
-        result += escaped;
-      } else {
-        result += static_cast<char>(c);
-      }
-    }
-  }
-  return result + "\"";
-}
-
 bool has_suffix(const std::string &text, const std::string &suffix) {
   return text.size() >= suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -164,21 +135,22 @@ void print_text(const Report &r) {
 // One entry of the json list; first tells whether one came before it.
 void print_json(const Report &r, bool first) {
   printf("%s\n  {\"file\": %s, \"kind\": %s, \"id\": %s, \"verdict\": %s,\n", first ? "" : ",",
-         json_string(r.file).c_str(), json_string(r.kind).c_str(), json_string(r.id).c_str(),
-         json_string(r.refused    ? "refused"
-                     : r.passed() ? "passed"
-                                  : "failed")
+         m_text_json_string(r.file).c_str(), m_text_json_string(r.kind).c_str(),
+         m_text_json_string(r.id).c_str(),
+         m_text_json_string(r.refused    ? "refused"
+                            : r.passed() ? "passed"
+                                         : "failed")
              .c_str());
   printf("   \"outcomes\": {");
   for (size_t k = 0; k < r.outcomes.size(); k++)
-    printf("%s%s: %s", k > 0 ? ", " : "", json_string(r.outcomes[k].first).c_str(),
-           json_string(r.outcomes[k].second).c_str());
+    printf("%s%s: %s", k > 0 ? ", " : "", m_text_json_string(r.outcomes[k].first).c_str(),
+           m_text_json_string(r.outcomes[k].second).c_str());
   printf("},\n   \"diagnostics\": [");
   for (size_t k = 0; k < r.diagnostics.size(); k++) {
     const Diagnostic &d = r.diagnostics[k];
     printf("%s\n    {\"severity\": %s, \"check\": %s, \"message\": %s}", k > 0 ? "," : "",
-           json_string(d.severity).c_str(), json_string(d.check).c_str(),
-           json_string(d.message).c_str());
+           m_text_json_string(d.severity).c_str(), m_text_json_string(d.check).c_str(),
+           m_text_json_string(d.message).c_str());
   }
   printf("]}");
 }

@@ -14,6 +14,7 @@
 #include "model.matrix.h"
 #include "model.plugins.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "prop.h"
 
 #include <glib.h>
@@ -135,33 +136,6 @@ std::string caption(size_t k, size_t count) {
   return caption;
 }
 
-// The JSON string for text.  Bytes that are not UTF-8 (a plug-in's cell
-// text may hold them) are replaced, so the output is always valid JSON.
-std::string json_string(const std::string &given) {
-  std::string text = given;
-  if (!g_utf8_validate(given.data(), static_cast<gssize>(given.size()), nullptr)) {
-    char *valid = g_utf8_make_valid(given.data(), static_cast<gssize>(given.size()));
-    text = valid;
-    g_free(valid);
-  }
-  std::string result = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      result += '\\';
-      result += static_cast<char>(c);
-    } else if (c == '\n') {
-      result += "\\n";
-    } else if (c < 0x20) {
-      char escaped[8];
-      snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      result += escaped;
-    } else {
-      result += static_cast<char>(c);
-    }
-  }
-  return result + "\"";
-}
-
 const char *matrix_key(MSourceMatrix matrix) {
   return matrix == MSourceMatrix::Previous  ? "previous"
          : matrix == MSourceMatrix::Initial ? "initial"
@@ -171,7 +145,7 @@ const char *matrix_key(MSourceMatrix matrix) {
 // The name of node in matrix as JSON: a string, or null when it has none.
 std::string name_json(const MMatrix *matrix, uint32_t node) {
   const char *name = m_matrix_get_node_name(matrix, node);
-  return name != nullptr ? json_string(name) : "null";
+  return name != nullptr ? m_text_json_string(name) : "null";
 }
 
 // The members a cell of a matrix with node names adds after the others, so
@@ -196,29 +170,31 @@ std::string names_json(const MMatrix *matrix) {
 
 std::string cell_json(const MExplanation &e, const MPathWitness *w, const MMatrix *initial,
                       uint32_t row, uint32_t column) {
-  std::string text =
-      "{\"row\": " + std::to_string(row + 1) + ", \"column\": " + std::to_string(column + 1) +
-      ", \"value\": " + json_string(e.value) + ", \"changed\": " + (e.changed ? "true" : "false") +
-      ", \"explained\": " + (e.explained ? "true" : "false");
+  std::string text = "{\"row\": " + std::to_string(row + 1) +
+                     ", \"column\": " + std::to_string(column + 1) +
+                     ", \"value\": " + m_text_json_string(e.value) +
+                     ", \"changed\": " + (e.changed ? "true" : "false") +
+                     ", \"explained\": " + (e.explained ? "true" : "false");
   if (e.explained)
-    text += ", \"formula\": " + json_string(e.formula) + ", \"values\": " + json_string(e.values);
+    text += ", \"formula\": " + m_text_json_string(e.formula) +
+            ", \"values\": " + m_text_json_string(e.values);
   if (!e.reason.empty())
-    text += ", \"reason\": " + json_string(e.reason);
+    text += ", \"reason\": " + m_text_json_string(e.reason);
   text += ", \"sources\": [";
   for (size_t k = 0; k < e.sources.size(); k++)
     text += std::string(k > 0 ? ", " : "") + "{\"matrix\": \"" + matrix_key(e.sources[k].matrix) +
             "\", \"row\": " + std::to_string(e.sources[k].row + 1) +
             ", \"column\": " + std::to_string(e.sources[k].column + 1) + "}";
-  text += "], \"text\": " + json_string(e.text());
+  text += "], \"text\": " + m_text_json_string(e.text());
   if (w != nullptr) {
     text += ", \"path\": {\"found\": " + std::string(w->found ? "true" : "false");
     if (w->found) {
       text += ", \"nodes\": [";
       for (size_t k = 0; k < w->nodes.size(); k++)
         text += (k > 0 ? ", " : "") + std::to_string(w->nodes[k] + 1);
-      text += "], \"product\": " + json_string(w->product);
+      text += "], \"product\": " + m_text_json_string(w->product);
     }
-    text += ", \"text\": " + json_string(w->text()) + "}";
+    text += ", \"text\": " + m_text_json_string(w->text()) + "}";
   }
   return text + cell_names_json(initial, row, column) + "}";
 }
@@ -327,9 +303,10 @@ int explain(const Options &options) {
   if (options.json) {
     printf("{\"algorithm\": %s, \"semiring\": %s, \"step\": %zu, \"caption\": %s, \"does\": %s,\n"
            " \"cells\": [%s%s]%s}\n",
-           json_string(algorithm->id).c_str(), json_string(semiring->id).c_str(), step,
-           json_string(caption(step, all.size())).c_str(), json_string(phrase).c_str(),
-           json.empty() ? "" : "\n  ", json.c_str(), names_json(initial.get()).c_str());
+           m_text_json_string(algorithm->id).c_str(), m_text_json_string(semiring->id).c_str(),
+           step, m_text_json_string(caption(step, all.size())).c_str(),
+           m_text_json_string(phrase).c_str(), json.empty() ? "" : "\n  ", json.c_str(),
+           names_json(initial.get()).c_str());
   } else if (!any) {
     printf("no cell changed in this step\n");
   }

@@ -68,7 +68,7 @@ std::string csp_hash(const std::string &text) {
 class JsonObject {
 public:
   JsonObject &text(const char *key, const std::string &value) {
-    return raw(key, m_lesson_json_string(value));
+    return raw(key, m_text_json_string(value, MJsonUse::Script));
   }
   JsonObject &number(const char *key, double value) {
     char written[G_ASCII_DTOSTR_BUF_SIZE];
@@ -76,7 +76,7 @@ public:
   }
   JsonObject &flag(const char *key, bool value) { return raw(key, value ? "true" : "false"); }
   JsonObject &raw(const char *key, const std::string &json) {
-    body_ += (body_.empty() ? "" : ",") + m_lesson_json_string(key) + ":" + json;
+    body_ += (body_.empty() ? "" : ",") + m_text_json_string(key, MJsonUse::Script) + ":" + json;
     return *this;
   }
   std::string str() const { return "{" + body_ + "}"; }
@@ -172,7 +172,7 @@ std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t
   for (guint32 i = 0; i < size; i++) {
     std::vector<std::string> row, row_changed, row_explained, row_paths;
     for (guint32 j = 0; j < size; j++) {
-      row.push_back(m_lesson_json_string(cell_text(matrix, i, j)));
+      row.push_back(m_text_json_string(cell_text(matrix, i, j), MJsonUse::Script));
       if (step == 0) {
         row_changed.push_back("0");
         continue;
@@ -180,7 +180,7 @@ std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t
       // The explanation knows whether the cell differs from the step before.
       const MExplanation explanation = explainer.explain(step, i, j);
       row_changed.push_back(explanation.changed ? "1" : "0");
-      row_explained.push_back(m_lesson_json_string(explanation.text()));
+      row_explained.push_back(m_text_json_string(explanation.text(), MJsonUse::Script));
       const MPathWitness path = explainer.path(step, i, j);
       std::vector<std::string> nodes;
       for (uint32_t node : path.nodes)
@@ -239,7 +239,7 @@ std::string names_json(const MMatrix *initial) {
   std::vector<std::string> names;
   for (guint32 node = 0; node < initial->size; node++) {
     const char *name = m_matrix_get_node_name(initial, node);
-    names.push_back(name != nullptr ? m_lesson_json_string(name) : "null");
+    names.push_back(name != nullptr ? m_text_json_string(name, MJsonUse::Script) : "null");
   }
   return json_list(names);
 }
@@ -329,34 +329,6 @@ bool m_lesson_of_computation(MLesson *lesson) {
   made.matrix_name = initial->name != nullptr ? initial->name : "";
   *lesson = std::move(made);
   return true;
-}
-
-std::string m_lesson_json_string(const std::string &text) {
-  const std::string valid = valid_utf8(text);
-  std::string result = "\"";
-  for (size_t k = 0; k < valid.size(); k++) {
-    const unsigned char c = static_cast<unsigned char>(valid[k]);
-    // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
-    const bool separator = c == 0xE2 && k + 2 < valid.size() &&
-                           static_cast<unsigned char>(valid[k + 1]) == 0x80 &&
-                           (static_cast<unsigned char>(valid[k + 2]) & 0xFE) == 0xA8;
-    char escaped[8];
-    if (c == '"' || c == '\\') {
-      result += '\\';
-      result += static_cast<char>(c);
-    } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-      g_snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      result += escaped;
-    } else if (separator) {
-      g_snprintf(escaped, sizeof escaped, "\\u%04x",
-                 static_cast<unsigned>(0x2028 + (valid[k + 2] & 1)));
-      result += escaped;
-      k += 2;
-    } else {
-      result += static_cast<char>(c);
-    }
-  }
-  return result + "\"";
 }
 
 std::string m_lesson_page(const MLesson &lesson) {

@@ -42,10 +42,3 @@ bool m_lesson_of_computation(MLesson *lesson);
 // script puts into the document as text, never as markup.  This function
 // can't fail.
 std::string m_lesson_page(const MLesson &lesson);
-
-// The JSON string for text, safe inside an HTML <script> element: besides
-// quotes, backslashes and control characters, "<", ">", "&" and the line
-// separators U+2028 and U+2029 are written as \u escapes, so no text can
-// end the element or be read as markup.  Bytes that are not UTF-8 are
-// replaced.  This function can't fail.
-std::string m_lesson_json_string(const std::string &text);

@@ -198,3 +198,41 @@ std::string m_text_natural_key(const char *name) {
   g_free(folded);
   return natural;
 }
+
+std::string m_text_json_string(const std::string &text, MJsonUse use) {
+  std::string valid = text;
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    char *made = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    valid = made;
+    g_free(made);
+  }
+  const bool script = use == MJsonUse::Script;
+  std::string result = "\"";
+  for (size_t k = 0; k < valid.size(); k++) {
+    const unsigned char c = static_cast<unsigned char>(valid[k]);
+    // U+2028 and U+2029 are E2 80 A8 and E2 80 A9.
+    const bool separator = script && c == 0xE2 && k + 2 < valid.size() &&
+                           static_cast<unsigned char>(valid[k + 1]) == 0x80 &&
+                           (static_cast<unsigned char>(valid[k + 2]) & 0xFE) == 0xA8;
+    char escaped[8];
+    if (c == '"' || c == '\\') {
+      result += '\\';
+      result += static_cast<char>(c);
+    } else if (c == '\n') {
+      result += "\\n";
+    } else if (c == '\t') {
+      result += "\\t";
+    } else if (c < 0x20 || (script && (c == '<' || c == '>' || c == '&'))) {
+      g_snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      result += escaped;
+    } else if (separator) {
+      g_snprintf(escaped, sizeof escaped, "\\u%04x",
+                 static_cast<unsigned>(0x2028 + (valid[k + 2] & 1)));
+      result += escaped;
+      k += 2;
+    } else {
+      result += static_cast<char>(c);
+    }
+  }
+  return result + "\"";
+}

@@ -83,3 +83,16 @@ char *m_text_decimal_as_fraction(const char *text);
 // set aside in every locale (b between A and M).  Names that differ only
 // in case keep a fixed order.  Keys are compared as byte strings.
 std::string m_text_natural_key(const char *name);
+
+// Where a JSON string is put: a JSON document of its own, or the data of an
+// HTML <script> element, where a text must neither end the element nor be
+// read as markup.
+enum class MJsonUse { Document, Script };
+
+// Returns: the JSON string (quotes included) for text.  Quotes and
+// backslashes are escaped, line breaks and tabs written as \n and \t, every
+// other control character as \u00XX; bytes that are not UTF-8 (a plug-in's
+// cell text may hold them) are replaced, so the result is always valid JSON.
+// For a script, "<", ">", "&" and the line separators U+2028 and U+2029 are
+// written as \u escapes too.  This function can't fail.
+std::string m_text_json_string(const std::string &text, MJsonUse use = MJsonUse::Document);

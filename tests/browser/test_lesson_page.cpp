@@ -2,6 +2,7 @@
 // element or open one, its markers filled in one pass, and a content
 // security policy that allows exactly the page's own script and style.
 #include "hostile_lesson.h"
+#include "model.text.h"
 
 #include <gtest/gtest.h>
 
@@ -36,26 +37,6 @@ std::string between(const std::string &text, const std::string &from, const std:
                                   : text.substr(begin + from.size(), end - begin - from.size());
 }
 
-TEST(LessonJson, EscapesWhatCouldEndOrOpenAnElement) {
-  struct Case {
-    std::string text;
-    std::string json;
-  } cases[] = {
-      {"plain 1/2", "\"plain 1/2\""},
-      {"quote \" backslash \\", "\"quote \\\" backslash \\\\\""},
-      {"line\nbreak\ttab\x01", "\"line\\u000abreak\\u0009tab\\u0001\""},
-      {"</script><!--&amp;>", "\"\\u003c/script\\u003e\\u003c!--\\u0026amp;\\u003e\""},
-      {"a\u2028b\u2029c", "\"a\\u2028b\\u2029c\""},
-      {"min(\u00e9, \u2295)", "\"min(\u00e9, \u2295)\""},
-      {"bad \xff byte", "\"bad \xef\xbf\xbd byte\""},
-      {"", "\"\""},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(m_lesson_json_string(c.text), c.json);
-  }
-}
-
 TEST(LessonPage, HostileTextsStayDataAndMarkersStayText) {
   hostile::Lesson lesson;
   const std::string page = m_lesson_page(lesson.lesson);
@@ -79,10 +60,10 @@ TEST(LessonPage, HostileTextsStayDataAndMarkersStayText) {
   EXPECT_EQ(count(page, "@STYLE@"), 0u);
   // Every hostile text is in the data, escaped.
   for (const std::string &text : hostile::texts())
-    EXPECT_NE(data.find(m_lesson_json_string(text)), std::string::npos) << text;
+    EXPECT_NE(data.find(m_text_json_string(text, MJsonUse::Script)), std::string::npos) << text;
   // So are the node names, one per node, null for the node without one.
-  EXPECT_NE(data.find("\"names\":[" + m_lesson_json_string(hostile::names()[0]) + "," +
-                      m_lesson_json_string(hostile::names()[1]) + ",null]"),
+  EXPECT_NE(data.find("\"names\":[" + m_text_json_string(hostile::names()[0], MJsonUse::Script) +
+                      "," + m_text_json_string(hostile::names()[1], MJsonUse::Script) + ",null]"),
             std::string::npos);
 }
 

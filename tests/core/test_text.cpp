@@ -119,3 +119,30 @@ TEST(Text, ControlCharactersAreWrittenOut) {
 }
 
 } // namespace
+
+// JSON strings: the same escapes for a document and for a page's script
+// data, which also keeps everything out that could end the element or be
+// read as markup; invalid bytes never make invalid JSON.
+TEST(Text, JsonStringsAreValidInADocumentAndInsideAScript) {
+  struct Case {
+    std::string text;
+    std::string document;
+    std::string script;
+  } cases[] = {
+      {"plain 1/2", "\"plain 1/2\"", "\"plain 1/2\""},
+      {"quote \" backslash \\", "\"quote \\\" backslash \\\\\"", "\"quote \\\" backslash \\\\\""},
+      {"line\nbreak\ttab\x01\x1b", "\"line\\nbreak\\ttab\\u0001\\u001b\"",
+       "\"line\\nbreak\\ttab\\u0001\\u001b\""},
+      {"</script><!--&amp;>", "\"</script><!--&amp;>\"",
+       "\"\\u003c/script\\u003e\\u003c!--\\u0026amp;\\u003e\""},
+      {"a\u2028b\u2029c", "\"a\u2028b\u2029c\"", "\"a\\u2028b\\u2029c\""},
+      {"min(\u00e9, \u2295)", "\"min(\u00e9, \u2295)\"", "\"min(\u00e9, \u2295)\""},
+      {"bad \xff byte", "\"bad \xef\xbf\xbd byte\"", "\"bad \xef\xbf\xbd byte\""},
+      {"", "\"\"", "\"\""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(m_text_json_string(c.text), c.document);
+    EXPECT_EQ(m_text_json_string(c.text, MJsonUse::Script), c.script);
+  }
+}
