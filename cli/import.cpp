@@ -484,16 +484,18 @@ int import_main(int argc, char **argv) {
   if (status >= 0)
     return status;
   const std::string &output = options.files[1];
-  // Any entry of the name is taken, a dangling symbolic link included.
-  struct stat entry;
-  if (!options.force && lstat(output.c_str(), &entry) == 0) {
-    fprintf(stderr, "quorlane-cli: '%s' exists; add --force to replace it\n",
-            shown(output).c_str());
-    return EXIT_OUTPUT_FAILED;
-  }
   Parsed parsed;
   {
     CliRun run(argv[0], options.max_size, true);
+    // Any entry of the name is taken, a dangling symbolic link included.
+    // Looked for once the run has prepared the user's matrices directory,
+    // whose first preparation brings the shipped examples.
+    struct stat entry;
+    if (!options.force && lstat(output.c_str(), &entry) == 0) {
+      fprintf(stderr, "quorlane-cli: '%s' exists; add --force to replace it\n",
+              shown(output).c_str());
+      return EXIT_OUTPUT_FAILED;
+    }
     if (!semiring_is_known(options.semiring))
       return EXIT_UNKNOWN;
     MSemiring *semiring = nullptr;

@@ -99,6 +99,28 @@ cmp -s "$root/list.txt" "$root/list-build.txt" ||
   "$tree/lib/quorlane/examples/Roads.frimmel.matrix") >/dev/null || fail "quorlane-cli compute"
 [ ! -e "$home/.local" ] || fail "quorlane-cli made the user's matrices directory"
 
+# The lessons' import commands for the installed program, run as written
+# there, each in an account of its own that has never run the program: a
+# shipped example must not be in their way.
+lessons=$(cd "$(dirname "$0")/../.." && pwd)/examples/README.md
+work=$root/lessons
+mkdir "$work"
+printf 'Mill Ford 4\nFord Mill 4\nFord Hill 3\nHill Ford 3\nHill Lake 2\nLake Hill 2\n' \
+  >"$work/towns.txt"
+printf '"Aston Cross" Brook 7.5\nBrook Dale 3\nDale "Aston Cross" 12.25\nDale Elm 0.5\n' \
+  >"$work/roads.txt"
+chmod -R a+rX "$work"
+grep '^    quorlane-cli import ' "$lessons" >"$root/imports.txt" || fail "no import command in $lessons"
+while read -r command; do
+  fresh=$(mktemp -d "$root/account-XXXXXX")
+  chmod 755 "$fresh"
+  [ -z "$as_user" ] || chown nobody "$fresh"
+  (cd "$work" && exec $as_user env -i HOME="$fresh" PATH="$root:/usr/bin:/bin" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" sh -c "$command") >/dev/null 2>"$root/import.txt" ||
+    fail "the lessons' command failed: $command: $(cat "$root/import.txt")"
+done <"$root/imports.txt"
+
 # The window: it must come up and stay up; it is stopped from outside.
 if [ -n "${DISPLAY:-}" ]; then
   (run "$tree/bin/quorlane") 2>"$root/window.txt" &
