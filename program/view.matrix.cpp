@@ -882,8 +882,8 @@ void _set_grids_scrolled(bool scrolled) {
   g_object_unref(_gridCentre);
 }
 
-// Gives every cell and caption of the grids the font scaled by zoom, or the
-// theme's font back at 1.
+// Gives every cell, caption and step phrase of the grids the font scaled by
+// zoom, or the theme's font back at 1.
 void _set_grid_fonts(double zoom) {
   const guint max = _max_size();
   PangoFontDescription *font = nullptr;
@@ -899,7 +899,7 @@ void _set_grid_fonts(double zoom) {
     for (guint i = 0; i < max; i++)
       for (guint j = 0; j < max; j++)
         gtk_widget_modify_font(cells[i][j], font);
-  for (GtkWidget *label : {_leftLabel, _rightLabel})
+  for (GtkWidget *label : {_leftLabel, _rightLabel, _leftPhrase, _rightPhrase})
     gtk_widget_modify_font(label, font);
   for (const GridHeaders &headers : _headers)
     for (const std::vector<GtkWidget *> *line : {&headers.columns, &headers.rows})
