@@ -322,8 +322,17 @@ MMatrix *load_matrix(const std::string &path, MSemiring *semiring, const Options
     return nullptr;
   }
   const std::string file = shown(path.c_str());
+  guint unread = 0;
   for (guint k = 0; k < cells->len; k++) {
     auto *cell = static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, k));
+    if (cell->name) {
+      // A name left out never refuses the file: the node shows its number.
+      fprintf(stderr, "quorlane-cli: warning: '%s': node %u: the name '%s' is left out: %s\n",
+              file.c_str(), cell->row + 1, shown(shortened(cell->text).c_str()).c_str(),
+              shown(cell->reason).c_str());
+      continue;
+    }
+    unread++;
     char *where = cell->size
                       ? g_strdup("size")
                       : g_strdup_printf("row %u, column %u", cell->row + 1, cell->column + 1);
@@ -333,14 +342,14 @@ MMatrix *load_matrix(const std::string &path, MSemiring *semiring, const Options
             shown(shortened(cell->read_as).c_str()).c_str());
     g_free(where);
   }
-  if (cells->len > 0) {
+  if (unread > 0) {
     // The likeliest cause: a file of another semiring, as its name says.
     const std::string named = semiring_named_by(path);
     if (!named.empty() && named != matrix->semiring->id)
       fprintf(stderr, "quorlane-cli: note: '%s' is named for semiring '%s', not '%s'\n",
               file.c_str(), shown(named.c_str()).c_str(), shown(matrix->semiring->id).c_str());
   }
-  const bool refused = options.strict && cells->len > 0;
+  const bool refused = options.strict && unread > 0;
   g_ptr_array_unref(cells);
   if (refused) {
     m_matrix_free(matrix);

@@ -289,10 +289,14 @@ void _note_cells(const char *path, GPtrArray *cells) {
   char *base = g_path_get_basename(path);
   for (guint k = 0; k < cells->len; k++) {
     auto *cell = static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, k));
-    char *where = cell->size ? g_strdup("the size")
-                             : g_strdup_printf("cell (%u, %u)", cell->row + 1, cell->column + 1);
-    const std::string what = std::string(where) + " '" + _shortened(cell->text) +
-                             "' did not read whole; read as '" + _shortened(cell->read_as) + "'";
+    char *where = cell->size   ? g_strdup("the size")
+                  : cell->name ? g_strdup_printf("node %u", cell->row + 1)
+                               : g_strdup_printf("cell (%u, %u)", cell->row + 1, cell->column + 1);
+    const std::string what =
+        cell->name ? std::string(where) + ": the name '" + _shortened(cell->text) +
+                         "' is left out: " + cell->reason
+                   : std::string(where) + " '" + _shortened(cell->text) +
+                         "' did not read whole; read as '" + _shortened(cell->read_as) + "'";
     _note(std::string(base) + ": " + what, std::string("'") + path + "': " + what);
     g_free(where);
   }

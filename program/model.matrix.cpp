@@ -318,6 +318,7 @@ void _free_cell_note(gpointer data) {
   auto *note = static_cast<MMatrixCellNote *>(data);
   g_free(note->text);
   g_free(note->read_as);
+  g_free(note->reason);
   g_free(note);
 }
 
@@ -401,9 +402,10 @@ bool _read_cells(MMatrix *matrix, MXmlNode *root, const char *path, GPtrArray *n
 
 // The node names of the names element of root, if it has one: a name per
 // node in order.  A name the rules refuse (or one an earlier node has) is
-// left out, so the node shows its number: names are a help to the reader,
-// and a file whose cells read is never refused for them.
-void _read_names(MMatrix *matrix, MXmlNode *root) {
+// left out, so the node shows its number, and noted in notes (nullable):
+// names are a help to the reader, and a file whose cells read is never
+// refused for them.
+void _read_names(MMatrix *matrix, MXmlNode *root, GPtrArray *notes) {
   MXmlNode *names = m_xml_get_next_child(root, "names", nullptr);
   if (names == nullptr)
     return;
@@ -417,7 +419,17 @@ void _read_names(MMatrix *matrix, MXmlNode *root) {
       continue;
     // The reader drops the blanks in front of a text; those behind go here.
     char *chomped = g_strchomp(g_strdup(m_xml_get_name(text)));
-    m_matrix_set_node_name(matrix, i, chomped, nullptr);
+    GError *refused = nullptr;
+    if (!m_matrix_set_node_name(matrix, i, chomped, &refused) && notes != nullptr) {
+      auto *note = g_new0(MMatrixCellNote, 1);
+      note->name = TRUE;
+      note->row = i;
+      note->text = chomped;
+      note->reason = g_strdup(refused->message);
+      g_ptr_array_add(notes, note);
+      chomped = nullptr;
+    }
+    g_clear_error(&refused);
     g_free(chomped);
   }
 }
@@ -517,7 +529,7 @@ MMatrix *m_matrix_load_for(const char *path, MSemiring *semiring, guint32 capaci
   matrix->size = size;
   bool ok = _read_cells(matrix, root, path, notes, error);
   if (ok)
-    _read_names(matrix, root);
+    _read_names(matrix, root, notes);
   m_xml_free(root);
   if (!ok) {
     m_matrix_free(matrix);

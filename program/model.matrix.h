@@ -39,6 +39,10 @@ struct MMatrixCellNote {
   char *text;
   char *read_as;
   gboolean size;
+  // A node name left out: row is the node, text the name as the file has
+  // it and reason why it was refused; column and read_as are unused.
+  gboolean name;
+  char *reason;
 };
 
 // Conventions of this header.  Every pointer a function takes or gives is
@@ -127,7 +131,9 @@ using MMatrixPointer = std::unique_ptr<MMatrix, MMatrixDeleter>;
 // (nullable) is given, it receives a new array (transfer full; free with
 // g_ptr_array_unref) of MMatrixCellNote: first one for a size attribute
 // that did not read whole, then one per cell whose text did not read
-// whole, in row order; an empty array when all did.
+// whole, in row order, then one per node name the file gives that was left
+// out (the name rule refuses it, or an earlier node has it); an empty array
+// when all read.
 // Returns: (transfer full) (nullable): the matrix, or none when the file is
 // unusable.
 MMatrix *m_matrix_load_for(const char *path, MSemiring *semiring, guint32 capacity,

@@ -1584,6 +1584,24 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "quorlane-cli: warning: 'FILE': row 1, column 2: '1\\x1b[2J\\x7f' did not read "
                  "whole; read as '1'\n"},
+        // Names are a help: one the rule refuses is left out with a
+        // warning, and never refuses the file, not even under --strict.
+        FileCase{"node_names_left_out",
+                 [](const TempDir &d) {
+                   return d.write("N.boolean.matrix",
+                                  "<matrix size=\"3\"><names><name>Aston</name><name>Aston</name>"
+                                  "<name>abcdefghijabcdefghijabcdefghij\x1b[2J</name></names>"
+                                  "<row><item>1</item><item>0</item><item>0</item></row>"
+                                  "<row><item>0</item><item>1</item><item>0</item></row>"
+                                  "<row><item>0</item><item>0</item><item>1</item></row></matrix>");
+                 },
+                 {"--strict"},
+                 0,
+                 "quorlane-cli: warning: 'FILE': node 2: the name 'Aston' is left out: 'Aston' "
+                 "is already the name of node 1\n"
+                 "quorlane-cli: warning: 'FILE': node 3: the name "
+                 "'abcdefghijabcdefghijabcdefghij\\x1b[2J' is left out: a node name may not hold "
+                 "control characters or line breaks\n"},
         FileCase{"strict_and_whole",
                  [](const TempDir &d) { return chain(d, "1"); },
                  {"--strict"},

@@ -283,8 +283,10 @@ TEST_F(Collection, AFileThatWasNotLoadedIsNeverOverwritten) {
 
 TEST_F(Collection, OnlyCreatedOrChangedMatricesAreWritten) {
   // Written in forms the writer would not produce, with cells that do not
-  // read whole: untouched, they keep their bytes.
-  const std::string kept = "<m size=\"2\"><row><item>2</item><item>1</item></row>"
+  // read whole and a name the rule refuses: untouched, they keep their
+  // bytes.
+  const std::string kept = "<m size=\"2\"><names><name>A</name><name>A</name></names>"
+                           "<row><item>2</item><item>1</item></row>"
                            "<row><item>1x</item><item> 0 </item></row></m>";
   program.dir.write("matrices/Kept.boolean.matrix", kept);
   program.dir.write("matrices/Changed.boolean.matrix",
@@ -294,7 +296,9 @@ TEST_F(Collection, OnlyCreatedOrChangedMatricesAreWritten) {
   std::vector<std::string> notes = load_notes();
   EXPECT_EQ(notes, (std::vector<std::string>{
                        "Kept.boolean.matrix: cell (1, 1) '2' did not read whole; read as '0'",
-                       "Kept.boolean.matrix: cell (2, 1) '1x' did not read whole; read as '1'"}));
+                       "Kept.boolean.matrix: cell (2, 1) '1x' did not read whole; read as '1'",
+                       "Kept.boolean.matrix: node 2: the name 'A' is left out: 'A' is already the "
+                       "name of node 1"}));
   set_cell(m_matrices_get(static_cast<guint>(index_of("Changed"))), 0, 0, true);
   m_matrices_add_new_matrix(); // named: written
   m_matrices_get(m_matrices_length() - 1)->name = g_strdup("Fresh");
