@@ -153,7 +153,7 @@ gboolean _on_query_tooltip(GtkWidget *, gint x, gint y, gboolean, GtkTooltip *to
       const MGraphEdge &edge = graph.edges[box.edge];
       const std::string text = m_graph_node_text(graph, edge.from) + " \u2192 " +
                                m_graph_node_text(graph, edge.to) + ": " + edge.text;
-      gtk_tooltip_set_text(tooltip, text.c_str());
+      v_tooltip_set_wrapped_text(tooltip, text.c_str());
       return TRUE;
     }
     for (const GraphNameBox &box : _drawnNames[side]) {

@@ -333,7 +333,7 @@ gboolean _on_query_cell_tooltip(GtkWidget *cell, gint, gint, gboolean, GtkToolti
     _lastTooltip = {cell, m_text_for_tooltip(text)};
     g_free(text);
   }
-  gtk_tooltip_set_text(tooltip, _lastTooltip.text);
+  v_tooltip_set_wrapped_text(tooltip, _lastTooltip.text);
   return TRUE;
 }
 

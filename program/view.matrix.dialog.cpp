@@ -344,12 +344,12 @@ void _on_active_item_changed(GtkTreeSelection *selection, gpointer) {
         _fill_cell(cell, text);
         gtk_widget_set_sensitive(cell, TRUE);
         char *tooltip = m_text_exceeds_cell(text) ? m_text_for_tooltip(text) : nullptr;
-        v_set_tooltip(cell, tooltip);
+        v_set_wrapped_tooltip(cell, tooltip);
         g_free(tooltip);
         g_free(text);
       } else {
         _fill_cell(cell, "");
-        v_set_tooltip(cell, nullptr);
+        v_set_wrapped_tooltip(cell, nullptr);
         gtk_widget_set_sensitive(cell, FALSE);
       }
     }

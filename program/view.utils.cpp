@@ -57,6 +57,51 @@ void v_set_tooltip(GtkWidget *widget, const char *text) {
   gtk_widget_set_tooltip_text(widget, text);
 }
 
+void v_tooltip_set_wrapped_text(GtkTooltip *tooltip, const char *text) {
+  GtkWidget *label = gtk_label_new(text);
+  // A wrapping label of this toolkit wraps at the width asked of it: a text
+  // wider than about 100 characters gets that width and breaks within words
+  // where a line has no blank.
+  PangoLayout *layout = gtk_widget_create_pango_layout(label, text);
+  int width = 0;
+  pango_layout_get_pixel_size(layout, &width, nullptr);
+  PangoFontMetrics *metrics = pango_context_get_metrics(
+      pango_layout_get_context(layout), gtk_widget_get_style(label)->font_desc, nullptr);
+  const int limit = PANGO_PIXELS(100 * pango_font_metrics_get_approximate_char_width(metrics));
+  pango_font_metrics_unref(metrics);
+  g_object_unref(layout);
+  if (width > limit) {
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+    gtk_widget_set_size_request(label, limit, -1);
+  }
+  gtk_tooltip_set_custom(tooltip, label);
+}
+
+namespace {
+
+constexpr const char *_wrappedTooltipKey = "v-wrapped-tooltip";
+
+gboolean _on_query_wrapped_tooltip(GtkWidget *widget, gint, gint, gboolean, GtkTooltip *tooltip,
+                                   gpointer) {
+  const auto *text =
+      static_cast<const char *>(g_object_get_data(G_OBJECT(widget), _wrappedTooltipKey));
+  if (text == nullptr)
+    return FALSE;
+  v_tooltip_set_wrapped_text(tooltip, text);
+  return TRUE;
+}
+
+} // namespace
+
+void v_set_wrapped_tooltip(GtkWidget *widget, const char *text) {
+  if (g_signal_handler_find(widget, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                            reinterpret_cast<gpointer>(_on_query_wrapped_tooltip), nullptr) == 0)
+    g_signal_connect(widget, "query-tooltip", G_CALLBACK(_on_query_wrapped_tooltip), nullptr);
+  g_object_set_data_full(G_OBJECT(widget), _wrappedTooltipKey, g_strdup(text), g_free);
+  gtk_widget_set_has_tooltip(widget, text != nullptr);
+}
+
 // Every tooltip of the program, the cells' included, goes through GTK's
 // tooltip machinery, which asks this setting before it shows any.
 void v_show_tooltips(gboolean show) {

@@ -12,6 +12,14 @@ GtkTextView *v_create_text_field(GtkBox *box, int width, int lines);
 void v_set_monospace_font(GtkTextView *view, gboolean monospace);
 // Gives widget the tooltip text (a copy), or none with NULL.
 void v_set_tooltip(GtkWidget *widget, const char *text);
+// Shows text (transfer none) in tooltip, wrapped at about 100 characters,
+// within a word where a line holds no blank: an element's text, such as a
+// fraction of 500 digits, is one word, which a tooltip's own label leaves
+// on one line wider than the screen.
+void v_tooltip_set_wrapped_text(GtkTooltip *tooltip, const char *text);
+// Gives widget the tooltip text (a copy), shown as
+// v_tooltip_set_wrapped_text shows it, or none with NULL.
+void v_set_wrapped_tooltip(GtkWidget *widget, const char *text);
 // Shows or hides every tooltip of the program at once.
 void v_show_tooltips(gboolean show);
 // Whether tooltips are shown.

@@ -2,6 +2,7 @@
 
 #include "gui_support.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -32,12 +33,13 @@ GtkWidget *grid_label(GtkWidget *table, int which) {
   return nullptr;
 }
 
-std::string tooltip_of(GtkWidget *widget) {
+TooltipShown tooltip_shown(GtkWidget *widget) {
+  TooltipShown shown;
   if (!gtk_widget_get_has_tooltip(widget))
-    return "";
+    return shown;
   // Asks the widget as GTK does when the pointer rests on it, with a tooltip
-  // of GTK's own; its text ends up in the label of the tooltip's window,
-  // the one top-level window that the new tooltip added.
+  // of GTK's own; its text ends up in a label of the tooltip's window, the
+  // one top-level window that the new tooltip added.
   GList *before = gtk_window_list_toplevels();
   GObject *tooltip = G_OBJECT(g_object_new(GTK_TYPE_TOOLTIP, nullptr));
   GList *after = gtk_window_list_toplevels();
@@ -47,15 +49,27 @@ std::string tooltip_of(GtkWidget *widget) {
       window = GTK_WIDGET(l->data);
   g_list_free(before);
   g_list_free(after);
-  gboolean shown = FALSE;
-  g_signal_emit_by_name(widget, "query-tooltip", 1, 1, FALSE, tooltip, &shown);
-  std::string text;
-  if (shown && window != nullptr)
+  gboolean answered = FALSE;
+  g_signal_emit_by_name(widget, "query-tooltip", 1, 1, FALSE, tooltip, &answered);
+  if (answered && window != nullptr)
     for (GtkWidget *label : find_all(window, GTK_TYPE_LABEL))
-      if (gtk_widget_get_visible(label))
-        text = gtk_label_get_text(GTK_LABEL(label));
+      if (gtk_widget_get_visible(label)) {
+        shown.text = gtk_label_get_text(GTK_LABEL(label));
+        GtkRequisition size;
+        gtk_widget_size_request(label, &size);
+        shown.width = size.width;
+        PangoLayout *layout = gtk_label_get_layout(GTK_LABEL(label));
+        int drawn = 0;
+        pango_layout_get_pixel_size(layout, &drawn, nullptr);
+        shown.width = std::max(shown.width, drawn);
+        shown.lines = pango_layout_get_line_count(layout);
+      }
   g_object_unref(tooltip);
-  return text;
+  return shown;
+}
+
+std::string tooltip_of(GtkWidget *widget) {
+  return tooltip_shown(widget).text;
 }
 
 bool has_base_color(GtkWidget *widget) {

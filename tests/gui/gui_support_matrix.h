@@ -18,6 +18,16 @@ GtkWidget *grid_label(GtkWidget *table, int which);
 // The tooltip text of a widget, "" when it has none.
 std::string tooltip_of(GtkWidget *widget);
 
+// The tooltip a widget shows: its text ("" when it has none), the width in
+// pixels that its label asks for or draws its text in, whichever is wider,
+// and the lines it draws.
+struct TooltipShown {
+  std::string text;
+  int width = 0;
+  int lines = 0;
+};
+TooltipShown tooltip_shown(GtkWidget *widget);
+
 // Whether the widget's normal-state base colour is overridden, and with
 // which colour.
 bool has_base_color(GtkWidget *widget);

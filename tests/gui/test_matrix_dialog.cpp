@@ -434,7 +434,8 @@ TEST_F(MatrixDialog, SizeChangesKeepTheHiddenValues) {
 TEST_F(MatrixDialog, TooltipsFollowTheShownMatrix) {
   open(3, {"probability"},
        {{"Long.probability.matrix", matrix_text({{"12/345", "1/2"}, {"0", "12345/99999"}})},
-        {"Short.probability.matrix", matrix_text({{"1/3", "1/4"}, {"1/5", "1/6"}})}});
+        {"Short.probability.matrix", matrix_text({{"1/3", "1/4"}, {"1/5", "1/6"}})},
+        {"Wide.probability.matrix", matrix_text({{"1/" + std::string(1500, '7')}})}});
   with_dialog(GTK_RESPONSE_REJECT, [](const Dialog &d) {
     EXPECT_EQ(d.shown(), (Texts{{"12/345", "1/2"}, {"0", "12345/99999"}}));
     EXPECT_EQ(tooltip_of(d.cells[0][0]), "12/345");
@@ -453,6 +454,13 @@ TEST_F(MatrixDialog, TooltipsFollowTheShownMatrix) {
     d.highlight(0);
     d.highlight(1);
     EXPECT_EQ(tooltip_of(d.cells[0][0]), "1/100000");
+    // A text without blanks is wrapped, within a projector's screen.
+    d.highlight(2);
+    const guisupport::TooltipShown wide = guisupport::tooltip_shown(d.cells[0][0]);
+    EXPECT_EQ(wide.text, "1/" + std::string(1500, '7'));
+    EXPECT_GT(wide.width, 0);
+    EXPECT_LT(wide.width, 1000);
+    EXPECT_GT(wide.lines, 10);
   });
 }
 

@@ -405,6 +405,25 @@ TEST(MatrixPanel, LongTextsAreShortenedAndHighlightsFollowEquals) {
   close_main_window();
 }
 
+// A cell text without blanks, such as a fraction of 1,500 digits, is
+// wrapped in its tooltip, which stays narrower than a projector's screen.
+TEST(MatrixPanel, ALongCellTextWrapsInItsTooltip) {
+  Program program(4, {"probability"}, {"fixture"});
+  const std::string digits = "1/" + std::string(1500, '7');
+  program.dir.write("matrices/P.probability.matrix", matrix_text({{digits, "0"}, {"0", "1"}}));
+  start_view();
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("probability"));
+  Panel p = panel();
+  select_matrix("P");
+  const guisupport::TooltipShown shown = guisupport::tooltip_shown(p.left[1][1]);
+  EXPECT_EQ(shown.text, digits);
+  EXPECT_GT(shown.width, 0);
+  EXPECT_LT(shown.width, 1000);
+  EXPECT_GT(shown.lines, 10);
+  close_main_window();
+}
+
 // Every tooltip of both grids belongs to the text its cell shows now: a cell
 // shows the shortened form of its tooltip, a cell whose text fits or that
 // shows nothing has none.  Returns how many cells have one.
