@@ -188,6 +188,65 @@ char *m_text_decimal_as_fraction(const char *text) {
   return fraction ? g_strdup(fraction->c_str()) : nullptr;
 }
 
+namespace {
+
+// The places after the point that a decimal of a fraction with denominator
+// digits needs, when its only prime factors are 2 and 5; none otherwise.
+// The numerator is multiplied by what turns the denominator into 10^places.
+std::optional<size_t> _decimal_places(const std::string &denominator, std::string &numerator) {
+  std::string rest = denominator;
+  size_t twos = 0, fives = 0;
+  for (std::optional<std::string> half; (half = _divided(rest, 2)) && rest != "0"; twos++)
+    rest = *half;
+  for (std::optional<std::string> fifth; (fifth = _divided(rest, 5)) && rest != "0"; fives++)
+    rest = *fifth;
+  if (rest != "1")
+    return std::nullopt;
+  const size_t places = std::max(twos, fives);
+  for (size_t k = twos; k < places; k++)
+    numerator = _multiplied(numerator, 2);
+  for (size_t k = fives; k < places; k++)
+    numerator = _multiplied(numerator, 5);
+  return places;
+}
+
+} // namespace
+
+char *m_text_fraction_as_decimal(const char *text) {
+  constexpr size_t MOST_PLACES = 6;
+  const std::string fraction = text != nullptr ? text : "";
+  const size_t slash = fraction.find('/');
+  const size_t at = !fraction.empty() && fraction[0] == '-' ? 1 : 0;
+  const auto digits = [](const std::string &part) {
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (slash == std::string::npos)
+    return g_strdup(fraction.c_str());
+  std::string numerator = fraction.substr(at, slash - at);
+  const std::string denominator = fraction.substr(slash + 1);
+  if (!digits(numerator) || !digits(denominator) ||
+      denominator.find_first_not_of('0') == std::string::npos)
+    return g_strdup(fraction.c_str());
+  const auto places = _decimal_places(denominator, numerator);
+  if (!places || *places > MOST_PLACES)
+    return g_strdup(fraction.c_str());
+  // numerator / 10^places: the point goes places digits from the right,
+  // with zeros in front where the numerator is shorter.
+  if (numerator.size() <= *places)
+    numerator.insert(0, *places + 1 - numerator.size(), '0');
+  std::string decimal = numerator.substr(0, numerator.size() - *places);
+  decimal.erase(0, std::min(decimal.find_first_not_of('0'), decimal.size() - 1));
+  std::string after = numerator.substr(numerator.size() - *places);
+  while (!after.empty() && after.back() == '0')
+    after.pop_back();
+  if (!after.empty())
+    decimal += "." + after;
+  if (at == 1 && decimal != "0")
+    decimal.insert(0, "-");
+  return g_strdup(decimal.c_str());
+}
+
 std::string m_text_natural_key(const char *name) {
   char *folded = g_utf8_casefold(name, -1);
   char *key = g_utf8_collate_key_for_filename(folded, -1);

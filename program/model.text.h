@@ -78,6 +78,13 @@ char *m_text_escape_controls(const char *text);
 // for every other text, and for a decimal longer than a cell is meant to be.
 char *m_text_decimal_as_fraction(const char *text);
 
+// Returns: (transfer full): the fraction text ([-]digits/digits, in lowest
+// terms, as the semirings of fractions write it) as a decimal where that
+// decimal is exact and has at most 6 places: "37/4" gives "9.25", "-1/8"
+// "-0.125".  Every other text comes back unchanged ("1/3", "1/128", "-oo",
+// "7").  NULL is taken as "".  This function can't fail.
+char *m_text_fraction_as_decimal(const char *text);
+
 // Returns: the key that sorts name among others in the order users expect
 // a list of names in: numbers compared by value (M2 before M10) and case
 // set aside in every locale (b between A and M).  Names that differ only

@@ -146,3 +146,34 @@ TEST(Text, JsonStringsAreValidInADocumentAndInsideAScript) {
     EXPECT_EQ(m_text_json_string(c.text, MJsonUse::Script), c.script);
   }
 }
+
+// A fraction is written as a decimal only where the decimal is exact and
+// short; everything else keeps the form the semiring wrote.
+TEST(Text, FractionsWithShortExactDecimalsAreWrittenAsDecimals) {
+  struct Case {
+    const char *fraction, *written;
+  };
+  const Case cases[] = {
+      {"37/4", "9.25"},
+      {"-1/8", "-0.125"},
+      {"15/2", "7.5"},
+      {"1/64", "0.015625"}, // six places
+      {"1/128", "1/128"},   // seven places
+      {"3/1000000", "0.000003"},
+      {"1/3", "1/3"},   // no finite decimal
+      {"7/30", "7/30"}, // a factor 3 beside the 2 and 5
+      {"123456789012345678901/20", "6172839450617283945.05"},
+      {"7", "7"},
+      {"0", "0"},
+      {"-oo", "-oo"},
+      {"oo", "oo"},
+      {"1/0", "1/0"},
+      {"a/4", "a/4"},
+      {"", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.fraction);
+    EXPECT_EQ(take(m_text_fraction_as_decimal(c.fraction)), c.written);
+  }
+  EXPECT_EQ(take(m_text_fraction_as_decimal(nullptr)), "");
+}
