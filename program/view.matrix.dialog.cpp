@@ -10,6 +10,7 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -88,10 +89,28 @@ void _clear_hint() {
   v_set_tooltip(_hintBox, nullptr);
 }
 
+// The height the hint label needs for hint at its wrapping width.
+gint _hint_height(const std::string &hint) {
+  gtk_label_set_text(GTK_LABEL(_hintLabel), hint.c_str());
+  GtkRequisition needed;
+  gtk_widget_size_request(_hintLabel, &needed);
+  return needed.height;
+}
+
+// Makes the hint box at least height high.
+void _grow_hint_box(gint height) {
+  gint reserved = -1;
+  gtk_widget_get_size_request(_hintBox, nullptr, &reserved);
+  if (height > reserved)
+    gtk_widget_set_size_request(_hintBox, -1, height);
+}
+
 // Shows hint in the hint area, with the whole text as its tooltip, until
-// the hint time has passed.
+// the hint time has passed.  The box grows if the hint needs more room than
+// was reserved, so that no hint is cut.
 void _show_hint(const std::string &hint) {
   _clear_hint();
+  _grow_hint_box(_hint_height(hint));
   gtk_label_set_text(GTK_LABEL(_hintLabel), hint.c_str());
   v_set_tooltip(_hintBox, hint.c_str());
   _hintSource = g_timeout_add(
@@ -107,7 +126,7 @@ void _show_hint(const std::string &hint) {
 // Names the cell, the refused text and the semiring, followed by the last
 // paragraph of the semiring's description, where every semiring says what a
 // cell takes.  What does not fit the box is in its tooltip.
-void _show_refusal_hint(MSemiring *semiring, const char *text, guint row, guint column) {
+std::string _refusal_hint(MSemiring *semiring, const char *text, guint row, guint column) {
   const char *description = semiring->description != nullptr ? semiring->description : "";
   const char *forms = g_strrstr(description, "\n\n");
   forms = forms != nullptr ? forms + 2 : description;
@@ -132,7 +151,26 @@ void _show_refusal_hint(MSemiring *semiring, const char *text, guint row, guint 
   g_free(column_text);
   g_free(place);
   g_free(quoted);
-  _show_hint(hint);
+  return hint;
+}
+
+void _show_refusal_hint(MSemiring *semiring, const char *text, guint row, guint column) {
+  _show_hint(_refusal_hint(semiring, text, row, column));
+}
+
+// Reserves the room of the longest refusal hint any loaded semiring gives
+// (a long text cut to its quote, or a long decimal with its fraction), so
+// that the buttons below stay where they are when a hint comes or goes.
+void _reserve_hint_room() {
+  const std::string long_text(2 * M_TEXT_HINT_CHARACTERS, 'W');
+  const std::string long_decimal = std::string(20, '9') + ".5";
+  gint height = _hintLines * v_get_line_height();
+  for (guint i = 0; i < m_semirings_all_length(); i++)
+    for (const std::string &text : {long_text, long_decimal})
+      height = std::max(height, _hint_height(_refusal_hint(m_semirings_all_get(i), text.c_str(),
+                                                           _maxSize - 1, _maxSize - 1)));
+  gtk_label_set_text(GTK_LABEL(_hintLabel), "");
+  _grow_hint_box(height);
 }
 
 // Names the node and the refused name, then the reason the rule gives (in
@@ -471,8 +509,8 @@ void _create_matrix_panel(GtkBox *box) {
   gtk_widget_show(table);
   _create_names_and_numbers(box, table);
 
-  // Wraps at the width of the cells, in a box of fixed height that clips
-  // it: the buttons below never move.
+  // Wraps at a fixed width, in a box high enough for the longest hint: the
+  // buttons below do not move.
   _hintBox = gtk_event_box_new();
   gtk_widget_set_size_request(_hintBox, -1, _hintLines * v_get_line_height());
   _hintLabel = v_new_label("");
@@ -480,6 +518,7 @@ void _create_matrix_panel(GtkBox *box) {
   gtk_widget_set_size_request(_hintLabel, 240, -1);
   gtk_container_add(GTK_CONTAINER(_hintBox), _hintLabel);
   gtk_widget_show(_hintLabel);
+  _reserve_hint_room();
   gtk_box_pack_start(box, _hintBox, FALSE, FALSE, 0);
   gtk_widget_show(_hintBox);
 }

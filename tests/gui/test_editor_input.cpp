@@ -211,6 +211,11 @@ TEST_F(EditorInput, RefusedTextRestoresTheCellAndShowsAHint) {
     EXPECT_NE(text.find("-oo"), std::string::npos) << text; // the accepted forms
     EXPECT_NE(text.find("row 1, column 2"), std::string::npos) << text;
     EXPECT_EQ(guisupport::visible_window("Error"), nullptr);
+    // The whole hint shows: its box is as high as the wrapped text.
+    guisupport::settle(150);
+    GtkRequisition needed;
+    gtk_widget_size_request(hint, &needed);
+    EXPECT_GE(gtk_widget_get_parent(hint)->allocation.height, needed.height) << text;
   });
   EXPECT_EQ(element_text("Roads", 0, 1), "14");
 }
