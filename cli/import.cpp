@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <map>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <string>
 #include <vector>
@@ -44,10 +45,13 @@ constexpr const char *_importHelp =
     "Makes a matrix file for semiring NAME from a graph.\n"
     "\n"
     "  --from edges    one edge per line: FROM TO [VALUE], or FROM,TO[,VALUE] as\n"
-    "                  spreadsheets write it; nodes are numbers or words, a line with\n"
-    "                  one name adds a node, a name in double quotes may hold blanks\n"
-    "                  (\\\" and \\\\ inside), lines starting with # are comments (the\n"
-    "                  default unless INPUT ends in .csv, .dot or .gv)\n"
+    "                  spreadsheets write it (commas, semicolons or tabs, as the\n"
+    "                  first line has them, and CSV quotes); nodes are numbers or\n"
+    "                  words, a line with one name adds a node, a name in double\n"
+    "                  quotes may hold blanks (\\\" and \\\\ inside), lines starting\n"
+    "                  with # are comments, a first line such as from,to,km is\n"
+    "                  skipped with a note (the default unless INPUT ends in .csv,\n"
+    "                  .dot or .gv)\n"
     "  --from csv      a square table of values, one row per line, separated by\n"
     "                  commas (semicolons or tabs if the first line has no comma);\n"
     "                  an empty cell has no edge; a first row and/or column of names\n"
@@ -63,18 +67,22 @@ constexpr const char *_importHelp =
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "\n"
     "INPUT is UTF-8 text (a leading byte order mark, as spreadsheets write, is\n"
-    "skipped). Nodes are numbered from 1 in the order they first appear; the\n"
-    "numbering is printed, and the matrix file keeps each node's name (a DOT node's\n"
-    "label, if it has one; a name that is the node's own number is not kept). A\n"
-    "name has at most 32 characters and no control characters, blanks at its ends\n"
-    "are trimmed, and two nodes cannot share one. A CSV table as 'compute --format\n"
-    "csv' writes it (one line per cell) is read back with its names. A missing\n"
-    "edge is the semiring's zero, an edge without a value its one. A decimal such\n"
-    "as 7.5 is read as the exact fraction 15/2 by the semirings of fractions. At\n"
-    "most 4 MiB of INPUT are read.\n"
+    "skipped). Nodes are numbered from 1 in the order they first appear (nodes\n"
+    "named 1 to n keep those numbers); the numbering is printed, and the matrix\n"
+    "file keeps each node's name (a DOT node's label, if it has one; a name that\n"
+    "is the node's own number is not kept). A name has at most 32 characters and\n"
+    "no control characters, blanks at its ends are trimmed, two nodes cannot\n"
+    "share one, and it may not be the number another node without a name shows.\n"
+    "A CSV table as 'compute --format csv' writes it (one line per cell) is read\n"
+    "back with its names. A missing edge is the semiring's zero, an edge without\n"
+    "a value its one. An empty value and - are no road, the zero; so are oo, inf\n"
+    "and \u221e where the zero is an infinite distance, unless the semiring reads them\n"
+    "itself. A decimal such as 7.5 is read as the exact fraction 15/2 by the\n"
+    "semirings of fractions. At most 4 MiB of INPUT are read.\n"
     "\n"
-    "Exit status: 0 success, 2 usage, 3 unknown semiring, 6 invalid input,\n"
-    "7 output exists or cannot be written.\n";
+    "Exit status: 0 success, 1 the matrix file was written but the numbering\n"
+    "could not be printed, 2 usage, 3 unknown semiring, 6 invalid input, 7 output\n"
+    "exists or cannot be written.\n";
 
 enum class Source { Edges, Csv, Dot };
 
@@ -171,15 +179,45 @@ std::string located(const std::string &input, const Place &place, const std::str
                ": " + message);
 }
 
+// The text the semiring writes for element.
+std::string element_text(MSemiring *semiring, MElement element) {
+  char *text = semiring->to_string(element);
+  const std::string written = text != nullptr ? text : "";
+  g_free(text);
+  return written;
+}
+
+// Whether the semiring writes its zero as an infinity (-oo or oo): then
+// "no road" is an infinite distance, and the words for infinity mean it.
+bool zero_is_infinite(MSemiring *semiring) {
+  MElement zero = semiring->zero();
+  std::string text = element_text(semiring, zero);
+  semiring->release(zero);
+  if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+    text.erase(0, 1);
+  return imports::is_infinity_word(text);
+}
+
 // Whether the semiring reads a value text whole; element receives what it
 // made of it then.  A plain decimal that the semiring does not read is read
-// as the exact fraction it writes, for the semirings of fractions.
+// as the exact fraction it writes, for the semirings of fractions.  The
+// words teachers write for "no road" that the semiring does not read
+// itself are its zero: an empty cell and "-" always, the words for
+// infinity where the zero is an infinite distance.  A semiring that reads
+// such a word keeps its own meaning (oo in the capacities is unlimited).
 bool read_value(MSemiring *semiring, const std::string &text, MElement &element) {
   gboolean whole = FALSE;
-  element = m_semiring_read_text(semiring, text.c_str(), &whole);
-  if (whole)
+  if (!text.empty()) {
+    element = m_semiring_read_text(semiring, text.c_str(), &whole);
+    if (whole)
+      return true;
+    semiring->release(element);
+  }
+  if (text.empty() || text == "-" ||
+      (imports::is_infinity_word(text) && zero_is_infinite(semiring))) {
+    element = semiring->zero();
     return true;
-  semiring->release(element);
+  }
   char *fraction = m_text_decimal_as_fraction(text.c_str());
   if (fraction == nullptr)
     return false;
@@ -188,6 +226,21 @@ bool read_value(MSemiring *semiring, const std::string &text, MElement &element)
   if (!whole)
     semiring->release(element);
   return whole;
+}
+
+// The message for a value text the semiring does not read.  A word for
+// infinity names what to write instead: it may have been meant as no road
+// or, where the one is unlimited, as the one.
+std::string refusal(MSemiring *semiring, const std::string &semiring_id, const std::string &text) {
+  std::string message = "'" + text + "' is not a value of semiring '" + semiring_id + "'";
+  if (!imports::is_infinity_word(text))
+    return message;
+  MElement zero = semiring->zero(), one = semiring->one();
+  message += "; for no road write '-' or " + element_text(semiring, zero) + ", for its one " +
+             element_text(semiring, one);
+  semiring->release(one);
+  semiring->release(zero);
+  return message;
 }
 
 std::string node_name(const Parsed &parsed, guint32 node) {
@@ -241,10 +294,22 @@ std::optional<Failure> name_nodes(MMatrix *matrix, const Parsed &parsed) {
                                 quoted_name(written) +
                                 " are one name once their blanks are trimmed"};
     }
-    if (!m_matrix_set_node_name(matrix, node, name.c_str(), &error)) {
-      const std::string why = error->message;
-      g_error_free(error);
-      return Failure{place, "the node name " + quoted_name(name) + " cannot be kept: " + why};
+  }
+  // The names that are words first: a name that is a number may not be
+  // the number a node without a name shows, and only once every word is
+  // given is it known which nodes stay without one.
+  for (const bool numbers : {false, true}) {
+    for (const auto &[name, node] : given) {
+      if ((name.find_first_not_of("0123456789") == std::string::npos) != numbers)
+        continue;
+      GError *error = nullptr;
+      if (!m_matrix_set_node_name(matrix, node, name.c_str(), &error)) {
+        const std::string why = error->message;
+        g_error_free(error);
+        const Place place =
+            node < parsed.name_places.size() ? parsed.name_places[node] : Place{1, 1};
+        return Failure{place, "the node name " + quoted_name(name) + " cannot be kept: " + why};
+      }
     }
   }
   return std::nullopt;
@@ -270,8 +335,7 @@ std::optional<Failure> fill(MMatrix *matrix, const Parsed &parsed, const std::st
     if (!edge.has_value)
       element = semiring->one();
     else if (!read_value(semiring, edge.value, element))
-      return Failure{edge.place,
-                     "'" + edge.value + "' is not a value of semiring '" + semiring_id + "'"};
+      return Failure{edge.place, refusal(semiring, semiring_id, edge.value)};
     if (parsed.undirected && edge.from != edge.to) {
       const auto back = seen.find({edge.to, edge.from});
       if (back != seen.end()) {
@@ -364,6 +428,43 @@ int read_bounded(const std::string &path, std::string &text) {
   return -1;
 }
 
+// A graph whose nodes are named by the numbers 1 to n, in whatever order
+// they first appear ("1 3", "2 3"), is numbered by those numbers: node 3
+// is the one named 3.  Numbered by first appearance, the node named 3
+// would be node 2, its name would read as node 3's number, and a path
+// through it would read wrong.
+void number_by_names(Parsed &parsed) {
+  if (parsed.names.size() != parsed.size)
+    return;
+  std::vector<guint32> number(parsed.size);
+  std::vector<bool> taken(parsed.size, false);
+  for (guint32 node = 0; node < parsed.size; node++) {
+    const std::string &name = parsed.names[node];
+    guint64 value = 0;
+    if (name.empty() || name[0] == '0' ||
+        name.find_first_not_of("0123456789") != std::string::npos ||
+        !g_ascii_string_to_unsigned(name.c_str(), 10, 1, parsed.size, &value, nullptr))
+      return;
+    number[node] = static_cast<guint32>(value - 1);
+    if (taken[number[node]])
+      return; // a name given twice, which naming the nodes refuses
+    taken[number[node]] = true;
+  }
+  std::vector<std::string> names(parsed.size);
+  std::vector<Place> places(parsed.size);
+  for (guint32 node = 0; node < parsed.size; node++) {
+    names[number[node]] = parsed.names[node];
+    if (node < parsed.name_places.size())
+      places[number[node]] = parsed.name_places[node];
+  }
+  parsed.names = std::move(names);
+  parsed.name_places = std::move(places);
+  for (Edge &edge : parsed.edges) {
+    edge.from = number[edge.from];
+    edge.to = number[edge.to];
+  }
+}
+
 // Reads and parses INPUT into parsed; -1 on success, otherwise the exit
 // status after the message has been printed.
 int read_input(const Options &options, MSemiring *semiring, Parsed &parsed) {
@@ -389,19 +490,20 @@ int read_input(const Options &options, MSemiring *semiring, Parsed &parsed) {
             located(input, place, "not UTF-8 text; save the file as UTF-8").c_str());
     return EXIT_BAD_INPUT;
   }
+  const auto is_value = [semiring](const std::string &cell) {
+    MElement element;
+    const bool value = read_value(semiring, cell, element);
+    if (value)
+      semiring->release(element);
+    return value;
+  };
   std::optional<Failure> failure;
   switch (source_for(options)) {
   case Source::Edges:
-    failure = imports::read_edges(text, parsed);
+    failure = imports::read_edges(text, parsed, is_value);
     break;
   case Source::Csv:
-    failure = imports::read_csv(text, parsed, [semiring](const std::string &cell) {
-      MElement element;
-      const bool value = read_value(semiring, cell, element);
-      if (value)
-        semiring->release(element);
-      return value;
-    });
+    failure = imports::read_csv(text, parsed, is_value);
     break;
   case Source::Dot:
     failure = imports::read_dot(text, parsed);
@@ -411,6 +513,7 @@ int read_input(const Options &options, MSemiring *semiring, Parsed &parsed) {
     fprintf(stderr, "quorlane-cli: %s\n", located(input, failure->place, failure->message).c_str());
     return EXIT_BAD_INPUT;
   }
+  number_by_names(parsed);
   parsed.undirected = parsed.undirected || options.undirected;
   if (parsed.size == 0) {
     fprintf(stderr, "quorlane-cli: '%s' holds no nodes\n", shown(input).c_str());
@@ -476,6 +579,68 @@ int write_output(const Options &options, MSemiring *semiring, const Parsed &pars
   return EXIT_OK;
 }
 
+// Whether an edge list gives no edge between two nodes in both directions,
+// though it has edges between two nodes: a map of two-way roads written
+// once each.
+bool one_way_only(const Parsed &parsed) {
+  std::set<std::pair<guint32, guint32>> written;
+  for (const Edge &edge : parsed.edges)
+    if (edge.from != edge.to)
+      written.insert({edge.from, edge.to});
+  for (const auto &[from, to] : written)
+    if (written.count({to, from}) != 0)
+      return false;
+  return !written.empty();
+}
+
+// Says on standard error what was made of the input besides its edges: a
+// first line taken for the names of the columns, and roads imported one
+// way only.
+void print_notes(const Options &options, const Parsed &parsed) {
+  const std::string &input = options.files[0];
+  if (!parsed.header.empty()) {
+    char *head = m_text_head(parsed.header.c_str(), 60);
+    fprintf(stderr, "quorlane-cli: note: %s\n",
+            located(input, {parsed.header_line, 1},
+                    "the first line '" + std::string(head) + "' names the columns; it was skipped")
+                .c_str());
+    g_free(head);
+  }
+  if (source_for(options) == Source::Edges && !parsed.undirected && one_way_only(parsed))
+    fprintf(stderr,
+            "quorlane-cli: note: no road of '%s' is written both ways: imported as one-way "
+            "roads; --undirected makes every road two-way\n",
+            shown(input).c_str());
+}
+
+// Prints which number each named node got; the exit status.  The matrix
+// file is written by now: when standard output cannot take the numbering
+// (a full disk), the message says that only the numbering is missing, so
+// that a second run knows why it needs --force.  The numbering is written
+// past the stream's buffer, so that the failure is told once, here.
+int print_numbering(const std::string &output, const Parsed &parsed) {
+  std::string numbering;
+  for (size_t i = 0; i < parsed.names.size(); i++)
+    if (!parsed.names[i].empty())
+      numbering += std::to_string(i + 1) + " = " + shown(parsed.names[i]) + "\n";
+  fflush(stdout);
+  for (size_t done = 0; done < numbering.size();) {
+    const ssize_t wrote = write(STDOUT_FILENO, numbering.data() + done, numbering.size() - done);
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    if (wrote <= 0) {
+      const int code = wrote < 0 ? errno : ENOSPC;
+      fprintf(stderr,
+              "quorlane-cli: '%s' was written, but the numbering of its nodes could not be "
+              "printed: %s (to import again, add --force)\n",
+              shown(output).c_str(), g_strerror(code));
+      return EXIT_FAILED;
+    }
+    done += static_cast<size_t>(wrote);
+  }
+  return EXIT_OK;
+}
+
 } // namespace
 
 int import_main(int argc, char **argv) {
@@ -506,9 +671,7 @@ int import_main(int argc, char **argv) {
       return status;
     if ((status = write_output(options, semiring, parsed)) != EXIT_OK)
       return status;
+    print_notes(options, parsed);
   }
-  for (size_t i = 0; i < parsed.names.size(); i++)
-    if (!parsed.names[i].empty())
-      printf("%zu = %s\n", i + 1, shown(parsed.names[i]).c_str());
-  return fflush(stdout) == 0 ? EXIT_OK : EXIT_FAILED;
+  return print_numbering(output, parsed);
 }

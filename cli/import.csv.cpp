@@ -1,19 +1,15 @@
-// quorlane-cli import: square tables of values, as spreadsheets write them.
+// quorlane-cli import: square tables of values, and the fields of a line as
+// spreadsheets write them, which the edge lists share.
 #include "import.internal.h"
 
 #include <algorithm>
 
 namespace imports {
 
-namespace {
-
-// The separator of a table: a comma, unless the first line has none outside
-// quotes but a semicolon or a tab, as spreadsheets write in locales whose
-// decimal mark is the comma.
-char csv_separator(const std::string &first_line) {
+std::optional<char> field_separator(const std::string &line) {
   bool quoted = false;
   bool semicolon = false, tab = false;
-  for (char c : first_line) {
+  for (char c : line) {
     if (c == '"')
       quoted = !quoted;
     else if (!quoted && c == ',')
@@ -23,11 +19,13 @@ char csv_separator(const std::string &first_line) {
     else if (!quoted && c == '\t')
       tab = true;
   }
-  return semicolon ? ';' : tab ? '\t' : ',';
+  if (semicolon)
+    return ';';
+  if (tab)
+    return '\t';
+  return std::nullopt;
 }
 
-// The fields of one CSV line with the column each begins at; quoted fields
-// may hold the separator and doubled quotes.
 std::optional<Failure> csv_fields(const std::string &line, int number, char separator,
                                   std::vector<std::pair<std::string, int>> &fields) {
   const auto blank = [separator](char c) { return is_space(c) && c != separator; };
@@ -77,6 +75,8 @@ std::optional<Failure> csv_fields(const std::string &line, int number, char sepa
     at++; // the separator
   }
 }
+
+namespace {
 
 using Fields = std::vector<std::pair<std::string, int>>;
 
@@ -201,7 +201,10 @@ std::optional<Failure> read_csv(const std::string &text, Parsed &parsed,
   auto lines = lines_of(text);
   while (!lines.empty() && lines.back().second.find_first_not_of(" \t") == std::string::npos)
     lines.pop_back();
-  const char separator = !lines.empty() ? csv_separator(lines[0].second) : ',';
+  // A comma, unless the first line has none outside quotes but a semicolon
+  // or a tab, as spreadsheets write in locales whose decimal mark is the
+  // comma.
+  const char separator = !lines.empty() ? field_separator(lines[0].second).value_or(',') : ',';
   std::vector<Fields> rows(lines.size());
   for (size_t i = 0; i < lines.size(); i++)
     if (auto failure = csv_fields(lines[i].second, static_cast<int>(i + 1), separator, rows[i]))

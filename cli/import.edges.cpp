@@ -1,48 +1,103 @@
-// quorlane-cli import: edge lists, one edge or node per line.
+// quorlane-cli import: edge lists, one edge or node per line, its fields
+// separated by blanks or, as spreadsheets write them, by commas, semicolons
+// or tabs.
 #include "import.internal.h"
+
+#include <algorithm>
 
 namespace imports {
 
 namespace {
 
-// The line from at on as FROM,TO[,VALUE]: one part is a node, two an edge,
-// and everything after the second comma, trimmed, the edge's value.
-std::optional<Failure> read_comma_edge(const std::string &line, int number, size_t at, Names &names,
-                                       Parsed &parsed) {
-  const auto part = [&line](size_t begin, size_t end) {
-    while (begin < end && is_space(line[begin]))
-      begin++;
-    while (end > begin && is_space(line[end - 1]))
-      end--;
-    return std::pair{begin, end};
-  };
-  const size_t first_comma = line.find(',', at);
-  const auto [from_begin, from_end] = part(at, first_comma);
-  const size_t second_comma = line.find(',', first_comma + 1);
-  const auto [to_begin, to_end] =
-      part(first_comma + 1, second_comma == std::string::npos ? line.size() : second_comma);
-  const std::string from = line.substr(from_begin, from_end - from_begin);
-  const std::string to = line.substr(to_begin, to_end - to_begin);
+// Whether the third field of a first line is a column's title ("km",
+// "length") rather than a mistyped value: no value, no digit and no word
+// for infinity.
+bool names_columns(const std::string &field,
+                   const std::function<bool(const std::string &)> &is_value) {
+  return !field.empty() && !is_value(field) && !is_infinity_word(field) &&
+         std::none_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Keeps line, the first, as the header, with the titles of its first two
+// columns, so that the list can be read again if they turn out to be nodes.
+void take_header(Parsed &parsed, const std::string &line, int number, const std::string &from,
+                 const std::string &to) {
+  parsed.header = line;
+  parsed.header_line = number;
+  parsed.header_titles = {from, to};
+}
+
+// The separator of an edge list whose first line is line (blanks at its
+// ends trimmed), as field_separator finds it; none where the fields are
+// separated by blanks.  One semicolon between blanks is part of a name
+// ("&amp;"), not a separator: a list separated by semicolons has two of
+// them on a line, or no blank.
+std::optional<char> edge_separator(const std::string &line) {
+  const std::optional<char> separator = field_separator(line);
+  if (separator != ';')
+    return separator;
+  size_t semicolons = 0;
+  bool quoted = false, blank = false;
+  for (char c : line) {
+    if (c == '"')
+      quoted = !quoted;
+    else if (!quoted && c == ';')
+      semicolons++;
+    else if (!quoted && is_space(c))
+      blank = true;
+  }
+  if (semicolons < 2 && blank)
+    return std::nullopt;
+  return separator;
+}
+
+// How the separator is named in a message.
+std::string separator_name(char separator) {
+  return separator == '\t' ? "a tab" : std::string("'") + separator + "'";
+}
+
+// The line as FROM,TO[,VALUE] with fields split at separator, as
+// spreadsheets export edge lists: one field is a node, two an edge, the
+// third its value (an empty third field is a value too: no road).  Empty
+// fields after the third, as spreadsheets add for empty columns, are left
+// aside.  A first line whose third field is no value names the columns
+// and is kept as parsed's header.
+std::optional<Failure>
+read_separated_edge(const std::string &line, int number, char separator, bool first, Names &names,
+                    Parsed &parsed, const std::function<bool(const std::string &)> &is_value) {
+  std::vector<std::pair<std::string, int>> fields;
+  if (auto failure = csv_fields(line, number, separator, fields))
+    return failure;
+  while (fields.size() > 3 && fields.back().first.empty())
+    fields.pop_back();
+  if (fields.size() > 3)
+    return Failure{{number, fields[3].second},
+                   "a fourth field; a line of an edge list has at most three: from, to and value"};
+  if (first && fields.size() == 3 && names_columns(fields[2].first, is_value)) {
+    take_header(parsed, line, number, fields[0].first, fields[1].first);
+    return std::nullopt;
+  }
+  const auto &[from, from_column] = fields[0];
   if (from.empty())
-    return Failure{{number, column_at(line, 0, from_begin)}, "a node name is missing before ','"};
-  const Place from_place = {number, column_at(line, 0, from_begin)};
-  if (to.empty() && second_comma == std::string::npos) {
+    return Failure{{number, from_column},
+                   "a node name is missing before " + separator_name(separator)};
+  const Place from_place = {number, from_column};
+  if (fields.size() == 1 || (fields.size() == 2 && fields[1].first.empty())) {
     names.number(from, from_place);
     return std::nullopt;
   }
+  const auto &[to, to_column] = fields[1];
   if (to.empty())
-    return Failure{{number, column_at(line, 0, to_begin)}, "a node name is missing after ','"};
+    return Failure{{number, to_column},
+                   "a node name is missing after " + separator_name(separator)};
   Edge edge;
-  edge.place = {number, column_at(line, 0, to_begin)};
+  edge.place = {number, to_column};
   edge.from = names.number(from, from_place);
   edge.to = names.number(to, edge.place);
-  if (second_comma != std::string::npos) {
-    const auto [value_begin, value_end] = part(second_comma + 1, line.size());
-    if (value_end > value_begin) {
-      edge.value = line.substr(value_begin, value_end - value_begin);
-      edge.has_value = true;
-      edge.place = {number, column_at(line, 0, value_begin)};
-    }
+  if (fields.size() == 3) {
+    edge.value = fields[2].first;
+    edge.has_value = true;
+    edge.place = {number, fields[2].second};
   }
   parsed.edges.push_back(edge);
   return std::nullopt;
@@ -92,63 +147,104 @@ std::optional<Failure> read_name(const std::string &line, int number, Columns &c
   return std::nullopt;
 }
 
-} // namespace
+// The line from at on as FROM TO [VALUE], the names words or quoted, the
+// value the rest of the line.  A first line whose value is no value names
+// the columns and is kept as parsed's header.
+std::optional<Failure> read_blank_edge(const std::string &line, int number, size_t at, bool first,
+                                       Names &names, Parsed &parsed,
+                                       const std::function<bool(const std::string &)> &is_value) {
+  Columns columns(line, 0);
+  std::string from, to;
+  const Place from_place = {number, columns.at(at)};
+  if (auto failure = read_name(line, number, columns, at, from))
+    return failure;
+  while (at < line.size() && is_space(line[at]))
+    at++;
+  if (at == line.size()) {
+    names.number(from, from_place);
+    return std::nullopt;
+  }
+  Edge edge;
+  edge.place = {number, columns.at(at)};
+  if (auto failure = read_name(line, number, columns, at, to))
+    return failure;
+  while (at < line.size() && is_space(line[at]))
+    at++;
+  size_t last = line.size();
+  while (last > at && is_space(line[last - 1]))
+    last--;
+  const Place to_place = edge.place;
+  if (last > at) {
+    edge.value = line.substr(at, last - at);
+    edge.has_value = true;
+    edge.place = {number, columns.at(at)};
+    if (first && names_columns(edge.value, is_value)) {
+      take_header(parsed, line, number, from, to);
+      return std::nullopt;
+    }
+  }
+  edge.from = names.number(from, from_place);
+  edge.to = names.number(to, to_place);
+  parsed.edges.push_back(edge);
+  return std::nullopt;
+}
 
-std::optional<Failure> read_edges(const std::string &text, Parsed &parsed) {
+// The lines of an edge list into parsed; a first line that names the
+// columns is taken as a header only where header is true.  The separator
+// is decided once, by the first line that is neither empty nor a comment,
+// and every line is split by it: a town "Port Ellen" in a comma-separated
+// list is one name on every line, whatever the line holds.
+std::optional<Failure> read_lines(const std::string &text, Parsed &parsed,
+                                  const std::function<bool(const std::string &)> &is_value,
+                                  bool header) {
   Names names;
   const auto lines = lines_of(text);
+  std::optional<char> separator;
+  bool first = true;
   for (size_t l = 0; l < lines.size(); l++) {
     const std::string &line = lines[l].second;
     const int number = static_cast<int>(l + 1);
-    Columns columns(line, 0);
     size_t at = 0;
     while (at < line.size() && is_space(line[at]))
       at++;
     if (at == line.size() || line[at] == '#')
       continue;
-    size_t end = at;
-    while (end < line.size() && !is_space(line[end]))
-      end++;
-    size_t next = end;
-    while (next < line.size() && is_space(line[next]))
-      next++;
-    if (line[at] != '"' &&
-        (line.find(',', at) < end || (next < line.size() && line[next] == ','))) {
-      // A line written as comma-separated values, as spreadsheets export
-      // edge lists: FROM,TO[,VALUE], each part trimmed.
-      if (auto failure = read_comma_edge(line, number, at, names, parsed))
-        return failure;
-      continue;
+    if (first) {
+      // Blanks at the line's ends do not separate anything.
+      size_t end = line.size();
+      while (end > at && is_space(line[end - 1]))
+        end--;
+      separator = edge_separator(line.substr(at, end - at));
     }
-    std::string from, to;
-    const Place from_place = {number, columns.at(at)};
-    if (auto failure = read_name(line, number, columns, at, from))
+    const bool may_be_header = first && header;
+    std::optional<Failure> failure =
+        separator
+            ? read_separated_edge(line, number, *separator, may_be_header, names, parsed, is_value)
+            : read_blank_edge(line, number, at, may_be_header, names, parsed, is_value);
+    if (failure)
       return failure;
-    while (at < line.size() && is_space(line[at]))
-      at++;
-    if (at == line.size()) {
-      names.number(from, from_place);
-      continue;
-    }
-    Edge edge;
-    edge.place = {number, columns.at(at)};
-    if (auto failure = read_name(line, number, columns, at, to))
-      return failure;
-    edge.from = names.number(from, from_place);
-    edge.to = names.number(to, edge.place);
-    while (at < line.size() && is_space(line[at]))
-      at++;
-    size_t last = line.size();
-    while (last > at && is_space(line[last - 1]))
-      last--;
-    if (last > at) {
-      edge.value = line.substr(at, last - at);
-      edge.has_value = true;
-      edge.place = {number, columns.at(at)};
-    }
-    parsed.edges.push_back(edge);
+    first = false;
   }
   names.give(parsed);
+  return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Failure> read_edges(const std::string &text, Parsed &parsed,
+                                  const std::function<bool(const std::string &)> &is_value) {
+  if (auto failure = read_lines(text, parsed, is_value, true))
+    return failure;
+  // A header whose titles are nodes of the list, or a list of nothing but
+  // a header, was an edge after all: its value is then reported as such.
+  const auto titled = [&parsed](const std::string &name) {
+    return name == parsed.header_titles.first || name == parsed.header_titles.second;
+  };
+  if (!parsed.header.empty() &&
+      (parsed.size == 0 || std::any_of(parsed.names.begin(), parsed.names.end(), titled))) {
+    parsed = Parsed{};
+    return read_lines(text, parsed, is_value, false);
+  }
   return std::nullopt;
 }
 

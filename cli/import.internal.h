@@ -49,6 +49,11 @@ struct Parsed {
   guint32 size = 0;
   std::vector<Edge> edges;
   bool undirected = false; // every edge stands for both directions
+  // The first line of an edge list when it names the columns instead of
+  // giving an edge, and its number; empty when there is none.
+  std::string header;
+  int header_line = 0;
+  std::pair<std::string, std::string> header_titles; // its first two fields
 };
 
 // Columns of one line counted as a reader walks it: each call counts only
@@ -103,6 +108,11 @@ inline bool is_space(char c) {
   return c == ' ' || c == '\t';
 }
 
+// Whether text is a word for infinity: oo, inf (in any case) or the sign.
+inline bool is_infinity_word(const std::string &text) {
+  return text == "oo" || text == "\u221e" || g_ascii_strcasecmp(text.c_str(), "inf") == 0;
+}
+
 // Numbers the nodes by first appearance, keeping where each first appears.
 struct Names {
   std::vector<std::string> list;
@@ -124,9 +134,24 @@ struct Names {
   }
 };
 
+// The separator of the fields of a line as spreadsheets write them: a
+// comma if the line has one outside double quotes, else a semicolon (the
+// locales whose decimal mark is the comma), else a tab; none when the line
+// has none of them.
+std::optional<char> field_separator(const std::string &line);
+
+// The fields of one line separated by separator, each with the column it
+// begins at, blanks around it trimmed; a field in double quotes may hold
+// the separator, and "" within it is one quote.
+std::optional<Failure> csv_fields(const std::string &line, int number, char separator,
+                                  std::vector<std::pair<std::string, int>> &fields);
+
 // The readers of the three input forms.  Each fills parsed from text (UTF-8,
 // without a byte order mark) and returns the first failure, if any.
-std::optional<Failure> read_edges(const std::string &text, Parsed &parsed);
+// An edge list's first line that names its columns (from,to,km) is told
+// from an edge by its third field, which is_value does not take.
+std::optional<Failure> read_edges(const std::string &text, Parsed &parsed,
+                                  const std::function<bool(const std::string &)> &is_value);
 // A table may begin with a row or a column of names, told from values by
 // is_value.
 std::optional<Failure> read_csv(const std::string &text, Parsed &parsed,

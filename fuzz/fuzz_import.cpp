@@ -11,7 +11,8 @@
 
 namespace {
 
-// A cell that reads as a value: what the CSV reader tells names from.
+// A cell that reads as a value: what the CSV reader tells names from, and
+// the edge list a header from an edge.
 bool is_value(const std::string &cell) {
   return !cell.empty() && cell.find_first_not_of("0123456789/-+.") == std::string::npos;
 }
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string reader = FUZZ_READER;
   std::optional<imports::Failure> failure;
   if (reader == "edges")
-    failure = imports::read_edges(text, parsed);
+    failure = imports::read_edges(text, parsed, is_value);
   else if (reader == "csv")
     failure = imports::read_csv(text, parsed, is_value);
   else
@@ -45,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(!failure->message.empty());
     return 0;
   }
+  FUZZ_CHECK(parsed.header.empty() || (parsed.header_line >= 1 && parsed.header_line <= lines));
   FUZZ_CHECK(parsed.names.empty() || parsed.names.size() == parsed.size);
   FUZZ_CHECK(parsed.name_places.size() == parsed.names.size());
   for (const imports::Place &place : parsed.name_places)

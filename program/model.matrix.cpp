@@ -400,6 +400,25 @@ bool _read_cells(MMatrix *matrix, MXmlNode *root, const char *path, GPtrArray *n
   return true;
 }
 
+bool _is_shown_number(const MMatrix *matrix, guint32 node, const char *name, GError **error);
+gboolean _set_node_name(MMatrix *matrix, guint32 node, const char *name, bool shown_numbers,
+                        GError **error);
+
+// Notes in notes (nullable) that the name text (transfer full) of node was
+// left out, for the reason refused gives.
+void _note_name(GPtrArray *notes, guint32 node, char *text, const GError *refused) {
+  if (notes == nullptr) {
+    g_free(text);
+    return;
+  }
+  auto *note = g_new0(MMatrixCellNote, 1);
+  note->name = TRUE;
+  note->row = node;
+  note->text = text;
+  note->reason = g_strdup(refused->message);
+  g_ptr_array_add(notes, note);
+}
+
 // The node names of the names element of root, if it has one: a name per
 // node in order.  A name the rules refuse (or one an earlier node has) is
 // left out, so the node shows its number, and noted in notes (nullable):
@@ -420,17 +439,27 @@ void _read_names(MMatrix *matrix, MXmlNode *root, GPtrArray *notes) {
     // The reader drops the blanks in front of a text; those behind go here.
     char *chomped = g_strchomp(g_strdup(m_xml_get_name(text)));
     GError *refused = nullptr;
-    if (!m_matrix_set_node_name(matrix, i, chomped, &refused) && notes != nullptr) {
-      auto *note = g_new0(MMatrixCellNote, 1);
-      note->name = TRUE;
-      note->row = i;
-      note->text = chomped;
-      note->reason = g_strdup(refused->message);
-      g_ptr_array_add(notes, note);
-      chomped = nullptr;
-    }
+    if (!_set_node_name(matrix, i, chomped, false, &refused))
+      _note_name(notes, i, chomped, refused);
+    else
+      g_free(chomped);
     g_clear_error(&refused);
-    g_free(chomped);
+  }
+  // With every name read, a name that is the number a node without a name
+  // shows is left out too; that node then shows its own number, which may
+  // be another's name in turn.
+  for (bool dropped = true; dropped;) {
+    dropped = false;
+    for (guint32 i = 0; i < matrix->size; i++) {
+      const char *given = m_matrix_get_node_name(matrix, i);
+      GError *refused = nullptr;
+      if (given != nullptr && _is_shown_number(matrix, i, given, &refused)) {
+        _note_name(notes, i, g_strdup(given), refused);
+        _set_node_name(matrix, i, nullptr, false, nullptr);
+        dropped = true;
+      }
+      g_clear_error(&refused);
+    }
   }
 }
 
@@ -745,8 +774,39 @@ gboolean m_matrix_has_node_names(const MMatrix *matrix) {
   return FALSE;
 }
 
+namespace {
+
+// Whether name is the number that another node within the size shows for
+// want of a name; error (nullable) says which then.  A node without a name
+// shows its number: a name that is that number would make two nodes read
+// alike, and paths read wrong.
+bool _is_shown_number(const MMatrix *matrix, guint32 node, const char *name, GError **error) {
+  for (guint32 i = 0; i < matrix->size; i++) {
+    if (i != node && m_matrix_get_node_name(matrix, i) == nullptr &&
+        std::to_string(i + 1) == name) {
+      const std::string message = "'" + std::string(name) + "' " +
+                                  _T("is the number shown for node") + " " + std::to_string(i + 1);
+      g_set_error_literal(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NODE_NAME, message.c_str());
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
 gboolean m_matrix_set_node_name(MMatrix *matrix, guint32 node, const char *name, GError **error) {
   g_return_val_if_fail(_is_ours(matrix), FALSE);
+  return _set_node_name(matrix, node, name, true, error);
+}
+
+namespace {
+
+// m_matrix_set_node_name, with the rule of shown numbers left to the
+// caller when shown_numbers is false: a file read name by name may name
+// node 1 "2" before it names node 2 "1".
+gboolean _set_node_name(MMatrix *matrix, guint32 node, const char *name, bool shown_numbers,
+                        GError **error) {
   Block *block = _block_of(matrix);
   g_return_val_if_fail(node < block->capacity, FALSE);
   if (name != nullptr && name[0] == '\0')
@@ -766,6 +826,8 @@ gboolean m_matrix_set_node_name(MMatrix *matrix, guint32 node, const char *name,
         return FALSE;
       }
     }
+    if (shown_numbers && _is_shown_number(matrix, node, name, error))
+      return FALSE;
   }
   if (block->names == nullptr) {
     if (name == nullptr)
@@ -777,6 +839,8 @@ gboolean m_matrix_set_node_name(MMatrix *matrix, guint32 node, const char *name,
   block->names[node] = copy;
   return TRUE;
 }
+
+} // namespace
 
 void m_matrix_copy_node_names(MMatrix *destination, const MMatrix *source) {
   g_return_if_fail(_is_ours(destination) && _is_ours(source));

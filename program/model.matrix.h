@@ -255,8 +255,9 @@ gboolean m_matrix_has_node_names(const MMatrix *matrix);
 
 // Names node (0-based, below the capacity) name (transfer none) (nullable:
 // none or "" takes the name away).  Refuses, with error (nullable) set and
-// nothing changed, a name m_matrix_check_node_name refuses or one another
-// node of the matrix has.
+// nothing changed, a name m_matrix_check_node_name refuses, one another
+// node of the matrix has, or the number another node within the size shows
+// for want of a name ("3" while node 3 has none).
 gboolean m_matrix_set_node_name(MMatrix *matrix, guint32 node, const char *name, GError **error);
 
 // destination takes the node names of source for every node both have room

@@ -64,8 +64,12 @@ void BM_CsvLine(benchmark::State &state) {
 void BM_DotChain(benchmark::State &state) {
   run(state, dot_chain(static_cast<size_t>(state.range(0))), imports::read_dot);
 }
+std::optional<imports::Failure> read_edges(const std::string &text, imports::Parsed &parsed) {
+  return imports::read_edges(text, parsed, is_value);
+}
+
 void BM_EdgeList(benchmark::State &state) {
-  run(state, edge_list(static_cast<size_t>(state.range(0))), imports::read_edges);
+  run(state, edge_list(static_cast<size_t>(state.range(0))), read_edges);
 }
 
 // From a thousand items to as many as fill about 4 MiB.

@@ -606,7 +606,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "# towns\nAnn Bob 3\n  Bob   Cy  4 \r\n\nCy Ann 1\nDee\n",
                    {"--semiring", "frimmel"},
                    0,
-                   "",
+                   "quorlane-cli: note: no road of 'roads.txt' is written both ways: imported as "
+                   "one-way roads; --undirected makes every road two-way\n",
                    "1 = Ann\n2 = Bob\n3 = Cy\n4 = Dee\n",
                    {{"-oo", "3", "-oo", "-oo"},
                     {"-oo", "-oo", "4", "-oo"},
@@ -618,7 +619,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "a,b,3\nb , c , 4\nc,a\nd,\n",
                    {"--semiring", "frimmel"},
                    0,
-                   "",
+                   "quorlane-cli: note: no road of 'g.txt' is written both ways: imported as "
+                   "one-way roads; --undirected makes every road two-way\n",
                    "1 = a\n2 = b\n3 = c\n4 = d\n",
                    {{"-oo", "3", "-oo", "-oo"},
                     {"-oo", "-oo", "4", "-oo"},
@@ -631,6 +633,124 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--semiring", "frimmel"},
                    6,
                    "quorlane-cli: g.txt:2:3: a node name is missing before ','\n",
+                   "",
+                   {}},
+        ImportCase{"edges_as_a_spreadsheet_writes_them_with_a_header",
+                   "roads.txt",
+                   "from,to,km\nAldgate,Port Ellen,7.5\nPort Ellen,Ash & Oak,3.25\n"
+                   "\"Ash & Oak\",\"Dale \"\"Elan\"\"\",2.5\n",
+                   {"--semiring", "frimmel"},
+                   0,
+                   "quorlane-cli: note: roads.txt:1:1: the first line 'from,to,km' names the "
+                   "columns; it was skipped\n"
+                   "quorlane-cli: note: no road of 'roads.txt' is written both ways: imported as "
+                   "one-way roads; --undirected makes every road two-way\n",
+                   "1 = Aldgate\n2 = Port Ellen\n3 = Ash & Oak\n4 = Dale \"Elan\"\n",
+                   {{"-oo", "15/2", "-oo", "-oo"},
+                    {"-oo", "-oo", "13/4", "-oo"},
+                    {"-oo", "-oo", "-oo", "5/2"},
+                    {"-oo", "-oo", "-oo", "-oo"}},
+                   {"Aldgate", "Port Ellen", "Ash & Oak", "Dale \"Elan\""}},
+        ImportCase{"edges_separated_by_tabs_both_ways",
+                   "roads.txt",
+                   "# roads\nPort Ellen\tAsh & Oak\t3.25\nAsh & Oak\tPort Ellen\t13/4\n"
+                   "Corfe\tPort Ellen\t\nPort Ellen\tCorfe\t-\n",
+                   {"--semiring", "frimmel"},
+                   0,
+                   "",
+                   "1 = Port Ellen\n2 = Ash & Oak\n3 = Corfe\n",
+                   {{"-oo", "13/4", "-oo"}, {"13/4", "-oo", "-oo"}, {"-oo", "-oo", "-oo"}},
+                   {"Port Ellen", "Ash & Oak", "Corfe"}},
+        ImportCase{"separator_of_the_first_line_holds_for_the_file",
+                   "g.txt",
+                   "a;b;1\nPort Ellen;Ash, Oak;2\n",
+                   {"--undirected", "--semiring", "frimmel"},
+                   0,
+                   "",
+                   "1 = a\n2 = b\n3 = Port Ellen\n4 = Ash, Oak\n",
+                   {{"-oo", "1", "-oo", "-oo"},
+                    {"1", "-oo", "-oo", "-oo"},
+                    {"-oo", "-oo", "-oo", "2"},
+                    {"-oo", "-oo", "2", "-oo"}},
+                   {"a", "b", "Port Ellen", "Ash, Oak"}},
+        ImportCase{"a_header_only_as_the_first_line",
+                   "g.txt",
+                   "a,b,1\nfrom,to,km\n",
+                   {"--semiring", "frimmel"},
+                   6,
+                   "quorlane-cli: g.txt:2:9: 'km' is not a value of semiring 'frimmel'\n",
+                   "",
+                   {}},
+        ImportCase{"edges_with_a_fourth_field",
+                   "g.txt",
+                   "a,b,1,,\nb,a,2,x\n",
+                   {"--semiring", "frimmel"},
+                   6,
+                   "quorlane-cli: g.txt:2:7: a fourth field; a line of an edge list has at most "
+                   "three: from, to and value\n",
+                   "",
+                   {}},
+        ImportCase{"no_road_words_in_shortest_distance",
+                   "g.txt",
+                   "a b -\nb c inf\nc a oo\na c \u221e\nb a 2\nc b INF\n",
+                   {"--semiring", "frimmel"},
+                   0,
+                   "",
+                   "1 = a\n2 = b\n3 = c\n",
+                   {{"-oo", "-oo", "-oo"}, {"2", "-oo", "-oo"}, {"-oo", "-oo", "-oo"}},
+                   {"a", "b", "c"}},
+        ImportCase{"oo_is_the_one_of_capacity_and_a_dash_no_road",
+                   "g.txt",
+                   "a b oo\nb a -\n",
+                   {"--semiring", "capacity"},
+                   0,
+                   "",
+                   "1 = a\n2 = b\n",
+                   {{"0", "oo"}, {"0", "0"}},
+                   {"a", "b"}},
+        ImportCase{"infinity_where_no_road_is_no_infinity",
+                   "g.txt",
+                   "a b inf\n",
+                   {"--semiring", "capacity"},
+                   6,
+                   "quorlane-cli: g.txt:1:5: 'inf' is not a value of semiring 'capacity'; for no "
+                   "road write '-' or 0, for its one oo\n",
+                   "",
+                   {}},
+        ImportCase{"oo_in_the_boolean_semiring",
+                   "g.csv",
+                   "1,oo\n0,1\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: g.csv:1:3: 'oo' is not a value of semiring 'boolean'; for no "
+                   "road write '-' or 0, for its one 1\n",
+                   "",
+                   {}},
+        ImportCase{"size_error_counts_the_towns_not_the_header",
+                   "roads.txt",
+                   "from,to,km\nAldgate,Port Ellen,7.5\nPort Ellen,Ash & Oak,3.25\n"
+                   "Ash & Oak,Brindle,2.5\nBrindle,Corfe,1\nCorfe,Dunmow,2\n",
+                   {"--semiring", "frimmel", "--max-size", "5"},
+                   6,
+                   "quorlane-cli: 'roads.txt' has 6 nodes, more than the maximum matrix size 5; "
+                   "nothing was written\n",
+                   "",
+                   {}},
+        ImportCase{"nodes_numbered_out_of_order_keep_their_numbers",
+                   "g.txt",
+                   "1 3\n2 3\n3 1\n",
+                   {"--semiring", "boolean"},
+                   0,
+                   "",
+                   "1 = 1\n2 = 2\n3 = 3\n",
+                   {{"0", "0", "1"}, {"0", "0", "1"}, {"1", "0", "0"}}},
+        ImportCase{"dot_label_that_is_another_nodes_number",
+                   "g.dot",
+                   "digraph {\n  1 -> 2 -> 1\n  2 [label=\"3\"]\n  3\n}\n",
+                   {"--semiring", "boolean"},
+                   6,
+                   "quorlane-cli: g.dot:3:13: the node name '3' cannot be kept: '3' is the number "
+                   "shown for node 3\n",
                    "",
                    {}},
         ImportCase{
@@ -648,10 +768,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "2 1\n1 1\n",
                    {"--semiring", "boolean"},
                    0,
-                   "",
-                   "1 = 2\n2 = 1\n",
-                   {{"0", "1"}, {"0", "1"}},
-                   {"2", "1"}},
+                   "quorlane-cli: note: no road of 'g.txt' is written both ways: imported as "
+                   "one-way roads; --undirected makes every road two-way\n",
+                   "1 = 1\n2 = 2\n",
+                   {{"1", "0"}, {"1", "0"}}},
         ImportCase{"csv_with_empty_cells_and_quotes",
                    "m.csv",
                    "1, ,\"0\"\n,,1\n1,1,\n\n",
@@ -892,7 +1012,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"New York\" Boston 3\n\"say \\\"hi\\\" \\\\ now\"  \"New York\"\n",
                    {"--semiring", "frimmel"},
                    0,
-                   "",
+                   "quorlane-cli: note: no road of 'g.txt' is written both ways: imported as "
+                   "one-way roads; --undirected makes every road two-way\n",
                    "1 = New York\n2 = Boston\n3 = say \"hi\" \\ now\n",
                    {{"-oo", "3", "-oo"}, {"-oo", "-oo", "-oo"}, {"0", "-oo", "-oo"}},
                    {"New York", "Boston", "say \"hi\" \\ now"}},
@@ -972,7 +1093,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "a b 3\nb b 5\nc\n",
                    {"--reflexive", "--semiring", "capacity"},
                    0,
-                   "",
+                   "quorlane-cli: note: no road of 'g.txt' is written both ways: imported as "
+                   "one-way roads; --undirected makes every road two-way\n",
                    "1 = a\n2 = b\n3 = c\n",
                    {{"oo", "3", "0"}, {"0", "oo", "0"}, {"0", "0", "oo"}},
                    {"a", "b", "c"}},
@@ -1017,7 +1139,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "\"<b>&\\\"x\\\"\" Brook 2\n<i>'y'</i>\n",
                    {"--semiring", "frimmel"},
                    0,
-                   "",
+                   "quorlane-cli: note: no road of 'g.txt' is written both ways: imported as "
+                   "one-way roads; --undirected makes every road two-way\n",
                    "1 = <b>&\"x\"\n2 = Brook\n3 = <i>'y'</i>\n",
                    {{"-oo", "2", "-oo"}, {"-oo", "-oo", "-oo"}, {"-oo", "-oo", "-oo"}},
                    {"<b>&\"x\"", "Brook", "<i>'y'</i>"}},
@@ -1029,7 +1152,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\" b\n",
                    {"--semiring", "boolean"},
                    0,
-                   "",
+                   "quorlane-cli: note: no road of 'g.txt' is written both ways: imported as "
+                   "one-way roads; --undirected makes every road two-way\n",
                    "1 = \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
                    "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
                    "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
@@ -1063,7 +1187,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "\" Aston \" Brook\n",
                    {"--semiring", "boolean"},
                    0,
-                   "",
+                   "quorlane-cli: note: no road of 'g.txt' is written both ways: imported as "
+                   "one-way roads; --undirected makes every road two-way\n",
                    "1 =  Aston \n2 = Brook\n",
                    {{"0", "1"}, {"0", "0"}},
                    {"Aston", "Brook"}},
@@ -1072,7 +1197,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "1 2\n2 3\n",
                    {"--semiring", "boolean"},
                    0,
-                   "",
+                   "quorlane-cli: note: no road of 'g.txt' is written both ways: imported as "
+                   "one-way roads; --undirected makes every road two-way\n",
                    "1 = 1\n2 = 2\n3 = 3\n",
                    {{"0", "1", "0"}, {"0", "0", "1"}, {"0", "0", "0"}}},
         ImportCase{"a_number_that_is_its_own_node_keeps_no_name",
@@ -1080,7 +1206,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "1 Brook\n",
                    {"--semiring", "boolean"},
                    0,
-                   "",
+                   "quorlane-cli: note: no road of 'g.txt' is written both ways: imported as "
+                   "one-way roads; --undirected makes every road two-way\n",
                    "1 = 1\n2 = Brook\n",
                    {{"0", "1"}, {"0", "0"}},
                    {"", "Brook"}},
@@ -1296,6 +1423,38 @@ TEST_F(Cli, ImportReportsAnOutputItCannotWrite) {
   EXPECT_EQ(name.status, 2);
 }
 
+// The matrix file is written before the numbering is printed: when only
+// the numbering cannot be, the message says so, and a second run is told
+// why it needs --force.
+TEST_F(Cli, ImportSaysWhenOnlyTheNumberingCouldNotBePrinted) {
+  dir.write("g.txt", "a b\nb a\n");
+  std::vector<std::string> shell = {"/bin/sh",
+                                    "-c",
+                                    "exec \"$0\" \"$@\" >/dev/full",
+                                    dir.file("quorlane-cli"),
+                                    "import",
+                                    "--semiring",
+                                    "boolean",
+                                    "g.txt",
+                                    "G.boolean.matrix"};
+  std::vector<char *> argv;
+  for (auto &a : shell)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  gchar *err = nullptr;
+  gint wait_status = 0;
+  ASSERT_TRUE(g_spawn_sync(dir.path().c_str(), argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
+                           nullptr, nullptr, &err, &wait_status, nullptr));
+  const std::string said = err != nullptr ? err : "";
+  g_free(err);
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 1);
+  EXPECT_EQ(said, "quorlane-cli: 'G.boolean.matrix' was written, but the numbering of its nodes "
+                  "could not be printed: No space left on device (to import again, add "
+                  "--force)\n");
+  EXPECT_EQ(testsupport::read_file(dir.file("G.boolean.matrix")),
+            named_matrix_text({{"0", "1"}, {"1", "0"}}, {"a", "b"}));
+}
+
 TEST_F(Cli, ImportTakesADanglingLinkAsTakenAndWarnsAboutAnotherSemiringsName) {
   dir.write("g.txt", "a b\n");
   ASSERT_EQ(symlink("elsewhere/G.boolean.matrix", dir.file("G.boolean.matrix").c_str()), 0);
@@ -1307,7 +1466,9 @@ TEST_F(Cli, ImportTakesADanglingLinkAsTakenAndWarnsAboutAnotherSemiringsName) {
   Outcome named = run({"import", "--semiring", "boolean", "g.txt", "G.frimmel.matrix"});
   EXPECT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(named.err, "quorlane-cli: warning: 'G.frimmel.matrix' is named for semiring 'frimmel' "
-                       "but holds a matrix of semiring 'boolean'\n");
+                       "but holds a matrix of semiring 'boolean'\n"
+                       "quorlane-cli: note: no road of 'g.txt' is written both ways: imported as "
+                       "one-way roads; --undirected makes every road two-way\n");
 }
 
 // A hard-linked output is written in place: on a full disk (a file size
@@ -1602,6 +1763,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "quorlane-cli: warning: 'FILE': node 3: the name "
                  "'abcdefghijabcdefghijabcdefghij\\x1b[2J' is left out: a node name may not hold "
                  "control characters or line breaks\n"},
+        // A name that is the number a node without a name shows would read
+        // as that node; names that are each other's numbers read apart.
+        FileCase{"node_name_that_is_another_nodes_number",
+                 [](const TempDir &d) {
+                   return d.write("N.boolean.matrix",
+                                  "<matrix size=\"3\"><names><name>2</name><name>3</name>"
+                                  "<name/></names>"
+                                  "<row><item>1</item><item>0</item><item>0</item></row>"
+                                  "<row><item>0</item><item>1</item><item>0</item></row>"
+                                  "<row><item>0</item><item>0</item><item>1</item></row></matrix>");
+                 },
+                 {},
+                 0,
+                 "quorlane-cli: warning: 'FILE': node 2: the name '3' is left out: '3' is the "
+                 "number shown for node 3\n"
+                 "quorlane-cli: warning: 'FILE': node 1: the name '2' is left out: '2' is the "
+                 "number shown for node 2\n"},
+        FileCase{"node_names_that_are_each_others_numbers",
+                 [](const TempDir &d) {
+                   return d.write("N.boolean.matrix",
+                                  "<matrix size=\"2\"><names><name>2</name><name>1</name>"
+                                  "</names><row><item>1</item><item>0</item></row>"
+                                  "<row><item>0</item><item>1</item></row></matrix>");
+                 },
+                 {},
+                 0,
+                 ""},
         FileCase{"strict_and_whole",
                  [](const TempDir &d) { return chain(d, "1"); },
                  {"--strict"},
