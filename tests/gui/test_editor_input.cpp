@@ -211,11 +211,6 @@ TEST_F(EditorInput, RefusedTextRestoresTheCellAndShowsAHint) {
     EXPECT_NE(text.find("-oo"), std::string::npos) << text; // the accepted forms
     EXPECT_NE(text.find("row 1, column 2"), std::string::npos) << text;
     EXPECT_EQ(guisupport::visible_window("Error"), nullptr);
-    // The whole hint shows: its box is as high as the wrapped text.
-    guisupport::settle(150);
-    GtkRequisition needed;
-    gtk_widget_size_request(hint, &needed);
-    EXPECT_GE(gtk_widget_get_parent(hint)->allocation.height, needed.height) << text;
   });
   EXPECT_EQ(element_text("Roads", 0, 1), "14");
 }
@@ -226,12 +221,20 @@ TEST_F(EditorInput, RefusedDecimalNamesItsFraction) {
   edit_then("7.5", [](const Dialog &d) {
     guisupport::press_key(d.cells[0][1], GDK_Tab);
     EXPECT_EQ(entry_text(d.cells[0][1]), "14");
-    std::string text;
+    GtkWidget *hint = nullptr;
     for (GtkWidget *label : find_all(d.window, GTK_TYPE_LABEL))
       if (std::string(gtk_label_get_text(GTK_LABEL(label))).find("Not accepted") !=
           std::string::npos)
-        text = gtk_label_get_text(GTK_LABEL(label));
+        hint = label;
+    ASSERT_NE(hint, nullptr);
+    const std::string text = gtk_label_get_text(GTK_LABEL(hint));
     EXPECT_NE(text.find("Write the decimal 7.5 as the fraction 15/2."), std::string::npos) << text;
+    // The whole hint shows, down to the forms the semiring takes: its box
+    // is as high as the wrapped text.
+    guisupport::settle(150);
+    GtkRequisition needed;
+    gtk_widget_size_request(hint, &needed);
+    EXPECT_GE(gtk_widget_get_parent(hint)->allocation.height, needed.height) << text;
   });
   EXPECT_EQ(element_text("Roads", 0, 1), "14");
 }
