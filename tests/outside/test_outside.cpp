@@ -108,4 +108,12 @@ TEST(OutsideSemiring, ItsLessonPageCarriesTheDeclarationOrSaysNotDeclared) {
       EXPECT_NE(ran.out.find("\"values\":null"), std::string::npos);
     }
   }
+  // check holds the declaration against the plug-in, and notes the
+  // missing one.
+  Ran checked = run_cli(home, {"check", program + "/semirings/yesno.semiring"});
+  EXPECT_EQ(checked.status, 0) << checked.out;
+  EXPECT_EQ(checked.out.find("[declared-values]"), std::string::npos) << checked.out;
+  checked = run_cli(home, {"check", program + "/semirings/undeclared.semiring"});
+  EXPECT_NE(checked.out.find("the description declares no values"), std::string::npos)
+      << checked.out;
 }
