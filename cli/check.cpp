@@ -69,6 +69,7 @@ Report check_loaded(const Report &blank, const std::string &file, const char *pr
     if (s != nullptr) {
       guard_semiring(s);
       check_semiring_laws(report, s, file, options);
+      check_declared_values(report, s, file);
     }
     m_plugins_free_semiring(s);
   } else {

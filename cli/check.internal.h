@@ -232,4 +232,8 @@ std::string declared_updates_differ(MAlgorithm *algorithm, MMatrix *a);
 void check_declared_selectivity(Report &report, MSemiring *s, const std::string &path,
                                 const Pool &pool);
 
+// Holds the values a semiring's description declares against the plug-in
+// (check.values.cpp); the findings go to report.
+void check_declared_values(Report &report, MSemiring *s, const std::string &path);
+
 } // namespace check

@@ -86,110 +86,196 @@
 
   // --- Reading answers ----------------------------------------------------
   //
-  // A typed answer is read by the grammar the semiring reads a cell with,
-  // and is taken only when the whole text is read (blanks at its end
-  // aside), as the matrix editor takes a cell.  Numbers are exact fractions
-  // of BigInts; the special element of a semiring is taken only as its
-  // exact text.
+  // One judge for every semiring, following the declaration of its values
+  // that the page carries (data.values): numbers, truth values or
+  // expressions, read exactly as the semiring's plug-in reads a cell.  A
+  // typed answer is pre-read as the program pre-reads it: blanks before and
+  // after are no part of it, and where values are numbers a finite decimal
+  // ("7.5", "7,5") is its exact fraction.  A semiring that declares nothing
+  // gets "not declared", never a guess.
+
+  const values = data.values || null;
 
   // ASCII white space, as the C library's isspace sees it.
-  const BLANK = /[ \t\n\v\f\r]/;
+  const BLANKS = "[ \\t\\n\\v\\f\\r]";
+  const EDGE_BLANKS = new RegExp(`^${BLANKS}+|${BLANKS}+$`, "g");
+  const BLANK = new RegExp(BLANKS);
 
-  // The fraction [+|-]digits[/digits] at the start of text, or null.  A "/"
-  // without digits after it is not read; a denominator of 0 makes the text
-  // no fraction.
-  function readFraction(text) {
-    const match = /^([+-]?)(\d+)(?:\/(\d+))?/.exec(text);
-    if (!match) return null;
-    const denominator = match[3] !== undefined ? BigInt(match[3]) : 1n;
-    if (denominator === 0n) return null;
+  function gcd(a, b) {
+    while (b !== 0n) [a, b] = [b, a % b];
+    return a;
+  }
+
+  // The fraction in lowest terms that a plain decimal writes exactly
+  // ("7.5" and "7,5" are "15/2", "3.0" is "3"), or null.  The longest
+  // decimal read is 200 characters, as in the program.
+  function decimalAsFraction(text) {
+    const match = /^([+-]?)(\d+)[.,](\d+)$/.exec(text);
+    if (!match || text.length > 200) return null;
+    let numerator = BigInt(match[2] + match[3]);
+    if (numerator === 0n) return "0";
+    let denominator = 10n ** BigInt(match[3].length);
+    const common = gcd(numerator, denominator);
+    numerator /= common;
+    denominator /= common;
+    return (match[1] === "-" ? "-" : "") + numerator + (denominator === 1n ? "" : "/" + denominator);
+  }
+
+  function preRead(answer) {
+    const text = answer.replace(EDGE_BLANKS, "");
+    if (values && values.kind === "numbers") return decimalAsFraction(text) || text;
+    return text;
+  }
+
+  function refused(why, ...details) {
+    return { read: false, why, details };
+  }
+
+  // Numbers: [+|-]digits[/[digits]] (a "/" with no digits after it ends the
+  // number), compared by value, or a special text exactly as written.
+  function readNumber(text) {
+    if (values.specials.includes(text)) return { read: true, key: text };
+    const match = /^([+-]?)(\d+)(?:\/(\d*))?$/.exec(text);
+    if (!match) return refused("not a number");
+    const denominator = BigInt(match[3] || "1");
+    if (denominator === 0n) return refused("not a number");
     let numerator = BigInt(match[2]);
     if (match[1] === "-") numerator = -numerator;
-    return { numerator, denominator, used: match[0].length };
+    if (numerator < 0n && !values.negative) return refused("no negative values");
+    if (values.maximum !== "" && numerator > BigInt(values.maximum) * denominator) return refused("above %1", values.maximum);
+    return { read: true, numerator, denominator };
   }
 
-  // The number semirings: which values they hold and their special text.
-  function fractionRule(options) {
-    return {
-      describe() {
-        const parts = [t("Answers are read as the semiring reads a cell: a whole number or a fraction such as 3/4, compared by value, so 2/4 equals 1/2.")];
-        if (options.atMostOne) parts.push(t("Only values from 0 to 1."));
-        else if (!options.negative) parts.push(t("No negative values."));
-        if (options.special) parts.push(t("Also %1, written exactly so.", options.special));
-        parts.push(t("Blanks at the end are ignored; any other text that is not read whole is refused."));
-        return parts.join(" ");
-      },
-      read(text) {
-        if (options.special && text === options.special) return { special: true, used: text.length };
-        const value = readFraction(text);
-        if (!value) return null;
-        if (!options.negative && value.numerator < 0n) return null;
-        if (options.atMostOne && value.numerator > value.denominator) return null;
-        return { special: false, numerator: value.numerator, denominator: value.denominator, used: value.used };
-      },
-      equal(a, b) {
-        if (a.special || b.special) return a.special === b.special;
-        return a.numerator * b.denominator === b.numerator * a.denominator;
-      },
-    };
+  // Expressions: sequences of operands joined by juxtaposition, sequences
+  // joined by the infix operator, groups, and the postfix operator after an
+  // operand; the identities are applied as the expression is built.  A
+  // value is its written form with the fewest parentheses, which is what
+  // equality compares.
+  function readExpression(text) {
+    const leaf = (c) => ({ shape: "leaf", text: c });
+    const is = (e, operand) => operand === "x" || (e.shape === "leaf" && e.text === operand);
+    function simplified(op, a, b) {
+      for (const identity of values.identities) {
+        if (identity.op !== op || !is(a, identity.left) || (b && !is(b, identity.right))) continue;
+        if (identity.result !== "x") return leaf(identity.result);
+        return identity.left === "x" ? a : b;
+      }
+      return null;
+    }
+    const repeat = (a) => simplified(values.postfix, a, null) || { shape: "repeat", text: (a.shape === "leaf" ? a.text : values.open + a.text + values.close) + values.postfix };
+    const unite = (a, b) => simplified(values.infix, a, b) || { shape: "union", text: a.text + values.infix + b.text };
+    const wrapped = (e) => (e.shape === "union" ? values.open + e.text + values.close : e.text);
+    const join = (a, b) => simplified(".", a, b) || { shape: "sequence", text: wrapped(a) + wrapped(b) };
+    const one = () => leaf(values.one || "E");
+    const isOperand = (c) => (c >= values.letters[0] && c <= values.letters[1]) || (c !== "" && values.constants.includes(c));
+
+    const frames = [{ kind: "whole", start: 0, value: one() }];
+    let p = 0;
+    function postfixAfter(e) {
+      if (text[p] === values.postfix) {
+        e = repeat(e);
+        p++;
+        while (values.postfixRepeats && text[p] === values.postfix) {
+          e = repeat(e);
+          p++;
+        }
+      }
+      return e;
+    }
+    for (;;) {
+      const c = p < text.length ? text[p] : "";
+      if (c !== "" && isOperand(c)) {
+        p++;
+        const atom = postfixAfter(leaf(c));
+        frames[frames.length - 1].value = join(frames[frames.length - 1].value, atom);
+      } else if (c !== "" && (c === values.infix || c === values.open)) {
+        if (c === values.infix && !values.emptyLeftIsOne && p === frames[frames.length - 1].start) return refused("an operand is missing");
+        p++;
+        frames.push({ kind: c === values.infix ? "right" : "group", start: p, value: one() });
+      } else if (c === "" || c === values.close) {
+        // The innermost sequence ends here; a right operand that ends ends
+        // the sequence that holds its operator at the same place.
+        for (;;) {
+          const done = frames[frames.length - 1];
+          if (p === done.start) return refused("an operand is missing");
+          if (done.kind === "whole") {
+            if (c !== "") return refused("%1 out of place", c);
+            return { read: true, key: done.value.text };
+          }
+          frames.pop();
+          const outer = frames[frames.length - 1];
+          if (done.kind === "right") {
+            outer.value = unite(outer.value, done.value);
+            continue;
+          }
+          if (c === "" && !values.unclosedClosedAtEnd) return refused("an operand is missing");
+          if (c === values.close) p++;
+          outer.value = join(outer.value, postfixAfter(done.value));
+          break;
+        }
+      } else if (BLANK.test(c)) {
+        return refused("a blank inside");
+      } else if (c === values.postfix) {
+        return refused("%1 out of place", c);
+      } else {
+        return refused("%1 is no part of an expression", String.fromCodePoint(text.codePointAt(p)));
+      }
+    }
   }
 
-  const booleanRule = {
-    describe() {
-      return t("Answers are 0 or 1.") + " " + t("Blanks at the end are ignored; any other text that is not read whole is refused.");
-    },
-    read(text) {
-      return text[0] === "0" || text[0] === "1" ? { bit: text[0], used: 1 } : null;
-    },
-    equal(a, b) {
-      return a.bit === b.bit;
-    },
-  };
-
-  function textRule(description) {
-    const withoutBlanks = (text) => text.replace(/\s+/g, "");
-    return {
-      describe() {
-        return t(description);
-      },
-      read(text) {
-        return withoutBlanks(text) === "" ? null : { text: withoutBlanks(text), used: text.length };
-      },
-      equal(a, b) {
-        return a.text === b.text;
-      },
-    };
+  // The reading of a pre-read text by the declaration.
+  function readValue(text) {
+    if (text === "") return refused("an operand is missing");
+    if (values.kind === "numbers") return readNumber(text);
+    if (values.kind === "truth") return text === values.false || text === values.true ? { read: true, key: text } : refused("only %1 or %2", values.false, values.true);
+    if (values.kind === "expressions") return readExpression(text);
+    return refused("not declared");
   }
 
-  const RULES = {
-    probability: fractionRule({ negative: false, atMostOne: true }),
-    capacity: fractionRule({ negative: false, special: "oo" }),
-    frimmel: fractionRule({ negative: false, special: "-oo" }),
-    invert: fractionRule({ negative: true, special: "u" }),
-    boolean: booleanRule,
-    lexorin: textRule("Answers are word expressions, compared by their text with blanks ignored."),
-  };
-  const rule = RULES[data.semiringId] || textRule("Answers are compared by their text with blanks ignored.");
-
-  // The value of text when the rule reads it whole, else null.
-  function readWhole(text) {
-    const value = rule.read(text);
-    if (!value || value.used <= 0) return null;
-    let length = text.length;
-    while (length > 0 && BLANK.test(text[length - 1])) length--;
-    return value.used >= length ? value : null;
+  function equal(a, b) {
+    if (a.key !== undefined || b.key !== undefined) return a.key === b.key;
+    return a.numerator * b.denominator === b.numerator * a.denominator;
   }
 
-  // "right", "wrong", "refused" or "empty" for an answer to a cell.
-  function judge(answer, cellText) {
-    if (answer.trim() === "") return "empty";
-    const typed = readWhole(answer);
-    if (!typed) return "refused";
-    const expected = readWhole(cellText);
-    if (expected && rule.equal(typed, expected)) return "right";
-    // A cell the rule cannot read (a text cut by the semiring, say) is
-    // matched by its text.
-    return !expected && answer.replace(/\s+/g, "") === cellText.replace(/\s+/g, "") ? "right" : "wrong";
+  // The judgement of an answer to a cell: its verdict ("right", "wrong",
+  // "refused", "empty" or "undeclared") and, for a refusal, its reason in
+  // the page's words.
+  function judgeAnswer(answer, cellText) {
+    const text = preRead(answer);
+    if (text === "") return { verdict: "empty", reason: "" };
+    if (!values) return { verdict: "undeclared", reason: t("not declared") };
+    const typed = readValue(text);
+    if (!typed.read) return { verdict: "refused", reason: t(typed.why, ...typed.details) };
+    const expected = readValue(cellText);
+    // A cell the declaration cannot read (a text cut by the semiring, say)
+    // is matched by its text.
+    const right = expected.read ? equal(typed, expected) : text === cellText;
+    return { verdict: right ? "right" : "wrong", reason: "" };
+  }
+
+  // The shared judging cases run against this judge in the browser test.
+  Object.defineProperty(window, "lessonJudge", { value: judgeAnswer });
+
+  // The rule line under the grid: how answers are read, and what the
+  // special texts mean.
+  function describeRule() {
+    if (!values) return t("This semiring does not declare how its values are written, so answers are not judged on this page.");
+    const parts = [];
+    if (values.kind === "numbers") {
+      parts.push(t("Answers are read as the semiring reads a cell: a whole number or a fraction such as 3/4, compared by value, so 2/4 equals 1/2."));
+      if (values.maximum !== "") parts.push(t("Only values from 0 to %1.", values.maximum));
+      else if (!values.negative) parts.push(t("No negative values."));
+      for (const special of values.specials) parts.push(t("Also %1, written exactly so.", special));
+      parts.push(t("Blanks before and after are ignored, and a decimal such as 7.5 or 7,5 is read as its exact fraction; any other text that is not read whole is refused."));
+    } else if (values.kind === "truth") {
+      parts.push(t("Answers are %1 or %2.", values.false, values.true));
+      parts.push(t("Blanks before and after are ignored; any other text is refused."));
+    } else {
+      parts.push(t("Answers are expressions, read as the semiring reads a cell and compared as they are written once simplified, so (a) equals a."));
+      parts.push(t("Blanks before and after are ignored; a blank inside is refused."));
+    }
+    for (const [text, words] of Object.entries(values.meanings)) if (words) parts.push(text + ": " + words + ".");
+    return parts.join(" ");
   }
 
   // --- State ---------------------------------------------------------------
@@ -405,7 +491,8 @@
       const verdict = work.verdicts[i][j];
       const right = verdict === "right";
       td.classList.add(right ? "right" : "wrong");
-      const words = right ? t("right") : verdict === "refused" ? t("not read: %1", cut(work.answers[i][j], 60)) : verdict === "empty" ? t("no answer") : t("wrong");
+      const reason = work.reasons ? work.reasons[i][j] : "";
+      const words = right ? t("right") : verdict === "refused" ? t("not read: %1", cut(work.answers[i][j], 60)) + " (" + reason + ")" : verdict === "empty" ? t("no answer") : verdict === "undeclared" ? reason : t("wrong");
       const mark = element("span", (right ? "\u2713 " : "\u2717 ") + words, "mark");
       td.appendChild(mark);
       td.setAttribute("title", words);
@@ -477,7 +564,9 @@
     document.querySelectorAll("#grid input").forEach((input) => {
       work.answers[input.dataset.row][input.dataset.column] = input.value;
     });
-    work.verdicts = steps[step].cells.map((row, i) => row.map((text, j) => judge(work.answers[i][j], text)));
+    const judged = steps[step].cells.map((row, i) => row.map((text, j) => judgeAnswer(work.answers[i][j], text)));
+    work.verdicts = judged.map((row) => row.map((judgement) => judgement.verdict));
+    work.reasons = judged.map((row) => row.map((judgement) => judgement.reason));
     const right = work.verdicts.flat().filter((v) => v === "right").length;
     const total = work.verdicts.flat().length;
     if (!work.scored) work.scored = [right, total];
@@ -600,7 +689,7 @@
     document.getElementById("practice-label").textContent = t("Practice");
     document.getElementById("check").textContent = t("Check");
     document.getElementById("show").textContent = t("Show");
-    document.getElementById("rule").textContent = rule.describe();
+    document.getElementById("rule").textContent = describeRule();
 
     document.getElementById("previous").addEventListener("click", () => go(state.step - 1));
     document.getElementById("next").addEventListener("click", () => go(state.step + 1));

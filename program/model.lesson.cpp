@@ -8,6 +8,7 @@
 #include "model.matrix.h"
 #include "model.semirings.h"
 #include "model.text.h"
+#include "model.values.h"
 #include "prop.h"
 
 #include "lesson.css.h"
@@ -135,20 +136,6 @@ std::string words() {
       {"Graph of %1", _T("Graph of %1")},
       {"Table of %1", _T("Table of %1")},
       {"%1 characters", _T("%1 characters")},
-      {"Answers are read as the semiring reads a cell: a whole number or a fraction "
-       "such as 3/4, compared by value, so 2/4 equals 1/2.",
-       _T("Answers are read as the semiring reads a cell: a whole number or a fraction "
-          "such as 3/4, compared by value, so 2/4 equals 1/2.")},
-      {"Only values from 0 to 1.", _T("Only values from 0 to 1.")},
-      {"No negative values.", _T("No negative values.")},
-      {"Also %1, written exactly so.", _T("Also %1, written exactly so.")},
-      {"Answers are 0 or 1.", _T("Answers are 0 or 1.")},
-      {"Answers are word expressions, compared by their text with blanks ignored.",
-       _T("Answers are word expressions, compared by their text with blanks ignored.")},
-      {"Answers are compared by their text with blanks ignored.",
-       _T("Answers are compared by their text with blanks ignored.")},
-      {"Blanks at the end are ignored; any other text that is not read whole is refused.",
-       _T("Blanks at the end are ignored; any other text that is not read whole is refused.")},
       {"marks the cells and edges that changed from the step before; an edge i → j stands "
        "for the non-zero cell in row i, column j.",
        _T("marks the cells and edges that changed from the step before; an edge i → j "
@@ -159,6 +146,9 @@ std::string words() {
   JsonObject object;
   for (const auto &pair : keys)
     object.text(pair[0], pair[1]);
+  // The words of the answer judge: its reasons and its rule line.
+  for (const auto &[key, text] : m_values_page_words())
+    object.text(key.c_str(), text);
   return object.str();
 }
 
@@ -271,6 +261,7 @@ std::string data_json(const MLesson &lesson) {
       .text("algorithm", algorithm)
       .text("semiring", semiring)
       .text("semiringId", lesson.semiring->id != nullptr ? lesson.semiring->id : "")
+      .raw("values", m_values_json(m_values_of(lesson.semiring), prop_get_language()))
       .text("matrix", lesson.matrix_name)
       .text("code", lesson.algorithm->code != nullptr ? lesson.algorithm->code : "")
       .text("colour", highlight_colour())

@@ -2,6 +2,7 @@
 
 #include "model.h"
 #include "model.plugin_texts.h"
+#include "model.values.h"
 #include "model.text.h"
 #include "model.xml.h"
 
@@ -26,7 +27,7 @@ namespace {
 struct InfoName {
   const char *kind;
   const char *element;
-  const char *attributes[4];
+  const char *attributes[10];
 };
 
 constexpr InfoName _infoNames[] = {
@@ -39,6 +40,9 @@ constexpr InfoName _infoNames[] = {
     {"algorithm", "updates", {}},
     {"semiring", "notation", {"add", "mult"}},
     {"semiring", "selective", {"prefers"}},
+    {"semiring",
+     "values",
+     {"kind", "zero", "one", "no-road", "negative", "maximum", "false", "true", "equal"}},
     {"algorithm", "needs-one-on-diagonal", {}},
     {"algorithm", "steps", {"when"}},
 };
@@ -333,8 +337,10 @@ MSemiring *m_plugins_load_semiring(const char *path, MPluginProblems *problems) 
   complete = root != nullptr &&
              _read_name_and_description(root, &semiring->name, &semiring->description, problems) &&
              complete;
-  if (complete)
+  if (complete) {
     m_plugin_texts_read(semiring, root);
+    m_values_remember(semiring, root);
+  }
   m_xml_free(root);
   if (complete)
     return semiring;
@@ -367,6 +373,7 @@ void m_plugins_free_semiring(MSemiring *semiring) {
   if (semiring == nullptr)
     return;
   m_plugin_texts_forget(semiring);
+  m_values_forget(semiring);
   g_free(semiring->id);
   g_free(semiring->name);
   g_free(semiring->description);

@@ -1,12 +1,14 @@
+// The exercise generator, the exercises drawn from a semiring's declared
+// values, the seed a student types and the judgement of a typed cell.
 #include "model.practice.h"
 
 #include "model.semirings.h"
+#include "model.values.h"
 
 #include <glib.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <map>
 
 std::uint64_t m_practice_next(std::uint64_t *state) {
   std::uint64_t z = (*state += 0x9E3779B97F4A7C15ULL);
@@ -26,23 +28,10 @@ std::uint64_t m_practice_below(std::uint64_t *state, std::uint64_t bound) {
   }
 }
 
-const std::vector<std::string> &m_practice_pool(const std::string &semiring_id) {
-  // Zeros stand more often than other values so that the graph of an
-  // exercise has some edges missing, as in the examples.
-  static const std::map<std::string, std::vector<std::string>> pools = {
-      {"boolean", {"0", "0", "1"}},
-      {"frimmel",
-       {"-oo", "-oo", "-oo", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "12", "14",
-        "15"}},
-      {"capacity", {"0", "0", "0", "1", "2", "3", "4", "5", "6", "8", "10", "12", "15", "oo"}},
-      {"probability",
-       {"0", "0", "0", "1", "1/2", "1/3", "2/3", "1/4", "3/4", "1/5", "4/5", "9/10"}},
-      {"invert", {"0", "0", "0", "1/2", "1/3", "1/4", "1/5", "2/5"}},
-      {"lexorin", {"O", "O", "O", "E", "a", "b", "c"}},
-  };
+const std::vector<std::string> &m_practice_pool(const MSemiring *semiring) {
   static const std::vector<std::string> none;
-  auto found = pools.find(semiring_id);
-  return found == pools.end() ? none : found->second;
+  const MValues *values = semiring != nullptr ? m_values_of(semiring) : nullptr;
+  return values != nullptr ? values->draw : none;
 }
 
 namespace {
@@ -62,8 +51,7 @@ std::vector<std::string> m_practice_exercise_texts(MSemiring *semiring, std::uin
                                                    std::uint64_t seed) {
   size = CLAMP(size, M_PRACTICE_MIN_SIZE, M_PRACTICE_MAX_SIZE);
   std::vector<std::string> fallback;
-  const std::vector<std::string> *pool =
-      &m_practice_pool(semiring->id != nullptr ? semiring->id : "");
+  const std::vector<std::string> *pool = &m_practice_pool(semiring);
   if (pool->empty()) {
     fallback = {element_text(semiring, semiring->zero), element_text(semiring, semiring->one)};
     pool = &fallback;
@@ -102,23 +90,36 @@ std::uint64_t m_practice_fresh_seed(void) {
   return m_practice_below(&state, 1000000);
 }
 
-MPracticeVerdict m_practice_judge(MSemiring *semiring, MElement expected, const char *typed) {
+MPracticeJudgement m_practice_judge_answer(MSemiring *semiring, MElement expected,
+                                           const char *typed) {
+  const MValues *values = m_values_of(semiring);
+  const std::string text = m_values_pre_read(values, typed);
+  MPracticeJudgement judgement;
+  if (text.empty())
+    return judgement;
   gboolean whole = FALSE;
-  MElement value = m_semiring_read_text(semiring, typed != nullptr ? typed : "", &whole);
-  MPracticeVerdict verdict = MPracticeVerdict::Refused;
+  MElement value = m_semiring_read_text(semiring, text.c_str(), &whole);
   if (whole) {
-    verdict = MPracticeVerdict::Wrong;
+    judgement.verdict = MPracticeVerdict::Wrong;
     if (semiring->equals(value, expected)) {
-      verdict = MPracticeVerdict::Right;
+      judgement.verdict = MPracticeVerdict::Right;
     } else {
       char *written = semiring->to_string(value);
       char *wanted = semiring->to_string(expected);
       if (written != nullptr && wanted != nullptr && g_strcmp0(written, wanted) == 0)
-        verdict = MPracticeVerdict::Right;
+        judgement.verdict = MPracticeVerdict::Right;
       g_free(written);
       g_free(wanted);
     }
+  } else if (values != nullptr) {
+    // The plug-in only says that it does not read the text; the
+    // declaration says why.
+    judgement.refusal = m_values_read(*values, text).refusal;
   }
   semiring->release(value);
-  return verdict;
+  return judgement;
+}
+
+MPracticeVerdict m_practice_judge(MSemiring *semiring, MElement expected, const char *typed) {
+  return m_practice_judge_answer(semiring, expected, typed).verdict;
 }

@@ -3,6 +3,7 @@
 // a run.  Needs no toolkit; the window's practice mode builds on it.
 #pragma once
 
+#include "model.values.h"
 #include "quorlane-plugin.h"
 
 #include <cstdint>
@@ -25,15 +26,15 @@ std::uint64_t m_practice_next(std::uint64_t *state);
 // draws that would favour the low values are thrown away and drawn again.
 std::uint64_t m_practice_below(std::uint64_t *state, std::uint64_t bound);
 
-// The texts random exercises over the semiring with this identity name take
-// their cells from, in the style of the shipped example matrices; a value
+// Returns: (transfer none): the texts random exercises over semiring take
+// their cells from, as its description declares them (<draw>); a value
 // that stands several times is drawn that much more often.  Empty for a
-// semiring this module does not know.
-const std::vector<std::string> &m_practice_pool(const std::string &semiring_id);
+// semiring that declares none.
+const std::vector<std::string> &m_practice_pool(const MSemiring *semiring);
 
 // The cell texts of the exercise of the given size (clamped to
 // M_PRACTICE_MIN_SIZE..M_PRACTICE_MAX_SIZE) made from seed, row by row.  A
-// semiring without a pool of its own gets its zero and one, as it writes
+// semiring that declares no values gets its zero and one, as it writes
 // them.  This function can't fail.
 std::vector<std::string> m_practice_exercise_texts(MSemiring *semiring, std::uint32_t size,
                                                    std::uint64_t seed);
@@ -52,13 +53,27 @@ enum class MPracticeVerdict {
   Refused,
 };
 
+// The judgement of a typed cell: the verdict and, for a refused text, why
+// (MValuesWhy::None where the semiring declares no values, or for an empty
+// text).
+struct MPracticeJudgement {
+  MPracticeVerdict verdict = MPracticeVerdict::Refused;
+  MValuesRefusal refusal;
+};
+
 // Judges the text a student typed for a cell whose value is expected.  The
-// text is read by the editor's rule (blanks at its end are no part of it).
-// It is right when it reads whole and the semiring finds it equal to
-// expected, or when the semiring writes it back as it writes expected, so a
-// value the semiring keeps as typed (2/4 for 1/2) and a word expression
-// grouped otherwise are both judged fairly.  Every element made here is
-// released.  This function can't fail.
+// text is pre-read first (m_values_pre_read: blanks before and after are no
+// part of it, and in a semiring of numbers a decimal is its exact
+// fraction); the verdict is then the semiring's own.  It is right when the
+// text reads whole and the semiring finds it equal to expected, or when the
+// semiring writes it back as it writes expected, so a value the semiring
+// keeps as typed (2/4 for 1/2) and a word expression grouped otherwise are
+// both judged fairly.  A refusal takes its reason from the semiring's
+// declaration.  Every element made here is released.  This function can't
+// fail.
+MPracticeJudgement m_practice_judge_answer(MSemiring *semiring, MElement expected,
+                                           const char *typed);
+// The verdict of m_practice_judge_answer alone.
 MPracticeVerdict m_practice_judge(MSemiring *semiring, MElement expected, const char *typed);
 
 // The score of one practice run: the cells of the checked steps.

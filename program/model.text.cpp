@@ -129,9 +129,10 @@ std::string _multiplied(const std::string &digits, unsigned factor) {
   return product;
 }
 
-// The fraction in lowest terms that a plain decimal ([-+]digits.digits)
-// writes exactly: "7.5" is "15/2", "-0.25" is "-1/4", "3.0" is "3".  Other
-// texts, and decimals too long to be meant as a cell, have none.
+// The fraction in lowest terms that a plain decimal ([-+]digits.digits,
+// with a point or a decimal comma) writes exactly: "7.5" and "7,5" are
+// "15/2", "-0.25" is "-1/4", "3.0" is "3".  Other texts, and decimals too
+// long to be meant as a cell, have none.
 std::optional<std::string> _decimal_as_fraction(const std::string &text) {
   constexpr size_t LONGEST = 200;
   size_t at = 0;
@@ -141,7 +142,7 @@ std::optional<std::string> _decimal_as_fraction(const std::string &text) {
       sign = "-";
     at++;
   }
-  const size_t point = text.find('.', at);
+  const size_t point = text.find_first_of(".,", at);
   if (point == std::string::npos || point == at || point + 1 == text.size() ||
       text.size() > LONGEST)
     return std::nullopt;

@@ -73,8 +73,9 @@ char *m_text_head(const char *text, glong limit);
 char *m_text_escape_controls(const char *text);
 
 // Returns: (transfer full) (nullable): the fraction in lowest terms that a
-// plain decimal ([-+]digits.digits) writes exactly, as the semirings of
-// fractions read it: "7.5" gives "15/2", "-0.25" "-1/4", "3.0" "3".  NULL
+// plain decimal ([-+]digits.digits, with a point or a decimal comma) writes
+// exactly, as the semirings of fractions read it: "7.5" and "7,5" give
+// "15/2", "-0.25" "-1/4", "3.0" "3".  NULL
 // for every other text, and for a decimal longer than a cell is meant to be.
 char *m_text_decimal_as_fraction(const char *text);
 

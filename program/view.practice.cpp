@@ -26,6 +26,9 @@ namespace {
 struct StepPractice {
   std::vector<std::string> typed;
   std::vector<MPracticeVerdict> verdicts;
+  // Why each refused cell was refused, in the chosen language; "" where
+  // the semiring does not say.
+  std::vector<std::string> reasons;
   bool checked = false;
   bool shown = false;
 };
@@ -141,13 +144,15 @@ void _on_check_clicked(GtkButton *, gpointer) {
   StepPractice &step = _step(_position);
   const guint n = _right->size;
   step.verdicts.clear();
+  step.reasons.clear();
   guint right = 0;
   for (guint i = 0; i < n; i++) {
     for (guint j = 0; j < n; j++) {
-      const MPracticeVerdict verdict = m_practice_judge(
+      const MPracticeJudgement judgement = m_practice_judge_answer(
           _right->semiring, _right->rows[i][j], step.typed[static_cast<gsize>(i) * n + j].c_str());
-      step.verdicts.push_back(verdict);
-      right += verdict == MPracticeVerdict::Right ? 1 : 0;
+      step.verdicts.push_back(judgement.verdict);
+      step.reasons.push_back(m_values_reason_translated(judgement.refusal));
+      right += judgement.verdict == MPracticeVerdict::Right ? 1 : 0;
     }
   }
   step.checked = true;
@@ -405,12 +410,16 @@ void v_practice_dress_grid(GtkWidget ***cells, guint offset, MMatrix *right, gui
       const std::string shown = std::string(ok ? "✓ " : "✗ ") + step.typed[k];
       gtk_entry_set_text(GTK_ENTRY(cell), shown.c_str());
       gtk_widget_modify_base(cell, GTK_STATE_NORMAL, ok ? &right_colour : &wrong_colour);
-      const char *note = ok ? _T("Right.")
+      std::string note = ok ? _T("Right.")
                          : step.verdicts[k] == MPracticeVerdict::Refused
                              ? _T("Wrong: the semiring does not read this text. Click the cell "
                                   "to see how the step made it.")
                              : _T("Wrong. Click the cell to see how the step made it.");
-      _set_note(cell, note);
+      // A refusal with a reason names it: "not read (above 1)".
+      if (!ok && k < step.reasons.size() && !step.reasons[k].empty())
+        note = std::string(_T("Not read:")) + " " + step.reasons[k] + ". " +
+               _T("Click the cell to see how the step made it.");
+      _set_note(cell, note.c_str());
     }
   }
   _dressing = false;

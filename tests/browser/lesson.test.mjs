@@ -2,12 +2,15 @@
 // and clicks (Chromium's input events), no network.  Arguments: the Chromium
 // program and the directory holding roads.html (a shortest-distance lesson
 // made by quorlane-cli), named.html (the same map with node names, one of
-// them markup) and hostile.html (every text hostile).  With
+// them markup), hostile.html (every text hostile), yesno.html and
+// undeclared.html (a semiring from outside the tree, with and without a
+// declaration of its values).  With
 // QUORLANE_SCREENSHOT_DIR set, screenshots of the page at desktop and phone
 // width are written there.
 import assert from "node:assert/strict";
 import path from "node:path";
-import { pathToFileURL } from "node:url";
+import { readFileSync } from "node:fs";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
 const [chromium, pages] = process.argv.slice(2);
@@ -155,7 +158,7 @@ await check("practice: equal values in other forms are right, wrong and refused 
   const at = ([i, j]) => marks[i * size + j];
   assert.deepEqual(at(wrong), ["wrong", "\u2717 wrong", "wrong"]);
   assert.equal(at(refused)[0], "wrong");
-  assert.equal(at(refused)[1], `\u2717 not read: -${step.cells[refused[0]][refused[1]]}`);
+  assert.equal(at(refused)[1], `\u2717 not read: -${step.cells[refused[0]][refused[1]]} (no negative values)`);
   assert.deepEqual(at(blank), ["right", "\u2713 right", "right"]);
   assert.equal(marks.filter((m) => m[0] === "right").length, size * size - 2);
   assert.equal(await text(page, "#score"), `Score: ${size * size - 2} of ${size * size} cells right in 1 checked steps`);
@@ -183,24 +186,25 @@ await check("practice: equal values in other forms are right, wrong and refused 
 
 // Answers typed into one cell of the first step of a lesson, each checked
 // with Enter: [row, column, typed text, verdict], the verdict "right",
-// "wrong" or "refused" (not read whole by the semiring's grammar).
+// "wrong" or "refused" (not read whole by the semiring's grammar).  The
+// shared judging cases below cover the rules; these go through the keys.
 const answerCases = {
   // Cell (1,1) is 1 and (1,2) is 9/10.
   "Reliability.probability.html": [
     [0, 1, "18/20", "right"], [0, 1, "+9/10", "right"], [0, 1, "9/10  ", "right"],
     [0, 0, "2/2", "right"], [0, 1, "1/2", "wrong"], [0, 1, "9/10x", "refused"],
-    [0, 1, "9/10 x", "refused"], [0, 1, " 9/10", "refused"], [0, 1, "0.9", "refused"],
+    [0, 1, "9/10 x", "refused"], [0, 1, " 9/10", "right"], [0, 1, "0.9", "right"],
     [0, 1, "-9/10", "refused"], [0, 1, "3/2", "refused"], [0, 1, "9/0", "refused"],
     [0, 1, "9/", "refused"],
   ],
   // Cell (1,1) is oo and (1,3) is 5.
   "Pipes.capacity.html": [
-    [0, 0, "oo", "right"], [0, 0, "oo ", "refused"], [0, 0, "OO", "refused"], [0, 0, "5", "wrong"],
+    [0, 0, "oo", "right"], [0, 0, "oo ", "right"], [0, 0, "OO", "refused"], [0, 0, "5", "wrong"],
     [0, 2, "10/2", "right"], [0, 2, "-5", "refused"], [0, 2, "oo", "wrong"],
   ],
   // Cell (1,1) is 2 and (1,2) is 1/2.
   "System.invert.html": [
-    [0, 1, "2/4", "right"], [0, 1, "-1/-2", "refused"], [0, 1, "u", "wrong"], [0, 1, "u ", "refused"],
+    [0, 1, "2/4", "right"], [0, 1, "-1/-2", "refused"], [0, 1, "u", "wrong"], [0, 1, "u ", "wrong"],
     [0, 0, "4/2", "right"], [0, 0, "-2", "wrong"],
   ],
   // Cell (1,1) is 1.
@@ -210,8 +214,8 @@ const answerCases = {
   ],
   // Cell (1,1) is E and (3,2) is aa.
   "Automaton.lexorin.html": [
-    [0, 0, "E", "right"], [2, 1, "a a", "right"], [2, 1, " aa ", "right"], [2, 1, "a", "wrong"],
-    [2, 1, "(aa)", "wrong"],
+    [0, 0, "E", "right"], [2, 1, "a a", "refused"], [2, 1, " aa ", "right"], [2, 1, "a", "wrong"],
+    [2, 1, "(aa)", "right"],
   ],
 };
 
@@ -234,6 +238,63 @@ await check("answers are read by each semiring's grammar and compared exactly", 
     }
     await page.close();
   }
+});
+
+// The shared judging cases (tests/judging/cases.tsv), which the window's
+// judge passes too, each judged by the page of a lesson over its semiring.
+const judgingPages = {
+  boolean: "Reachability.boolean.html",
+  frimmel: "roads.html",
+  capacity: "Pipes.capacity.html",
+  probability: "Reliability.probability.html",
+  invert: "System.invert.html",
+  lexorin: "Automaton.lexorin.html",
+};
+
+function judgingCases() {
+  const file = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "judging", "cases.tsv");
+  return readFileSync(file, "utf8")
+    .split("\n")
+    .filter((line) => line !== "" && !line.startsWith("#"))
+    .map((line) => {
+      const [semiring, cell, typed, verdict, reason = ""] = line.split("\t");
+      return { semiring, cell, typed, verdict, reason };
+    });
+}
+
+await check("the shared judging cases pass in the page's judge", async () => {
+  const cases = judgingCases();
+  assert.ok(cases.length > 0);
+  for (const [semiring, file] of Object.entries(judgingPages)) {
+    const rows = cases.filter((c) => c.semiring === semiring);
+    assert.ok(rows.length > 0, semiring);
+    const { page } = await open(file);
+    const judged = await page.evaluate((rows) => rows.map((r) => window.lessonJudge(r.typed, r.cell)), rows);
+    rows.forEach((row, k) => {
+      const where = `${semiring}: '${row.typed}' for '${row.cell}'`;
+      assert.equal(judged[k].verdict, row.verdict, where);
+      assert.equal(judged[k].reason, row.reason, where);
+    });
+    await page.close();
+  }
+  assert.deepEqual(Object.keys(judgingPages).sort(), [...new Set(cases.map((c) => c.semiring))].sort());
+});
+
+await check("a semiring from outside the tree is judged by its declaration, one without gets not declared", async () => {
+  const declared = await open("yesno.html");
+  assert.match(await text(declared.page, "#rule"), /^Answers are n or y\. .*y: yes: a way/);
+  const judged = await declared.page.evaluate(() => [window.lessonJudge(" y ", "y"), window.lessonJudge("yes", "y"), window.lessonJudge("n", "y")]);
+  assert.deepEqual(judged, [{ verdict: "right", reason: "" }, { verdict: "refused", reason: "only n or y" }, { verdict: "wrong", reason: "" }]);
+  await declared.page.close();
+  const { page } = await open("undeclared.html");
+  assert.match(await text(page, "#rule"), /does not declare how its values are written/);
+  await page.keyboard.press("ArrowRight");
+  await page.click("#practice");
+  await page.click(cell(0, 0));
+  await page.keyboard.type("y");
+  await page.click("#check");
+  assert.equal(await page.$eval(`#grid tr:nth-child(2) td:nth-of-type(1) .mark`, (e) => e.textContent), "\u2717 not declared");
+  await page.close();
 });
 
 await check("the page asks for nothing outside itself and logs no error", async () => {
@@ -273,8 +334,10 @@ await check("hostile texts are shown as text and never run", async () => {
   await page.click(cell(0, 0));
   await page.keyboard.type(data.steps[1].cells[0][0].replace(/ /g, "   "));
   await page.click("#check");
-  assert.equal(await text(page, "#result"), "1 of 9 right");
-  assert.match(await text(page, "#rule"), /compared by their text with blanks ignored/);
+  // The stand-in semiring declares no values: the page does not guess.
+  assert.equal(await text(page, "#result"), "0 of 9 right");
+  assert.equal(await page.$eval(`#grid tr:nth-child(2) td:nth-of-type(1) .mark`, (e) => e.textContent), "\u2717 not declared");
+  assert.match(await text(page, "#rule"), /does not declare how its values are written/);
   assert.equal(await ran(), undefined);
   assert.deepEqual(hostile.outside, []);
   assert.deepEqual(hostile.errors, []);

@@ -1,12 +1,13 @@
 #!/bin/sh
 # Makes lesson pages with quorlane-cli and drives them in headless Chromium
 # (lesson.test.mjs).  Exit status 77 (skipped) when Chromium is not installed.
-# Usage: run.sh QUORLANE_CLI HOSTILE_PAGE_MAKER EXAMPLES_DIR OUTPUT_DIR
+# Usage: run.sh QUORLANE_CLI HOSTILE_PAGE_MAKER EXAMPLES_DIR OUTPUT_DIR OUTSIDE_PROGRAM_DIR
 set -eu
 cli=$1
 hostile=$2
 examples=$3
 out=$4
+outside=$5
 here=$(cd "$(dirname "$0")" && pwd)
 chromium=${CHROMIUM:-$(command -v chromium || true)}
 if [ -z "$chromium" ]; then
@@ -29,4 +30,14 @@ sed 's#<matrix size="5">#&<names><name>Aston</name><name>Brook</name><name>Crewe
   "$examples/Roads.frimmel.matrix" >"$out/Named.frimmel.matrix"
 "$cli" compute --steps --format lesson kelvor frimmel "$out/Named.frimmel.matrix" >"$out/named.html"
 "$hostile" >"$out/hostile.html"
+# A semiring from outside the tree, in a program directory of its own: with
+# a declaration of its values and without.
+for id in yesno undeclared; do
+  printf '%s\n' '<matrix size="3">' \
+    '<row><item>n</item><item>y</item><item>n</item></row>' \
+    '<row><item>n</item><item>n</item><item>y</item></row>' \
+    '<row><item>y</item><item>n</item><item>n</item></row>' '</matrix>' >"$out/Tiny.$id.matrix"
+  "$outside/quorlane-cli" compute --steps --format lesson pelvast "$id" "$out/Tiny.$id.matrix" \
+    >"$out/$id.html"
+done
 exec node "$here/lesson.test.mjs" "$chromium" "$out"

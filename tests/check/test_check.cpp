@@ -135,6 +135,13 @@ TEST_F(Check, EachBrokenPluginIsCaughtWithTheSmallestCounterexample) {
         "error: over \"boolean\": the description declares 3 steps for size 0, the step-wise "
         "run takes 2 for A = [] [declared-steps]"},
        "failed: 2 errors, "},
+      // A declaration of values that the plug-in does not keep: the first
+      // text on which they differ is named.
+      {"lyingvalues.semiring",
+       {},
+       {"error: the declared values and the plug-in differ on the text \"0\": the plug-in "
+        "refuses it, the declaration reads it [declared-values]"},
+       "failed: "},
       {"notselective.semiring",
        {},
        {"error: law selective fails: a + b is a or b fails for a = \"1\", b = \"1\": the sum "

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 using testsupport::Program;
 
@@ -72,7 +74,7 @@ TEST(PracticeExercise, ExercisesArePinnedBySeedAndTakeTheirValuesFromThePool) {
     std::vector<std::string> texts = m_practice_exercise_texts(semiring, c.size, c.seed);
     ASSERT_EQ(texts.size(), c.size * c.size);
     EXPECT_EQ(texts, m_practice_exercise_texts(semiring, c.size, c.seed));
-    const std::vector<std::string> &pool = m_practice_pool(c.semiring);
+    const std::vector<std::string> &pool = m_practice_pool(semiring);
     ASSERT_FALSE(pool.empty());
     for (const std::string &text : texts) {
       EXPECT_NE(std::find(pool.begin(), pool.end(), text), pool.end()) << text;
@@ -87,7 +89,7 @@ TEST(PracticeExercise, ExercisesArePinnedBySeedAndTakeTheirValuesFromThePool) {
   ASSERT_TRUE(program.select_semiring("boolean"));
   EXPECT_EQ(m_practice_exercise_texts(m_semirings_get_selected(), 1, 5).size(), 4u);
   EXPECT_EQ(m_practice_exercise_texts(m_semirings_get_selected(), 9, 5).size(), 36u);
-  EXPECT_TRUE(m_practice_pool("no-such-semiring").empty());
+  EXPECT_TRUE(m_practice_pool(nullptr).empty());
 }
 
 TEST(PracticeSeed, OnlyWholeDecimalNumbersThatFitAreSeeds) {
@@ -155,6 +157,41 @@ TEST(PracticeJudge, TypedCellsAreJudgedByValueOrByTheirWrittenForm) {
     Element expected(semiring, c.expected);
     EXPECT_EQ(m_practice_judge(semiring, expected.value, c.typed), c.verdict);
   }
+}
+
+// The shared judging cases, which the lesson page's judge passes too: each
+// row judged by the real plug-in after the core's pre-reading, with the
+// reason the declaration gives for a refusal.
+TEST(PracticeJudge, TheSharedJudgingCasesPassWithTheirReasons) {
+  Program program(4, {"boolean", "frimmel", "capacity", "probability", "invert", "lexorin"},
+                  {"fixture"});
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  std::ifstream file(QUORLANE_JUDGING_CASES);
+  ASSERT_TRUE(file.good());
+  std::string line;
+  int rows = 0;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#')
+      continue;
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');)
+      fields.push_back(field);
+    if (fields.size() == 4)
+      fields.emplace_back();
+    ASSERT_EQ(fields.size(), 5u) << line;
+    SCOPED_TRACE(fields[0] + " '" + fields[1] + "' typed '" + fields[2] + "'");
+    ASSERT_TRUE(program.select_semiring(fields[0]));
+    MSemiring *semiring = m_semirings_get_selected();
+    Element expected(semiring, fields[1].c_str());
+    const MPracticeJudgement judgement =
+        m_practice_judge_answer(semiring, expected.value, fields[2].c_str());
+    static const char *const names[] = {"right", "wrong", "refused"};
+    EXPECT_EQ(names[static_cast<int>(judgement.verdict)], fields[3]);
+    EXPECT_EQ(m_values_reason(judgement.refusal), fields[4]);
+    rows++;
+  }
+  EXPECT_GT(rows, 0);
 }
 
 TEST(PracticeScore, AddsTheCheckedStepsOfARun) {

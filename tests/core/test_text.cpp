@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -176,4 +177,25 @@ TEST(Text, FractionsWithShortExactDecimalsAreWrittenAsDecimals) {
     EXPECT_EQ(take(m_text_fraction_as_decimal(c.fraction)), c.written);
   }
   EXPECT_EQ(take(m_text_fraction_as_decimal(nullptr)), "");
+}
+
+TEST(Text, DecimalsWithAPointOrACommaAreTheirExactFractions) {
+  struct Case {
+    const char *text;
+    const char *fraction; // none: not a plain decimal
+  };
+  const std::vector<Case> cases = {
+      {"7.5", "15/2"},    {"7,5", "15/2"}, {"0.1", "1/10"},   {"-0,25", "-1/4"},
+      {"+2.50", "5/2"},   {"3.0", "3"},    {"-0.0", "0"},     {"007.50", "15/2"},
+      {"7", nullptr},     {"7.", nullptr}, {",5", nullptr},   {"1.5.2", nullptr},
+      {"1,5.2", nullptr}, {"1,000", "1"},  {"7.5 ", nullptr}, {"a.5", nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    char *fraction = m_text_decimal_as_fraction(c.text);
+    EXPECT_STREQ(fraction, c.fraction);
+    g_free(fraction);
+  }
+  // A decimal longer than a cell is meant to be is no cell value.
+  EXPECT_EQ(m_text_decimal_as_fraction(("0." + std::string(300, '5')).c_str()), nullptr);
 }
