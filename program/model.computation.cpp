@@ -304,8 +304,10 @@ gboolean _on_job_finished(gpointer) {
   // The job may have been taken already by m_computation_stop.
   if (_finished == nullptr)
     return G_SOURCE_REMOVE;
+  // A stop asked for after the worker made the last step, but before its
+  // result is applied here, still counts: the user cancelled the run.
   if (auto *job = static_cast<Job *>(g_async_queue_try_pop(_finished)))
-    _complete(job, false);
+    _complete(job, job->stop.load());
   return G_SOURCE_REMOVE;
 }
 

@@ -138,8 +138,9 @@ gboolean m_computation_is_running(void);
 // before its first step or without a run.  This function can't fail.
 void m_computation_get_progress(guint64 *steps_done, guint64 *bound);
 // Asks the running run to stop before its next step; it then ends as
-// stopped, unless it had made its last step already.  The plug-in is reset
-// on the worker thread.  Returns at once; without a run it does nothing.
+// stopped, also when it had made its last step already (its result is not
+// applied yet: done has not been called).  The plug-in is reset on the
+// worker thread.  Returns at once; without a run it does nothing.
 void m_computation_cancel(void);
 // Stops the running run and waits for the worker to end it; done is called
 // before this returns, always as stopped, so the list stays as before the

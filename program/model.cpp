@@ -4,6 +4,7 @@
 #include "model.computation.h"
 #include "model.matrices.h"
 #include "model.semirings.h"
+#include "model.store.h"
 
 #include <cstring>
 
@@ -22,6 +23,7 @@ bool _has_suffix(const char *text, const char *suffix) {
 
 void m_initialize(const char *program_path) {
   _applicationDirectory = g_path_get_dirname(program_path != nullptr ? program_path : "");
+  m_store_initialize();
   m_algorithms_initialize();
   m_semirings_initialize();
   m_matrices_initialize();

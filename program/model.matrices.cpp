@@ -3,6 +3,7 @@
 #include "model.h"
 #include "model.matrix.h"
 #include "model.semirings.h"
+#include "model.store.h"
 #include "model.text.h"
 #include "model.xml.h"
 #include "prop.h"
@@ -433,26 +434,20 @@ void _load_matrices(MEventList *files) {
   }
 }
 
-// Removes the temporary files that an interrupted store left in the
-// matrices directory; once per run, before the first listing.
+// Removes the temporary files that a killed store left in the matrices
+// directory and beside the recovery copies; once per run, before the first
+// listing.  A file changed within the last minute may belong to a store
+// that runs now in another process, and stays.
 void _sweep_temporary_files(void) {
   if (_swept)
     return;
   _swept = true;
-  const char *directory = prop_get_matrices_directory();
-  GDir *dir = directory != nullptr ? g_dir_open(directory, 0, nullptr) : nullptr;
-  if (dir == nullptr)
-    return;
-  while (const char *entry = g_dir_read_name(dir)) {
-    if (!m_matrix_is_temporary_name(entry))
-      continue;
-    char *path = g_build_filename(directory, entry, nullptr);
-    struct stat info;
-    if (lstat(path, &info) == 0 && S_ISREG(info.st_mode))
-      g_unlink(path);
-    g_free(path);
-  }
-  g_dir_close(dir);
+  const gint64 before = g_get_real_time() / G_USEC_PER_SEC - 60;
+  if (const char *directory = prop_get_matrices_directory())
+    m_store_sweep_temporaries(directory, before);
+  char *recovery = m_store_recovery_directory();
+  m_store_sweep_temporaries(recovery, before);
+  g_free(recovery);
 }
 
 void _set_selecting_possible(int value) {
@@ -773,6 +768,60 @@ bool _is_listed(const char *path, const char *name) {
   return false;
 }
 
+// Drops the matrix at index when its file is gone and nothing would be
+// lost: it has no edits that are not written and it is not the selected
+// matrix (the computation starts from it).  Returns whether it was dropped.
+bool _drop_if_file_gone(guint index) {
+  MMatrix *matrix = m_matrices_get(index);
+  auto *record = static_cast<FileRecord *>(g_hash_table_lookup(_files, matrix));
+  struct stat info;
+  if (record == nullptr || lstat(record->path, &info) == 0 || errno != ENOENT ||
+      matrix == m_matrices_get_selected() || _changed(matrix, record))
+    return false;
+  for (guint k = _unsaved->len; k > 0; k--)
+    if (static_cast<MMatrixUnsaved *>(g_ptr_array_index(_unsaved, k - 1))->matrix == matrix)
+      g_ptr_array_remove_index(_unsaved, k - 1);
+  g_hash_table_remove(_files, matrix);
+  g_hash_table_remove(_settled, matrix);
+  m_matrix_free(matrix);
+  m_list_remove(_matrices, index);
+  return true;
+}
+
+// A file that could not be read is tried again only once it changed, so
+// that its note is not repeated on every change in the directory: path ->
+// its modification time when it was refused.
+std::map<std::string, gint64> _refused;
+
+// Lists the file at path when no matrix came from it or has its name and it
+// was not refused as it is now.  Returns whether a matrix was added.
+bool _follow_new_file(const char *path) {
+  char *name = m_matrix_name_of_file(path);
+  struct stat info;
+  const gint64 stamp = stat(path, &info) == 0 ? static_cast<gint64>(info.st_mtime) : -1;
+  auto seen = _refused.find(path);
+  bool added = false;
+  if (!_is_listed(path, name) && (seen == _refused.end() || seen->second != stamp)) {
+    if (_load_matrix(path))
+      added = true;
+    else
+      _refused[path] = stamp;
+  }
+  g_free(name);
+  return added;
+}
+
+// Reads the file of the matrix at index again when it changed outside (see
+// _reload_if_changed_outside); the computation then starts again from it.
+bool _follow_listed(guint index) {
+  MMatrix *matrix = m_matrices_get(index);
+  if (!_reload_if_changed_outside(matrix))
+    return false;
+  if (matrix == m_matrices_get_selected())
+    m_matrices_announce_selected_changed();
+  return true;
+}
+
 } // namespace
 
 char *m_matrices_example_path(guint index) {
@@ -807,40 +856,61 @@ gboolean m_matrices_restore_example(guint index, GError **error) {
   return TRUE;
 }
 
-gboolean m_matrices_follow_directory(void) {
+int m_matrices_follow_directory(void) {
   MSemiring *semiring = m_semirings_get_selected();
   if (!_isSelectingPossible || semiring == nullptr)
-    return FALSE;
-  gboolean changed = FALSE;
-  for (guint k = 0; k < m_matrices_length(); k++) {
-    MMatrix *matrix = m_matrices_get(k);
-    if (_reload_if_changed_outside(matrix)) {
-      changed = TRUE;
-      // The computation starts again from what the file holds now.
-      if (matrix == m_matrices_get_selected())
-        m_matrices_announce_selected_changed();
-    }
+    return 0;
+  int changed = 0;
+  for (guint k = m_matrices_length(); k > 0; k--) {
+    if (_drop_if_file_gone(k - 1))
+      changed |= M_MATRICES_FOLLOW_DROPPED;
+    else if (_follow_listed(k - 1))
+      changed |= M_MATRICES_FOLLOW_READ_AGAIN;
   }
   char *suffix = m_matrix_file_name("", semiring->id);
   MEventList *files = m_list_file_paths(prop_get_matrices_directory(), suffix);
-  // A file that could not be read is tried again only once it changed, so
-  // that its note is not repeated on every change in the directory.
-  static std::map<std::string, gint64> refused;
-  for (guint k = 0; k < m_list_length(files); k++) {
-    const auto *path = static_cast<const char *>(m_list_get(files, k));
-    char *name = m_matrix_name_of_file(path);
-    struct stat info;
-    const gint64 stamp = stat(path, &info) == 0 ? static_cast<gint64>(info.st_mtime) : -1;
-    auto seen = refused.find(path);
-    if (!_is_listed(path, name) && (seen == refused.end() || seen->second != stamp)) {
-      if (_load_matrix(path))
-        changed = TRUE;
-      else
-        refused[path] = stamp;
-    }
-    g_free(name);
-  }
+  for (guint k = 0; k < m_list_length(files); k++)
+    if (_follow_new_file(static_cast<const char *>(m_list_get(files, k))))
+      changed |= M_MATRICES_FOLLOW_ADDED;
   m_free_file_list(files);
   g_free(suffix);
+  return changed;
+}
+
+int m_matrices_follow_file(const char *path) {
+  g_return_val_if_fail(path != nullptr, 0);
+  MSemiring *semiring = m_semirings_get_selected();
+  const char *directory = prop_get_matrices_directory();
+  if (!_isSelectingPossible || semiring == nullptr || directory == nullptr)
+    return 0;
+  // Only a file of the selected semiring in the directory itself counts.
+  char *parent = g_path_get_dirname(path);
+  char *suffix = m_matrix_file_name("", semiring->id);
+  char *base = g_path_get_basename(path);
+  // The same directory however it is written (a trailing slash, a link).
+  struct stat in, matrices;
+  const bool ours = stat(parent, &in) == 0 && stat(directory, &matrices) == 0 &&
+                    in.st_dev == matrices.st_dev && in.st_ino == matrices.st_ino &&
+                    g_str_has_suffix(base, suffix) && !m_store_is_temporary_name(base);
+  g_free(suffix);
+  g_free(parent);
+  // As the listing names it, so that the matrix read from it is found.
+  char *listed = ours ? g_build_filename(directory, base, nullptr) : nullptr;
+  g_free(base);
+  if (listed == nullptr)
+    return 0;
+  int changed = -1;
+  for (guint k = 0; k < m_matrices_length() && changed < 0; k++) {
+    auto *record = static_cast<FileRecord *>(g_hash_table_lookup(_files, m_matrices_get(k)));
+    if (record == nullptr || strcmp(record->path, listed) != 0)
+      continue;
+    changed = _drop_if_file_gone(k) ? M_MATRICES_FOLLOW_DROPPED
+              : _follow_listed(k)   ? M_MATRICES_FOLLOW_READ_AGAIN
+                                    : 0;
+  }
+  struct stat info;
+  if (changed < 0)
+    changed = lstat(listed, &info) == 0 && _follow_new_file(listed) ? M_MATRICES_FOLLOW_ADDED : 0;
+  g_free(listed);
   return changed;
 }

@@ -134,10 +134,27 @@ char *m_matrices_example_path(guint index);
 // is no example or it cannot be read; the matrix is then unchanged.
 gboolean m_matrices_restore_example(guint index, GError **error);
 
+// What following the matrices directory changed in the collection (flags).
+enum {
+  M_MATRICES_FOLLOW_ADDED = 1 << 0,      // matrices were appended at the end
+  M_MATRICES_FOLLOW_READ_AGAIN = 1 << 1, // matrices took their file's new content
+  M_MATRICES_FOLLOW_DROPPED = 1 << 2,    // matrices were removed: indices moved
+};
+
 // Brings the collection up to date with the matrices directory, after a
 // change made there by another program: a new file of the selected
 // semiring is listed at the end; a file changed outside is read again when
 // its matrix has no changes that are not written yet (a matrix with such
-// changes keeps them, and the file is left for its next store).  A matrix
-// is never dropped.  Returns whether any matrix was added or read again.
-gboolean m_matrices_follow_directory(void);
+// changes keeps them, and the file is left for its next store); a matrix
+// whose file is gone is dropped unless it has such changes or is the
+// selected matrix.  Reads every listed file: for a look at the whole
+// directory (when a window opens); a single change is followed with
+// m_matrices_follow_file.  Returns the M_MATRICES_FOLLOW_ flags of what
+// changed, 0 for nothing.
+int m_matrices_follow_directory(void);
+
+// As m_matrices_follow_directory for the one file at path (a full path in
+// the matrices directory, as the directory monitor names it) and nothing
+// else: only that file is read.  A path of another directory, semiring or
+// a temporary file gives 0.
+int m_matrices_follow_file(const char *path);

@@ -1,6 +1,7 @@
 #include "model.store.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -104,10 +105,19 @@ char *_follow_links(const char *path, GError **error) {
   return nullptr;
 }
 
-// The copy of target (links already followed): its base name and a digest
+// The part of a copy's name that names the file it belongs to by identity:
+// a point, the device and the inode in hexadecimal.  Another name of the
+// same file (a second hard link) finds the copy by it.
+char *_identity_suffix(const struct stat &info) {
+  return g_strdup_printf(".%llx-%llx", static_cast<unsigned long long>(info.st_dev),
+                         static_cast<unsigned long long>(info.st_ino));
+}
+
+// The copy's name without the identity: the target's base name and a digest
 // of its full path with the directory's links resolved, so that every way
-// of naming one file finds one copy.
-char *_recovery_path_of(const char *target) {
+// of naming one file finds one copy.  NULL when the directory does not
+// exist.
+char *_path_key_of(const char *target) {
   char *directory = g_path_get_dirname(target);
   char *resolved = realpath(directory, nullptr);
   g_free(directory);
@@ -118,15 +128,73 @@ char *_recovery_path_of(const char *target) {
   free(resolved);
   char *digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, full, -1);
   digest[16] = '\0';
-  char *name = g_strconcat(base, ".", digest, nullptr);
+  char *key = g_strconcat(base, ".", digest, nullptr);
+  g_free(digest);
+  g_free(full);
+  g_free(base);
+  return key;
+}
+
+// The copy of target (links already followed): its path key and, when the
+// file exists, its identity.
+char *_recovery_path_of(const char *target) {
+  char *key = _path_key_of(target);
+  if (key == nullptr)
+    return nullptr;
+  struct stat info;
+  char *identity = stat(target, &info) == 0 ? _identity_suffix(info) : g_strdup("");
+  char *name = g_strconcat(key, identity, nullptr);
   char *recovery = m_store_recovery_directory();
   char *path = g_build_filename(recovery, name, nullptr);
   g_free(recovery);
   g_free(name);
-  g_free(digest);
-  g_free(full);
-  g_free(base);
+  g_free(identity);
+  g_free(key);
   return path;
+}
+
+// The copy that waits for target (links already followed), or NULL: the
+// copy of its name first; else a copy made under the same path key (a copy
+// of an earlier program, without the identity, or one made before the file
+// was replaced); else one of the same file made under another of its names.
+char *_find_copy(const char *target) {
+  char *own = _recovery_path_of(target);
+  struct stat info;
+  if (own == nullptr || (lstat(own, &info) == 0 && S_ISREG(info.st_mode)))
+    return own;
+  g_free(own);
+  char *key = _path_key_of(target);
+  char *identity = stat(target, &info) == 0 ? _identity_suffix(info) : nullptr;
+  char *recovery = m_store_recovery_directory();
+  GDir *dir = g_dir_open(recovery, 0, nullptr);
+  char *byKey = nullptr, *byIdentity = nullptr;
+  while (const char *entry = dir != nullptr ? g_dir_read_name(dir) : nullptr) {
+    if (m_store_is_temporary_name(entry))
+      continue;
+    const bool keyed =
+        g_str_has_prefix(entry, key) && (entry[strlen(key)] == '\0' || entry[strlen(key)] == '.');
+    const bool same = identity != nullptr && g_str_has_suffix(entry, identity);
+    char **slot = keyed && byKey == nullptr       ? &byKey
+                  : same && byIdentity == nullptr ? &byIdentity
+                                                  : nullptr;
+    if (slot == nullptr)
+      continue;
+    char *path = g_build_filename(recovery, entry, nullptr);
+    if (lstat(path, &info) == 0 && S_ISREG(info.st_mode))
+      *slot = path;
+    else
+      g_free(path);
+  }
+  if (dir != nullptr)
+    g_dir_close(dir);
+  g_free(recovery);
+  g_free(identity);
+  g_free(key);
+  if (byKey != nullptr) {
+    g_free(byIdentity);
+    return byKey;
+  }
+  return byIdentity;
 }
 
 // A file that does not exist yet: created exclusively, so that a file that
@@ -267,15 +335,15 @@ bool _store_in_place(const char *target, const char *bytes, gsize length, GError
     return false;
   }
   bool ok = false;
-  struct stat info;
   const char *where = copy;
-  if (lstat(copy, &info) == 0) {
+  if (char *waiting = _find_copy(target)) {
     // The copy holds the last good content of a file whose write was cut
     // off; writing over it could lose that.
     g_set_error(error, M_STORE_ERROR, M_STORE_ERROR_RECOVERY,
                 "'%s' not written: the copy '%s' of an earlier, cut-off write waits to be put "
                 "back",
-                target, copy);
+                target, waiting);
+    g_free(waiting);
   } else if (int failed = _save_copy(target, copy, &where)) {
     g_set_error(error, M_STORE_ERROR, M_STORE_ERROR_WRITE,
                 "'%s' left as it is: no recovery copy could be made before writing it in place "
@@ -382,10 +450,9 @@ char *m_store_recovery_path(const char *path) {
 
 int m_store_recover(const char *path, char **copy, GError **error) {
   char *target = _follow_links(path, nullptr);
-  char *found = target != nullptr ? _recovery_path_of(target) : nullptr;
-  struct stat info;
+  char *found = target != nullptr ? _find_copy(target) : nullptr;
   int result = M_STORE_RECOVERY_NONE;
-  if (found != nullptr && lstat(found, &info) == 0 && S_ISREG(info.st_mode)) {
+  if (found != nullptr) {
     if (int number = _put_back(target, found)) {
       g_set_error(error, M_STORE_ERROR, M_STORE_ERROR_RECOVERY,
                   "'%s' could not be put back from its copy '%s': %s", target, found,
@@ -404,9 +471,53 @@ int m_store_recover(const char *path, char **copy, GError **error) {
 }
 
 void m_store_forget_recovery(const char *path) {
-  char *copy = m_store_recovery_path(path);
-  struct stat info;
-  if (copy != nullptr && lstat(copy, &info) == 0 && S_ISREG(info.st_mode))
+  char *target = _follow_links(path, nullptr);
+  char *copy = target != nullptr ? _find_copy(target) : nullptr;
+  if (copy != nullptr)
     _remove_copy(copy);
   g_free(copy);
+  g_free(target);
+}
+
+void m_store_initialize(void) {
+  // Without this a write beyond the limit ends the process at once, with a
+  // temporary file left and no word to the user; ignored, the write fails
+  // with EFBIG and is handled like a full disk.
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+gboolean m_store_is_temporary_name(const char *name) {
+  g_return_val_if_fail(name != nullptr, FALSE);
+  const char *infix = g_strrstr(name, M_STORE_TEMPORARY_INFIX);
+  if (infix == nullptr || infix == name)
+    return FALSE;
+  const char *random = infix + strlen(M_STORE_TEMPORARY_INFIX);
+  if (strlen(random) != 6)
+    return FALSE;
+  for (const char *c = random; *c != '\0'; c++)
+    if (!g_ascii_isalnum(*c))
+      return FALSE;
+  return TRUE;
+}
+
+guint m_store_sweep_temporaries(const char *directory, gint64 before) {
+  g_return_val_if_fail(directory != nullptr, 0);
+  GDir *dir = g_dir_open(directory, 0, nullptr);
+  if (dir == nullptr)
+    return 0;
+  guint removed = 0;
+  while (const char *entry = g_dir_read_name(dir)) {
+    if (!m_store_is_temporary_name(entry))
+      continue;
+    char *path = g_build_filename(directory, entry, nullptr);
+    struct stat info;
+    // Only the process's own user's regular files that nobody has touched
+    // since before the limit: a store under way writes its file now.
+    if (lstat(path, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        static_cast<gint64>(info.st_mtime) < before && g_unlink(path) == 0)
+      removed++;
+    g_free(path);
+  }
+  g_dir_close(dir);
+  return removed;
 }

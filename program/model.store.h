@@ -16,7 +16,8 @@
 //
 // A copy's name is the target's base name, a dot and a digest of the
 // target's full path, so two files of one base name in different directories
-// never share a copy.
+// never share a copy; then the file's identity (device and inode), so that a
+// copy made under one hard link of a file is found under its other names.
 #pragma once
 
 #include <glib.h>
@@ -78,3 +79,20 @@ int m_store_recover(const char *path, char **copy, GError **error);
 // Removes the recovery copy of a file that reads whole: the write it
 // belonged to completed before it was cut off.  Nothing when there is none.
 void m_store_forget_recovery(const char *path);
+
+// Makes a write beyond the process's file size limit (RLIMIT_FSIZE) fail
+// like a full disk, with a message and the old content kept, instead of
+// ending the process: SIGXFSZ is ignored from now on.  Called once at the
+// start of the program; this function can't fail.
+void m_store_initialize(void);
+
+// Whether a file name is one of the temporary names this module makes
+// beside a target (NAME, the infix above and six letters or digits).
+gboolean m_store_is_temporary_name(const char *name);
+
+// Removes the temporary files of this module's naming in directory that a
+// killed process left: regular files of the user last changed before the
+// time before (seconds since the epoch), so that a store of a process that
+// runs now keeps its file.  Returns how many were removed; a directory that
+// does not exist gives 0.
+guint m_store_sweep_temporaries(const char *directory, gint64 before);

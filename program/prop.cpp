@@ -117,55 +117,214 @@ void _read_user_settings(void) {
   g_free(path);
 }
 
-// The text of the user's settings file: every item it has, in its order,
-// with key's value replaced or added at the end.  Keys and values are
-// escaped, so any text stays exactly what it is.
-GString *_user_settings_text(const char *key, const char *value) {
-  GString *text = g_string_new("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n");
-  bool replaced = false;
-  auto add = [text](const char *item_key, const char *item_value) {
-    char *line = g_markup_printf_escaped("  <item key=\"%s\">%s</item>\n", item_key, item_value);
-    g_string_append(text, line);
-    g_free(line);
-  };
-  for (MXmlNode *item = _userSettings != nullptr
-                            ? m_xml_get_next_child(_userSettings, "item", nullptr)
-                            : nullptr;
-       item != nullptr; item = m_xml_get_next_child(_userSettings, "item", item)) {
-    const char *item_key = m_xml_get_attribute(item, "key");
-    if (item_key == nullptr)
-      continue;
-    if (strcmp(item_key, key) == 0) {
-      if (!replaced)
-        add(key, value);
-      replaced = true;
+// Where an item of the settings file's text lies.  The text is scanned as
+// XML only as far as needed to find the root's items: comments, processing
+// instructions, CDATA sections and elements of other names are passed over
+// and kept byte for byte.
+struct SettingsLayout {
+  size_t valueFrom = std::string::npos; // the item's content, or the whole empty element
+  size_t valueTo = 0;
+  bool emptyElement = false;          // the item is written <item .../>
+  size_t rootEnd = std::string::npos; // the root's end tag, or its "/>" when it is empty
+  bool rootEmpty = false;
+};
+
+// The text of an attribute value with the five named references and the
+// numeric ones replaced by their characters.
+std::string _unescaped(const std::string &value) {
+  std::string out;
+  for (size_t k = 0; k < value.size(); k++) {
+    const size_t end = value[k] == '&' ? value.find(';', k) : std::string::npos;
+    if (end == std::string::npos) {
+      out += value[k];
       continue;
     }
-    // The value as prop_get would give it: written earlier in this run, or
-    // from the file.
-    const char *item_value =
-        _written != nullptr ? static_cast<const char *>(g_hash_table_lookup(_written, item_key))
-                            : nullptr;
-    if (item_value == nullptr) {
-      MXmlNode *child = m_xml_get_child(item, 0);
-      item_value = child != nullptr ? m_xml_get_name(child) : "";
+    const std::string name = value.substr(k + 1, end - k - 1);
+    static const std::pair<const char *, const char *> named[] = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}};
+    bool known = false;
+    for (const auto &[entity, text] : named)
+      if (name == entity) {
+        out += text;
+        known = true;
+      }
+    if (!known && name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x';
+      const gunichar c =
+          static_cast<gunichar>(strtoul(name.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10));
+      char utf8[6];
+      out.append(utf8, static_cast<size_t>(g_unichar_to_utf8(c, utf8)));
+      known = true;
     }
-    add(item_key, item_value);
+    if (!known)
+      out += value.substr(k, end - k + 1);
+    k = end;
   }
-  // Keys written in this run that the file did not have yet.
+  return out;
+}
+
+// The value of the attribute "key" in the start tag tag ("<item ...>").
+std::string _key_of(const std::string &tag) {
+  size_t k = tag.find_first_of(" \t\r\n/>");
+  while (k < tag.size()) {
+    k = tag.find_first_not_of(" \t\r\n", k);
+    if (k == std::string::npos || tag[k] == '/' || tag[k] == '>')
+      break;
+    const size_t equals = tag.find('=', k);
+    if (equals == std::string::npos)
+      break;
+    std::string name = tag.substr(k, equals - k);
+    name.erase(name.find_last_not_of(" \t\r\n") + 1);
+    const size_t open = tag.find_first_of("\"'", equals);
+    const size_t close = open != std::string::npos ? tag.find(tag[open], open + 1) : open;
+    if (close == std::string::npos)
+      break;
+    if (name == "key")
+      return _unescaped(tag.substr(open + 1, close - open - 1));
+    k = close + 1;
+  }
+  return {};
+}
+
+// The end of the markup that starts at from (the index after it), skipping
+// the kind of markup it is; npos when it is not closed.
+size_t _markup_end(const std::string &text, size_t from) {
+  if (text.compare(from, 4, "<!--") == 0) {
+    const size_t end = text.find("-->", from + 4);
+    return end != std::string::npos ? end + 3 : end;
+  }
+  if (text.compare(from, 9, "<![CDATA[") == 0) {
+    const size_t end = text.find("]]>", from + 9);
+    return end != std::string::npos ? end + 3 : end;
+  }
+  if (text.compare(from, 2, "<?") == 0) {
+    const size_t end = text.find("?>", from + 2);
+    return end != std::string::npos ? end + 2 : end;
+  }
+  // A tag: the first '>' outside a quoted attribute value.
+  char quote = 0;
+  for (size_t k = from + 1; k < text.size(); k++) {
+    if (quote != 0) {
+      if (text[k] == quote)
+        quote = 0;
+    } else if (text[k] == '"' || text[k] == '\'') {
+      quote = text[k];
+    } else if (text[k] == '>') {
+      return k + 1;
+    }
+  }
+  return std::string::npos;
+}
+
+// Finds the first item of the root with the key, and the root's end.  The
+// text has been read as XML already, so it is well-formed.
+SettingsLayout _find_item(const std::string &text, const char *key) {
+  SettingsLayout layout;
+  int depth = 0;
+  bool inTarget = false;
+  size_t at = text.find('<');
+  while (at != std::string::npos && at < text.size()) {
+    const size_t end = _markup_end(text, at);
+    if (end == std::string::npos)
+      break;
+    const bool plain = text[at + 1] != '!' && text[at + 1] != '?';
+    if (plain && text[at + 1] == '/') {
+      depth--;
+      if (inTarget && depth == 1) {
+        layout.valueTo = at;
+        inTarget = false;
+      }
+      if (depth == 0) {
+        layout.rootEnd = at;
+        break;
+      }
+    } else if (plain) {
+      const std::string tag = text.substr(at, end - at);
+      const bool empty = tag.size() >= 2 && tag[tag.size() - 2] == '/';
+      const size_t nameEnd = tag.find_first_of(" \t\r\n/>", 1);
+      const std::string name = tag.substr(1, nameEnd - 1);
+      if (depth == 0 && empty) {
+        layout.rootEnd = end - 2;
+        layout.rootEmpty = true;
+        break;
+      }
+      if (depth == 1 && name == "item" && layout.valueFrom == std::string::npos &&
+          _key_of(tag) == key) {
+        layout.valueFrom = empty ? at : end;
+        layout.valueTo = end;
+        layout.emptyElement = empty;
+        inTarget = !empty;
+      }
+      if (!empty)
+        depth++;
+    }
+    at = text.find('<', end);
+  }
+  return layout;
+}
+
+// One item as the program writes it.
+std::string _item_text(const char *key, const char *value) {
+  char *line = g_markup_printf_escaped("<item key=\"%s\">%s</item>", key, value);
+  std::string text = line;
+  g_free(line);
+  return text;
+}
+
+// text with the first item of the key given value, or a new item added at
+// the end of the root; every other byte stays.
+void _set_item(std::string &text, const char *key, const char *value) {
+  const SettingsLayout layout = _find_item(text, key);
+  if (layout.valueFrom != std::string::npos) {
+    char *escaped = g_markup_escape_text(value, -1);
+    text.replace(layout.valueFrom, layout.valueTo - layout.valueFrom,
+                 layout.emptyElement ? _item_text(key, value) : std::string(escaped));
+    g_free(escaped);
+  } else if (layout.rootEmpty) {
+    // <settings/>: the root gets a body.
+    text.replace(layout.rootEnd, 2, ">\n  " + _item_text(key, value) + "\n</settings>");
+  } else if (layout.rootEnd != std::string::npos) {
+    // Indented like the program's own lines when the end tag starts a line.
+    const bool ownLine = layout.rootEnd > 0 && text[layout.rootEnd - 1] == '\n';
+    text.insert(layout.rootEnd,
+                (ownLine ? "  " : "") + _item_text(key, value) + (ownLine ? "\n" : ""));
+  }
+}
+
+// The text of the user's settings file with key set to value: the file's
+// bytes as they are now with only that item's value changed (or the item
+// added), or a new file.  Keys written earlier in this run that did not
+// reach the file are added too.  FALSE, with the file left alone, when the
+// file is there but does not read.
+bool _user_settings_text(const char *path, const char *key, const char *value, std::string *text,
+                         GError **error) {
+  gchar *contents = nullptr;
+  gsize length = 0;
+  if (!g_file_test(path, G_FILE_TEST_EXISTS)) {
+    *text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings>\n</settings>\n";
+  } else if (MXmlNode *tree = m_xml_parse_checked(path, error);
+             tree != nullptr && g_file_get_contents(path, &contents, &length, error)) {
+    m_xml_free(tree);
+    text->assign(contents, length);
+    g_free(contents);
+  } else {
+    if (tree != nullptr)
+      m_xml_free(tree);
+    return false;
+  }
   if (_written != nullptr) {
     GHashTableIter iter;
     gpointer item_key, item_value;
     g_hash_table_iter_init(&iter, _written);
-    while (g_hash_table_iter_next(&iter, &item_key, &item_value))
-      if (strcmp(static_cast<const char *>(item_key), key) != 0 &&
-          _lookup(_userSettings, static_cast<const char *>(item_key)) == nullptr)
-        add(static_cast<const char *>(item_key), static_cast<const char *>(item_value));
+    while (g_hash_table_iter_next(&iter, &item_key, &item_value)) {
+      const auto *written_key = static_cast<const char *>(item_key);
+      if (strcmp(written_key, key) != 0 &&
+          _find_item(*text, written_key).valueFrom == std::string::npos)
+        _set_item(*text, written_key, static_cast<const char *>(item_value));
+    }
   }
-  if (!replaced)
-    add(key, value);
-  g_string_append(text, "</settings>\n");
-  return text;
+  _set_item(*text, key, value);
+  return true;
 }
 
 // Copies every example matrix that the program ships in its "examples"
@@ -377,9 +536,17 @@ gboolean prop_set_user_setting(const char *key, const char *value, GError **erro
     char *directory = g_path_get_dirname(path);
     g_mkdir_with_parents(directory, 0700); // a failure shows in the write
     g_free(directory);
-    GString *text = _user_settings_text(key, value);
-    ok = m_store_write(path, text->str, text->len, 0, error);
-    g_string_free(text, TRUE);
+    std::string text;
+    GError *unread = nullptr;
+    if (_user_settings_text(path, key, value, &text, &unread)) {
+      ok = m_store_write(path, text.data(), text.size(), 0, error);
+    } else {
+      g_set_error(error, M_STORE_ERROR, M_STORE_ERROR_WRITE,
+                  "'%s' could not be read (%s) and is left as it is; the setting is kept for "
+                  "this run only",
+                  path, unread->message);
+      g_error_free(unread);
+    }
     // The file's items, in its order, for the next write.
     if (MXmlNode *tree = ok ? m_xml_parse(path) : nullptr) {
       if (_retiredTrees == nullptr)

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,6 +209,22 @@ void _forget_opening_state(MMatrix *matrix) {
     return;
   m_matrix_free(kept->second);
   _openingState.erase(kept);
+}
+
+// Forgets the opening states of matrices the collection no longer has; their
+// keys are not followed, only compared.
+void _forget_opening_states_of_dropped() {
+  for (auto kept = _openingState.begin(); kept != _openingState.end();) {
+    bool listed = false;
+    for (guint k = 0; k < m_matrices_length() && !listed; k++)
+      listed = m_matrices_get(k) == kept->first;
+    if (listed) {
+      ++kept;
+    } else {
+      m_matrix_free(kept->second);
+      kept = _openingState.erase(kept);
+    }
+  }
 }
 
 // Whether matrix differs from what it was when the dialog opened: its size,
@@ -772,16 +789,22 @@ void _create_main_panel(GtkBox *box) {
   v_create_two_columns(box, _create_list, _create_matrix_panel);
 }
 
-// Lists the files added to the matrices directory and reads again those
-// changed there (the collection keeps unwritten edits).  The rows of the
-// matrices already listed stay, so the highlight does too.
-void _follow_directory() {
-  if (_listStore == nullptr)
+// Shows what following the directory changed in the collection.  The rows
+// of the matrices already listed stay, so the highlight does too, unless
+// matrices were dropped: then the list is made again.
+void _show_followed(int changed) {
+  if (changed == 0)
     return;
-  // A text being typed reaches its matrix first: it is an unwritten edit.
-  _commit_pending();
-  if (!m_matrices_follow_directory())
+  if (changed & M_MATRICES_FOLLOW_DROPPED) {
+    bool edited_stays = false;
+    for (guint k = 0; k < m_matrices_length(); k++)
+      edited_stays = edited_stays || m_matrices_get(k) == _editedMatrix;
+    if (!edited_stays)
+      _editedMatrix = nullptr;
+    _forget_opening_states_of_dropped();
+    _fill_list();
     return;
+  }
   const gint rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(_listStore), nullptr);
   for (guint k = static_cast<guint>(rows); k < m_matrices_length(); k++) {
     GtkTreeIter iter;
@@ -794,16 +817,45 @@ void _follow_directory() {
     _on_active_item_changed(_selection, nullptr);
 }
 
+// Lists the files added to the matrices directory, reads again those
+// changed there (the collection keeps unwritten edits) and drops the
+// matrices whose files are gone: the whole directory, when the dialog opens.
+void _follow_directory() {
+  if (_listStore == nullptr)
+    return;
+  // A text being typed reaches its matrix first: it is an unwritten edit.
+  _commit_pending();
+  _show_followed(m_matrices_follow_directory());
+}
+
+// The files the monitor named since the last follow-up.
+std::set<std::string> _changedFiles;
+
 // A burst of changes (a file written under a temporary name and renamed)
-// is followed once, a moment after the last.
-void _on_directory_changed(GFileMonitor *, GFile *, GFile *, GFileMonitorEvent, gpointer) {
+// is followed once, a moment after the last, and only the files it named
+// are read: a directory of many large matrices costs nothing when one
+// small file in it changes.
+void _on_directory_changed(GFileMonitor *, GFile *file, GFile *other, GFileMonitorEvent, gpointer) {
+  for (GFile *named : {file, other}) {
+    if (char *path = named != nullptr ? g_file_get_path(named) : nullptr) {
+      _changedFiles.insert(path);
+      g_free(path);
+    }
+  }
   if (_followSource != 0)
     g_source_remove(_followSource);
   _followSource = g_timeout_add(
       150,
       [](gpointer) -> gboolean {
         _followSource = 0;
-        _follow_directory();
+        if (_listStore == nullptr)
+          return FALSE;
+        _commit_pending();
+        int changed = 0;
+        for (const std::string &path : _changedFiles)
+          changed |= m_matrices_follow_file(path.c_str());
+        _changedFiles.clear();
+        _show_followed(changed);
         return FALSE;
       },
       nullptr);
@@ -824,6 +876,7 @@ void _stop_following_directory() {
   if (_followSource != 0)
     g_source_remove(_followSource);
   _followSource = 0;
+  _changedFiles.clear();
   if (_directoryMonitor == nullptr)
     return;
   g_file_monitor_cancel(_directoryMonitor);

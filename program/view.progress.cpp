@@ -73,6 +73,12 @@ void _on_done(gboolean computed, const GError *error, gpointer data) {
     run->error = g_error_copy(error);
 }
 
+// Marks a window made insensitive for a run as destroyed meanwhile.
+const char *const _destroyedKey = "quorlane-destroyed-during-run";
+void _on_disabled_destroyed(GtkWidget *window, gpointer) {
+  g_object_set_data(G_OBJECT(window), _destroyedKey, GINT_TO_POINTER(1));
+}
+
 // Makes every window of the program insensitive, so that no click, key or
 // menu reaches a plug-in while the worker uses it.  Popup windows (menus,
 // tooltips) are left as they are: they take no input of their own.
@@ -86,6 +92,11 @@ void _disable_windows(Run *run) {
       continue;
     g_object_ref(window);
     gtk_widget_set_sensitive(window, FALSE);
+    // A window destroyed during the run (the main window closed, and its
+    // dialogs with it) is not made sensitive again: a change of state of a
+    // destroyed widget reaches the accessibility module's objects, which
+    // are gone with it.
+    g_signal_connect(window, "destroy", G_CALLBACK(_on_disabled_destroyed), run);
     run->disabled.push_back(window);
   }
   g_list_free(windows);
@@ -93,7 +104,10 @@ void _disable_windows(Run *run) {
 
 void _enable_windows(Run *run) {
   for (GtkWidget *window : run->disabled) {
-    gtk_widget_set_sensitive(window, TRUE);
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(_on_disabled_destroyed),
+                                         run);
+    if (!g_object_get_data(G_OBJECT(window), _destroyedKey))
+      gtk_widget_set_sensitive(window, TRUE);
     g_object_unref(window);
   }
   run->disabled.clear();

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 using testsupport::matrix_text;
 using testsupport::Program;
@@ -412,16 +414,33 @@ TEST_F(Collection, AFileWithSeveralHardLinksIsListedOnce) {
   EXPECT_EQ(info.st_nlink, 5u);
 }
 
+// Leftovers of killed stores go at the first listing, in the matrices
+// directory and beside the recovery copies; a temporary file changed just
+// now may be a store of another process under way, and stays, as does
+// anything not of our naming.
 TEST_F(Collection, LeftoverTemporaryFilesAreRemovedAtTheFirstListing) {
-  program.dir.write("matrices/Roads.boolean.matrix.quorlane-tmp-Ab12Cd", "half a file");
-  program.dir.write("matrices/Roads.second.matrix.quorlane-tmp-zz99ZZ", "half a file");
-  program.dir.write("matrices/Roads.boolean.matrix.backup", "the user's");
+  g_setenv("XDG_STATE_HOME", program.dir.mkdir("state").c_str(), TRUE);
+  const std::string recovery = program.dir.mkdir("state/quorlane/recovery");
+  const auto leftover = [this](const std::string &name) {
+    const std::string path = program.dir.write(name, "half a file");
+    const struct utimbuf hour_ago = {time(nullptr) - 3600, time(nullptr) - 3600};
+    EXPECT_EQ(utime(path.c_str(), &hour_ago), 0);
+  };
+  leftover("matrices/Roads.boolean.matrix.quorlane-tmp-Ab12Cd");
+  leftover("matrices/Roads.second.matrix.quorlane-tmp-zz99ZZ");
+  leftover("state/quorlane/recovery/R.boolean.matrix.0123456789abcdef.quorlane-tmp-Qw12Er");
+  leftover("state/quorlane/recovery/R.boolean.matrix.0123456789abcdef");
+  leftover("matrices/Roads.boolean.matrix.backup");
+  program.dir.write("matrices/Now.boolean.matrix.quorlane-tmp-Xy34Zw", "being written");
   program.dir.mkdir("matrices/Dir.boolean.matrix.quorlane-tmp-Ab12Cd");
   ASSERT_TRUE(program.select_algorithm("fixture"));
   ASSERT_TRUE(program.select_semiring("boolean"));
   EXPECT_EQ(testsupport::list_dir(program.matrices()),
             (std::vector<std::string>{"Dir.boolean.matrix.quorlane-tmp-Ab12Cd",
+                                      "Now.boolean.matrix.quorlane-tmp-Xy34Zw",
                                       "Roads.boolean.matrix.backup"}));
+  EXPECT_EQ(testsupport::list_dir(recovery),
+            (std::vector<std::string>{"R.boolean.matrix.0123456789abcdef"}));
 }
 
 TEST_F(Collection, MatricesAreListedByNameWithNumbersByValue) {
@@ -564,6 +583,73 @@ TEST_F(Collection, SaveAsWritesANewFileAndWritesBackThere) {
   program.stop();
   EXPECT_EQ(read_file(program.matrices() + "/S.boolean.matrix"), matrix_text({{"0"}}));
   EXPECT_EQ(read_file(elsewhere), matrix_text({}));
+}
+
+// ---- Following the matrices directory --------------------------------------
+
+// A change named by the directory monitor reads that one file and no other;
+// a file that is gone takes its matrix from the list, unless the matrix
+// holds edits not written yet or is the selected one.
+TEST_F(Collection, FollowingAFileReadsOnlyItAndDropsWhatIsGone) {
+  for (const char *name : {"A", "B", "Edited", "Selected"})
+    program.dir.write(std::string("matrices/") + name + ".boolean.matrix", matrix_text({{"0"}}));
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  m_matrices_select(index_of("Selected"));
+  set_cell(m_matrices_get(static_cast<guint>(index_of("Edited"))), 0, 0, true);
+  const auto file = [this](const std::string &name) {
+    return program.matrices() + "/" + name + ".boolean.matrix";
+  };
+  const auto cell = [this](const std::string &name) {
+    MMatrix *m = m_matrices_get(static_cast<guint>(index_of(name)));
+    char *text = m->semiring->to_string(m->rows[0][0]);
+    std::string shown = text;
+    g_free(text);
+    return shown;
+  };
+  program.dir.write("matrices/A.boolean.matrix", matrix_text({{"1"}}));
+  program.dir.write("matrices/B.boolean.matrix", matrix_text({{"1"}}));
+  EXPECT_EQ(m_matrices_follow_file(file("A").c_str()), M_MATRICES_FOLLOW_READ_AGAIN);
+  EXPECT_EQ(cell("A"), "1");
+  EXPECT_EQ(cell("B"), "0"); // not named: not read
+
+  program.dir.write("matrices/New.boolean.matrix", matrix_text({{"1"}}));
+  EXPECT_EQ(m_matrices_follow_file(file("New").c_str()), M_MATRICES_FOLLOW_ADDED);
+  // Another directory, another semiring, a temporary file: nothing.
+  for (const std::string &other : {program.dir.write("elsewhere/C.boolean.matrix", "x"),
+                                   program.dir.write("matrices/C.second.matrix", "x"),
+                                   program.dir.write("matrices/C.boolean.matrix.quorlane-tmp-"
+                                                     "Ab12Cd",
+                                                     "x")})
+    EXPECT_EQ(m_matrices_follow_file(other.c_str()), 0) << other;
+
+  for (const char *name : {"A", "Edited", "Selected"}) {
+    ASSERT_EQ(g_unlink(file(name).c_str()), 0);
+    EXPECT_EQ(m_matrices_follow_file(file(name).c_str()),
+              std::string(name) == "A" ? M_MATRICES_FOLLOW_DROPPED : 0)
+        << name;
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"B", "Edited", "New", "Selected"}));
+  EXPECT_STREQ(m_matrices_get_selected()->name, "Selected");
+  // The edit is not lost: the end of the run writes it beside the file
+  // that went, as for any file another program removed.
+  program.stop();
+  EXPECT_EQ(read_file(file("Edited_2")), matrix_text({{"1"}}));
+}
+
+// A look at the whole directory (a dialog opening) drops every matrix whose
+// file went meanwhile.
+TEST_F(Collection, FollowingTheDirectoryDropsTheMatricesOfDeletedFiles) {
+  for (int k = 0; k < 30; k++)
+    program.dir.write("matrices/M" + std::to_string(k) + ".boolean.matrix", matrix_text({{"0"}}));
+  ASSERT_TRUE(program.select_algorithm("fixture"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  ASSERT_EQ(m_matrices_length(), 30u);
+  for (int k = 1; k < 30; k++)
+    g_unlink((program.matrices() + "/M" + std::to_string(k) + ".boolean.matrix").c_str());
+  EXPECT_EQ(m_matrices_follow_directory(), M_MATRICES_FOLLOW_DROPPED);
+  EXPECT_EQ(names(), (std::vector<std::string>{"M0"}));
+  EXPECT_EQ(m_matrices_follow_directory(), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Files written in place behind a recovery copy: a failed write puts the old
 // bytes back, a write cut off by a kill is undone when the file is read.
+#include "model.h"
 #include "model.matrix.h"
 #include "model.store.h"
 #include "support.h"
@@ -109,13 +110,19 @@ TEST_F(InPlace, SucceedsAndLeavesNoCopy) {
   m_matrix_free(m);
 }
 
-// A child process writes and is killed by the file size limit (SIGXFSZ)
-// half-way through the new content, after its copy was made; reading the
-// file then puts the old content back, under both names.
-TEST_F(InPlace, AWriteCutOffByAKillIsUndoneAtTheNextLoad) {
+// A child process writes and is killed half-way through the new content,
+// after its copy was made (a file size limit with SIGXFSZ left fatal stands
+// in for the kill); reading the file then puts the old content back, under
+// both names, whichever name is read: the copy is found by the file's
+// identity too.
+class InPlaceKilled : public InPlace, public testing::WithParamInterface<bool> {};
+
+TEST_P(InPlaceKilled, AWriteCutOffByAKillIsUndoneAtTheNextLoadOfEitherName) {
+  const std::string read_as = GetParam() ? other : path;
   MMatrix *m = m_matrix_new();
   const pid_t child = fork();
   if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
     struct rlimit limit = {static_cast<rlim_t>(old.size() + 40), RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &limit);
     m_matrix_store_checked(m, path.c_str(), 0, nullptr);
@@ -127,14 +134,14 @@ TEST_F(InPlace, AWriteCutOffByAKillIsUndoneAtTheNextLoad) {
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
   const std::string torn = read_file(path);
   EXPECT_EQ(torn.size(), old.size() + 40);
-  EXPECT_EQ(m_matrix_load(path.c_str()), nullptr);
+  EXPECT_EQ(m_matrix_load(read_as.c_str()), nullptr);
   char *copy = m_store_recovery_path(path.c_str());
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(read_file(copy), old);
 
   char *restored = nullptr;
   GError *error = nullptr;
-  MMatrix *back = m_matrix_load_recovering(path.c_str(), nullptr, &restored, &error);
+  MMatrix *back = m_matrix_load_recovering(read_as.c_str(), nullptr, &restored, &error);
   ASSERT_NE(back, nullptr) << error->message;
   EXPECT_STREQ(restored, copy);
   EXPECT_EQ(back->size, 1u);
@@ -143,6 +150,47 @@ TEST_F(InPlace, AWriteCutOffByAKillIsUndoneAtTheNextLoad) {
   g_free(restored);
   g_free(copy);
   m_matrix_free(back);
+  m_matrix_free(m);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, InPlaceKilled, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                           return info.param ? "read_as_the_other_link" : "read_as_written";
+                         });
+
+// With the program's start, a file size limit is a failed write like a full
+// disk: the process lives to say so, the old bytes stay and no temporary
+// file is left, whether the file is replaced or written in place.
+TEST_F(InPlace, AFileSizeLimitFailsTheWriteInsteadOfEndingTheProcess) {
+  const std::string single = scratch.write("dir/Single.boolean.matrix", old);
+  MMatrix *m = m_matrix_new();
+  const pid_t child = fork();
+  if (child == 0) {
+    // As a fresh process has it, then the program's start.
+    signal(SIGXFSZ, SIG_DFL);
+    m_initialize((program.dir.path() + "/quorlane").c_str());
+    struct rlimit limit = {static_cast<rlim_t>(old.size() + 40), RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int failed = 0;
+    for (const std::string &target : {path, single}) {
+      GError *error = nullptr;
+      const bool written = m_matrix_store_checked(m, target.c_str(), 0, &error);
+      if (!written && std::string(error->message).find("File too large") != std::string::npos)
+        failed++;
+      g_clear_error(&error);
+    }
+    _exit(failed);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  expect_both(old);
+  EXPECT_EQ(read_file(single), old);
+  EXPECT_TRUE(copies().empty());
+  EXPECT_EQ(testsupport::list_dir(scratch.file("dir")),
+            (std::vector<std::string>{"Old.boolean.matrix", "Other.boolean.matrix",
+                                      "Single.boolean.matrix"}));
   m_matrix_free(m);
 }
 

@@ -217,6 +217,54 @@ TEST_F(Progress, ClosingTheWindowStopsTheRunFirst) {
   v_clean_up();
 }
 
+// The same with the toolkit's accessibility module loaded, as a desktop with
+// assistive technologies has it: the end of the run leaves the destroyed
+// main window as it was (the module's objects of it are gone), and nothing
+// logs a warning or a critical message.
+class ProgressAccessible : public Progress {
+protected:
+  void SetUp() override {
+    g_setenv("GTK_MODULES", "gail", TRUE);
+    g_log_set_default_handler(
+        [](const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer) {
+          if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+            logged.push_back(std::string(domain != nullptr ? domain : "") + ": " + message);
+        },
+        nullptr);
+    Progress::SetUp();
+  }
+  static inline std::vector<std::string> logged;
+};
+
+TEST_F(ProgressAccessible, ClosingTheWindowDuringARunLeavesTheDestroyedWindowAlone) {
+  AtkObject *accessible = gtk_widget_get_accessible(GTK_WIDGET(v_get_main_window()));
+  ASSERT_STREQ(G_OBJECT_TYPE_NAME(accessible), "GailWindow");
+  v_show_graph_window(TRUE);
+  guisupport::settle();
+  // Held past its destruction, to see what was done to it after: a change
+  // of state of a destroyed window is what the module stumbles over.
+  GtkWidget *main = GTK_WIDGET(g_object_ref(v_get_main_window()));
+  guisupport::when_shown("Computing", [](GtkWidget *) {
+    GdkEvent *event = gdk_event_new(GDK_DELETE);
+    event->any.window = GDK_WINDOW(g_object_ref(GTK_WIDGET(v_get_main_window())->window));
+    event->any.send_event = TRUE;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  });
+  GtkWidget *stepwise = button("Compute all steps");
+  guisupport::run_in_main_loop([stepwise] { guisupport::click(stepwise); });
+  guisupport::drain_events();
+  EXPECT_EQ(v_get_main_window(), nullptr);
+  EXPECT_FALSE(v_progress_is_running());
+  // The rest of the program's end, as its main goes on.
+  v_clean_up();
+  program.stop();
+  guisupport::drain_events();
+  EXPECT_FALSE(gtk_widget_get_sensitive(main)) << "changed after it was destroyed";
+  g_object_unref(main);
+  EXPECT_EQ(logged, std::vector<std::string>{});
+}
+
 // The plug-ins serve the worker alone during a run: a cell whose text is
 // too long for it gets no tooltip then, since making one would ask the
 // semiring for the text.  After the run the tooltip is back.
