@@ -10,6 +10,7 @@
 #include "view.graph.h"
 #include "view.help.h"
 #include "view.lesson.h"
+#include "view.main.h"
 #include "view.matrix.dialog.h"
 #include "view.matrix.h"
 #include "view.semiring.dialog.h"
@@ -38,6 +39,7 @@ enum Command {
   EXPORT_LESSON = 10,
   PRACTICE = 11,
   SHOW_GRID_HEADERS = 12,
+  SHOW_PANELS = 13,
 };
 
 GtkWidget *_changeSemiringItem = nullptr;
@@ -110,6 +112,9 @@ void _on_check_menu_item(GtkCheckMenuItem *item, gpointer data) {
     break;
   case SHOW_GRID_HEADERS:
     _show_grid_headers(active);
+    break;
+  case SHOW_PANELS:
+    v_main_show_panels(active);
     break;
   default:
     break;
@@ -197,6 +202,7 @@ GtkWidget *_create_application_menu(void) {
 GtkWidget *_create_view_menu(void) {
   GtkWidget *menu = gtk_menu_new();
   _append_check_item(menu, "Show algorithm description", SHOW_DESCRIPTION, FALSE);
+  _append_check_item(menu, "Show pseudo-code and description", SHOW_PANELS, TRUE);
   _append_check_item(menu, "Show tooltips", SHOW_TOOLTIPS, v_tooltips_shown());
   GtkWidget *graph = _append_check_item(menu, "Show graph", SHOW_GRAPH, FALSE);
   v_graph_set_menu_item(GTK_CHECK_MENU_ITEM(graph));

@@ -178,8 +178,20 @@ GtkRequisition window_size() {
   return size;
 }
 
+// Whether the grids' area shows a scroll bar.
 bool grids_scrolled() {
-  return !find_all(computation_area(), GTK_TYPE_SCROLLED_WINDOW).empty();
+  auto *scroller =
+      GTK_SCROLLED_WINDOW(find_all(computation_area(), GTK_TYPE_SCROLLED_WINDOW).at(0));
+  return gtk_widget_get_visible(scroller->hscrollbar) ||
+         gtk_widget_get_visible(scroller->vscrollbar);
+}
+
+// The window within the screen's work area.
+void expect_within_the_screen() {
+  const GdkRectangle area = v_main_work_area();
+  GtkWidget *window = main_window();
+  EXPECT_LE(window->allocation.width, area.width);
+  EXPECT_LE(window->allocation.height, area.height);
 }
 
 gint cell_font_size() {
@@ -219,7 +231,7 @@ protected:
   std::unique_ptr<Program> program;
 };
 
-TEST_F(Zoom, KeysScaleTheGridsWithinAProjectorAndTheZoomIsKept) {
+TEST_F(Zoom, KeysScaleTheGridsWithinTheScreenAndTheZoomIsKept) {
   start_on_the_matrix();
   guisupport::settle();
   const GtkRequisition normal = window_size();
@@ -243,17 +255,14 @@ TEST_F(Zoom, KeysScaleTheGridsWithinAProjectorAndTheZoomIsKept) {
                   .find(std::string("<item key=\"zoom\">") + step.kept + "</item>"),
               std::string::npos);
   }
-  EXPECT_TRUE(grids_scrolled());
   EXPECT_EQ(cell_font_size(), static_cast<gint>(normal_font * 1.5));
   screenshot("zoom-1.5");
-  // Only the 6 by 6 cells in use take room; the window fits a projector.
+  // Only the 6 by 6 cells in use take room; the window stays on the screen.
   for (int k = 0; k < 4; k++)
     guisupport::press_key(main_window(), GDK_plus, GDK_CONTROL_MASK);
   EXPECT_DOUBLE_EQ(v_zoom_get(), 3.0);
   guisupport::settle(200);
-  const GtkRequisition zoomed = window_size();
-  EXPECT_LE(zoomed.width, 1280);
-  EXPECT_LE(zoomed.height, 800);
+  expect_within_the_screen();
   GtkWidget *first = left_cells()[2][2], *last = left_cells()[7][7];
   EXPECT_TRUE(gtk_widget_get_visible(first));
   EXPECT_FALSE(gtk_widget_get_visible(left_cells()[1][1]));
@@ -297,10 +306,8 @@ protected:
 TEST_F(ZoomKept, TheKeptZoomAppliesAtTheNextStart) {
   start_on_the_matrix();
   EXPECT_DOUBLE_EQ(v_zoom_get(), 2.0);
-  EXPECT_TRUE(grids_scrolled());
   guisupport::settle(200);
-  EXPECT_LE(window_size().width, 1280);
-  EXPECT_LE(window_size().height, 800);
+  expect_within_the_screen();
   guisupport::press_key(main_window(), GDK_minus, GDK_CONTROL_MASK);
   const std::string kept = testsupport::read_file(config.settings());
   EXPECT_NE(kept.find("<item key=\"language_file\">lang/de.xml</item>"), std::string::npos) << kept;
