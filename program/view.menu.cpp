@@ -14,6 +14,7 @@
 #include "view.matrix.dialog.h"
 #include "view.matrix.h"
 #include "view.semiring.dialog.h"
+#include "view.story.h"
 #include "view.utils.h"
 #include "view.practice.h"
 #include "view.zoom.h"
@@ -166,6 +167,14 @@ GtkWidget *_append_check_item(GtkWidget *menu, const char *label, Command comman
   return item;
 }
 
+// An item whose submenu another module fills.
+GtkWidget *_append_submenu_item(GtkWidget *menu, const char *label) {
+  GtkWidget *item = gtk_menu_item_new_with_mnemonic(_T(label));
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  gtk_widget_show(item);
+  return item;
+}
+
 void _append_separator(GtkWidget *menu) {
   GtkWidget *separator = gtk_separator_menu_item_new();
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
@@ -188,6 +197,10 @@ GtkWidget *_create_application_menu(void) {
   _computeItem = _append_item(menu, "Compute result", COMPUTE_RESULT, FALSE);
   _computeStepwiseItem = _append_item(menu, "Compute all steps", COMPUTE_ALL_STEPS, FALSE);
   _append_separator(menu);
+  GtkWidget *story = _append_submenu_item(menu, "Open story");
+  GtkWidget *another = _append_submenu_item(menu, "Run with another algorithm");
+  v_story_init_menus(GTK_MENU_ITEM(story), GTK_MENU_ITEM(another));
+  _append_separator(menu);
   _exportLessonItem = _append_item(menu, "Export lesson ...", EXPORT_LESSON, FALSE);
   _append_separator(menu);
   _append_item(menu, "Quit", QUIT);
@@ -196,7 +209,9 @@ GtkWidget *_create_application_menu(void) {
   m_semirings_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_semiring_changed);
   m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _update_compute_items);
   m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _update_compute_items);
-  return _top_level_item("Application", menu);
+  GtkWidget *top = _top_level_item("Application", menu);
+  g_signal_connect_swapped(top, "activate", G_CALLBACK(v_story_refresh_menus), nullptr);
+  return top;
 }
 
 GtkWidget *_create_view_menu(void) {
