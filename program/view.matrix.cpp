@@ -963,6 +963,69 @@ void v_matrix_show_headers(gboolean shown) {
   }
 }
 
+namespace {
+
+// The largest zoom, in eighths, at which the grid row and an explanation
+// of four lines fit width by height.
+double _fitting_zoom(gint width, gint height) {
+  const auto fits = [&](int eighths) {
+    const double zoom = eighths / 8.0;
+    v_matrix_set_zoom(zoom);
+    GtkRequisition grids;
+    gtk_widget_size_request(_gridCentre, &grids);
+    const gint lines = static_cast<gint>(4 * v_get_line_height() * zoom);
+    return grids.width <= width && grids.height + lines <= height;
+  };
+  // The sizes that fit run from the normal size up to some largest one.
+  int low = 8, high = 64;
+  while (low < high) {
+    const int middle = (low + high + 1) / 2;
+    if (fits(middle))
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  v_matrix_set_zoom(low / 8.0);
+  return low / 8.0;
+}
+
+} // namespace
+
+void v_matrix_present_in(GtkBox *box, gint width, gint height) {
+  if (_gridScroller == nullptr)
+    return;
+  static GtkBox *home = nullptr;
+  static double userZoom = 1.0;
+  if (box != nullptr) {
+    home = GTK_BOX(gtk_widget_get_parent(_gridScroller));
+    userZoom = _zoom;
+    for (GtkWidget *part : {_gridScroller, _explainLine}) {
+      g_object_ref(part);
+      gtk_container_remove(GTK_CONTAINER(home), part);
+      gtk_box_pack_start(box, part, FALSE, FALSE, 6);
+      g_object_unref(part);
+    }
+    for (GtkWidget *arrow : {_prevButton, _nextButton})
+      gtk_widget_hide(gtk_widget_get_parent(arrow));
+    _fitting_zoom(width, height);
+    return;
+  }
+  if (home == nullptr)
+    return;
+  gint place = 1; // after the title row: the grids, then the explanation
+  for (GtkWidget *part : {_gridScroller, _explainLine}) {
+    g_object_ref(part);
+    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(part)), part);
+    gtk_box_pack_start(home, part, FALSE, FALSE, 6);
+    gtk_box_reorder_child(home, part, place++);
+    g_object_unref(part);
+  }
+  home = nullptr;
+  for (GtkWidget *arrow : {_prevButton, _nextButton})
+    gtk_widget_show(gtk_widget_get_parent(arrow));
+  v_matrix_set_zoom(userZoom);
+}
+
 void v_init_matrix_panel(GtkBox *box) {
   _create_title_section(box);
   _create_matrix_section(box);

@@ -36,3 +36,10 @@ double v_matrix_get_zoom(void);
 // there is room.  Hidden, the grids look exactly as without headers.  The
 // panel starts with the choice kept in the user's settings.
 void v_matrix_show_headers(gboolean shown);
+
+// Moves the grid row (both steps, their captions and step lines) and the
+// explanation line into box, without the arrow buttons, and scales them
+// together to the largest size at which they fit width by height; or,
+// with box none, puts them back where they were, with the arrows and the
+// user's zoom.  For the presentation view.
+void v_matrix_present_in(GtkBox *box, gint width, gint height);

@@ -17,6 +17,7 @@
 #include "view.story.h"
 #include "view.utils.h"
 #include "view.practice.h"
+#include "view.presentation.h"
 #include "view.zoom.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -247,6 +248,10 @@ GtkWidget *_append_zoom_item(GtkWidget *menu, GtkAccelGroup *accelerators, const
   return item;
 }
 
+void _open_presentation(void) {
+  v_presentation_set_on(TRUE);
+}
+
 // View > "Zoom in", "Zoom out", "Normal size", with Control and plus, minus
 // and 0 on the window that holds the menu bar.
 void _append_zoom_items(GtkWidget *menu, GtkWidget *window) {
@@ -259,6 +264,13 @@ void _append_zoom_items(GtkWidget *menu, GtkWidget *window) {
   _append_zoom_item(menu, accelerators, "Zoom in", v_zoom_in, {GDK_plus, GDK_equal, GDK_KP_Add});
   _append_zoom_item(menu, accelerators, "Zoom out", v_zoom_out, {GDK_minus, GDK_KP_Subtract});
   _append_zoom_item(menu, accelerators, "Normal size", v_zoom_reset, {GDK_0, GDK_KP_0});
+  _append_separator(menu);
+  GtkWidget *presentation = gtk_menu_item_new_with_mnemonic(_T("Presentation"));
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), presentation);
+  g_signal_connect_swapped(presentation, "activate", G_CALLBACK(_open_presentation), nullptr);
+  gtk_widget_add_accelerator(presentation, "activate", accelerators, GDK_F5, GdkModifierType(0),
+                             GTK_ACCEL_VISIBLE);
+  gtk_widget_show(presentation);
 }
 
 GtkWidget *_create_help_menu(void) {

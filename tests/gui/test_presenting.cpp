@@ -10,6 +10,7 @@
 #include "view.graph.h"
 #include "view.main.h"
 #include "view.matrix.h"
+#include "view.presentation.h"
 #include "view.zoom.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -365,6 +366,54 @@ TEST_F(Zoom, TheGraphWindowGrowsItsLabels) {
   guisupport::press_key(window, GDK_Left);
   EXPECT_EQ(m_computation_get_selected_index(), 0);
   v_show_graph_window(FALSE);
+}
+
+} // namespace
+
+namespace {
+
+// F5 opens the presentation: the steps, their captions and the explanation
+// fill the screen, larger than the window showed them, without scroll
+// bars or arrows; the presenter's keys page there, and Escape brings every
+// part back to the window as it was.
+TEST_F(Zoom, ThePresentationFillsTheScreenAndEscapeLeavesIt) {
+  start_on_the_matrix();
+  guisupport::settle(200);
+  GtkWidget *cell = left_cells()[4][4];
+  const auto font_size = [cell] {
+    return pango_font_description_get_size(gtk_widget_get_style(cell)->font_desc);
+  };
+  const gint normal_font = font_size();
+  GtkWidget *scroller = find_all(computation_area(), GTK_TYPE_SCROLLED_WINDOW).at(0);
+  guisupport::press_key(main_window(), GDK_F5);
+  guisupport::settle(300);
+  ASSERT_TRUE(v_presentation_is_on());
+  GtkWidget *window = v_presentation_get_window();
+  EXPECT_TRUE(gtk_widget_is_ancestor(scroller, window));
+  EXPECT_GT(font_size(), normal_font * 3 / 2);
+  auto *scrolled = GTK_SCROLLED_WINDOW(scroller);
+  EXPECT_FALSE(gtk_widget_get_visible(scrolled->hscrollbar));
+  EXPECT_FALSE(gtk_widget_get_visible(scrolled->vscrollbar));
+  GdkScreen *screen = gtk_widget_get_screen(window);
+  EXPECT_EQ(window->allocation.width, gdk_screen_get_width(screen));
+  EXPECT_EQ(window->allocation.height, gdk_screen_get_height(screen));
+  const auto buttons = find_all(window, GTK_TYPE_BUTTON);
+  for (GtkWidget *button : buttons)
+    EXPECT_FALSE(gtk_widget_get_mapped(button)) << "no arrows";
+  guisupport::save_screenshot(window, "presentation");
+  guisupport::press_key(window, GDK_Page_Down);
+  EXPECT_EQ(m_computation_get_selected_index(), 1);
+  guisupport::press_key(window, GDK_End);
+  guisupport::press_key(window, GDK_Home);
+  EXPECT_EQ(m_computation_get_selected_index(), 0);
+  guisupport::press_key(window, GDK_Escape);
+  guisupport::settle(200);
+  EXPECT_FALSE(v_presentation_is_on());
+  EXPECT_TRUE(gtk_widget_is_ancestor(scroller, main_window()));
+  EXPECT_EQ(children(computation_area()).at(1), scroller) << "in its place";
+  EXPECT_EQ(font_size(), normal_font);
+  for (GtkWidget *button : find_all(scroller, GTK_TYPE_BUTTON))
+    EXPECT_TRUE(gtk_widget_get_mapped(button));
 }
 
 } // namespace
