@@ -13,6 +13,7 @@
 #include "view.main.h"
 #include "view.matrix.h"
 #include "view.practice.h"
+#include "view.presentation.h"
 #include "view.zoom.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -40,6 +41,10 @@ GtkWidget *computation_area() {
 
 GtkWidget *grid_scroller() {
   return find_all(computation_area(), GTK_TYPE_SCROLLED_WINDOW).at(0);
+}
+
+std::vector<std::vector<GtkWidget *>> cells_of(GtkWidget *area) {
+  return guisupport::grid_cells(find_all(area, GTK_TYPE_TABLE).at(0));
 }
 
 std::vector<std::vector<GtkWidget *>> cells(int grid) {
@@ -254,11 +259,16 @@ TEST_F(Fit, EveryZoomStepFitsWithAndWithoutNumbersAndPractice) {
           for (int k = 0; k < 6; k++)
             EXPECT_EQ(place(labels.at(k)).y, place(cells(0)[k][3]).y) << state << ", row " << k;
         }
-        if (step == zoomSteps - 1 || step == 0)
-          guisupport::save_screenshot(main_window(), "fit-" + std::to_string(area.width) + "-" +
-                                                         (headers ? "numbers-" : "") +
-                                                         (practice ? "practice-" : "") + "zoom" +
-                                                         std::to_string(step));
+        // Every step of the plain window, the smallest and largest of the
+        // others.
+        if ((!headers && !practice) || step == 0 || step == zoomSteps - 1) {
+          char zoom[16];
+          g_snprintf(zoom, sizeof zoom, "%.2f", v_zoom_get());
+          guisupport::save_screenshot(
+              main_window(), "window-" + std::to_string(area.width) + "x" +
+                                 std::to_string(area.height) + (headers ? "-numbers" : "") +
+                                 (practice ? "-practice" : "") + "-zoom-" + zoom);
+        }
         guisupport::press_key(main_window(), GDK_plus, GDK_CONTROL_MASK);
       }
       guisupport::press_key(main_window(), GDK_0, GDK_CONTROL_MASK);
@@ -286,6 +296,38 @@ TEST_F(Fit, TheSidePanelsFoldFirst) {
   v_main_show_panels(TRUE);
   guisupport::settle(200);
   expect_fits("panels back");
+}
+
+// The presentation fits each screen too, with the explanation of a cell.
+TEST_F(Fit, ThePresentationFitsTheScreen) {
+  v_page(V_PAGE_FIRST);
+  while (changed_cell() == nullptr && v_page(V_PAGE_NEXT))
+    continue;
+  ASSERT_NE(changed_cell(), nullptr);
+  click_into_view(changed_cell());
+  GtkWidget *scroller = grid_scroller();
+  GtkWidget *line = explanation_line();
+  guisupport::press_key(main_window(), GDK_F5);
+  guisupport::settle(300);
+  GtkWidget *window = v_presentation_get_window();
+  ASSERT_NE(window, nullptr);
+  auto *scrolled = GTK_SCROLLED_WINDOW(scroller);
+  EXPECT_FALSE(gtk_widget_get_visible(scrolled->hscrollbar));
+  EXPECT_FALSE(gtk_widget_get_visible(scrolled->vscrollbar));
+  // The explanation wholly on the screen, in the grids' size.
+  gint x = 0, y = 0;
+  gtk_widget_translate_coordinates(line, window, 0, 0, &x, &y);
+  GtkRequisition wanted;
+  gtk_widget_get_child_requisition(line, &wanted);
+  EXPECT_GE(line->allocation.height, wanted.height);
+  EXPECT_LE(y + line->allocation.height, window->allocation.height);
+  EXPECT_LE(x + line->allocation.width, window->allocation.width);
+  EXPECT_EQ(font_size(line), font_size(cells_of(scroller)[4][4]));
+  guisupport::save_screenshot(window, "presentation-" + std::to_string(area.width) + "x" +
+                                          std::to_string(area.height));
+  guisupport::press_key(window, GDK_Escape);
+  guisupport::settle(100);
+  EXPECT_EQ(v_presentation_get_window(), nullptr);
 }
 
 // Turning practice off after "New exercise" brings back the run the
