@@ -780,13 +780,18 @@ void _take_normal_color(GtkWidget *anchor) {
 void _create_matrix_section(GtkBox *box) {
   GtkWidget *centre = gtk_alignment_new(0.5, 0.5, 0, 0);
   _gridCentre = centre;
-  _create_grid_scroller(box);
-  GtkWidget *row = gtk_hbox_new(FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(centre), row);
-
-  _prevButton = _create_arrow_button(GTK_BOX(row), GTK_ARROW_LEFT,
+  // The arrows sit beside the grids' scrolled area, so that they stay in
+  // view however far the grids scroll; the three are centred in the panel.
+  GtkWidget *middle = gtk_alignment_new(0.5, 0.5, 0, 0);
+  gtk_box_pack_start(box, middle, FALSE, FALSE, 6);
+  GtkWidget *frame = gtk_hbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(middle), frame);
+  _prevButton = _create_arrow_button(GTK_BOX(frame), GTK_ARROW_LEFT,
                                      "Press this button to show the previous computation step.");
   g_signal_connect(_prevButton, "clicked", G_CALLBACK(_on_prev_clicked), nullptr);
+  _create_grid_scroller(GTK_BOX(frame));
+  GtkWidget *row = gtk_hbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(centre), row);
 
   _leftMatrixItem = _create_grid(GTK_BOX(row), &_leftLabel, &_leftPhrase, 0);
 
@@ -796,12 +801,12 @@ void _create_matrix_section(GtkBox *box) {
 
   _rightMatrixItem = _create_grid(GTK_BOX(row), &_rightLabel, &_rightPhrase, 1);
 
-  _nextButton = _create_arrow_button(GTK_BOX(row), GTK_ARROW_RIGHT,
+  _nextButton = _create_arrow_button(GTK_BOX(frame), GTK_ARROW_RIGHT,
                                      "Press this button to show the next computation step.");
   g_signal_connect(_nextButton, "clicked", G_CALLBACK(_on_next_clicked), nullptr);
 
-  gtk_widget_show(row);
-  gtk_widget_show(centre);
+  for (GtkWidget *widget : {row, centre, frame, middle})
+    gtk_widget_show(widget);
   _take_normal_color(centre);
 
   _explainLine = v_explain_line_new();
@@ -866,7 +871,8 @@ void _on_scroller_size_request(GtkWidget *scroller, GtkRequisition *requisition,
   }
 }
 
-// The grid row in a scrolled window, packed into box where the row goes.
+// The grid row in a scrolled window, packed into box where the row goes
+// (between the arrows).
 void _create_grid_scroller(GtkBox *box) {
   _gridScroller = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(_gridScroller), GTK_POLICY_AUTOMATIC,
@@ -879,7 +885,7 @@ void _create_grid_scroller(GtkBox *box) {
   // A viewport keeps the size changes of its child to itself; here the
   // scrolled window must ask for the grids' new size each time.
   gtk_container_set_resize_mode(GTK_CONTAINER(viewport), GTK_RESIZE_PARENT);
-  gtk_box_pack_start(box, _gridScroller, FALSE, FALSE, 6);
+  gtk_box_pack_start(box, _gridScroller, FALSE, FALSE, 0);
   gtk_widget_show(viewport);
   gtk_widget_show(_gridScroller);
 }
@@ -994,35 +1000,40 @@ double _fitting_zoom(gint width, gint height) {
 void v_matrix_present_in(GtkBox *box, gint width, gint height) {
   if (_gridScroller == nullptr)
     return;
-  static GtkBox *home = nullptr;
+  // Where the two parts go back to: the scrolled grids between the arrows,
+  // the explanation line under them.
+  static GtkBox *gridHome = nullptr;
+  static GtkBox *lineHome = nullptr;
   static double userZoom = 1.0;
   if (box != nullptr) {
-    home = GTK_BOX(gtk_widget_get_parent(_gridScroller));
+    gridHome = GTK_BOX(gtk_widget_get_parent(_gridScroller));
+    lineHome = GTK_BOX(gtk_widget_get_parent(_explainLine));
     userZoom = _zoom;
     for (GtkWidget *part : {_gridScroller, _explainLine}) {
       g_object_ref(part);
-      gtk_container_remove(GTK_CONTAINER(home), part);
+      gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(part)), part);
       gtk_box_pack_start(box, part, FALSE, FALSE, 6);
       g_object_unref(part);
     }
-    for (GtkWidget *arrow : {_prevButton, _nextButton})
-      gtk_widget_hide(gtk_widget_get_parent(arrow));
     _fitting_zoom(width, height);
     return;
   }
-  if (home == nullptr)
+  if (gridHome == nullptr)
     return;
-  gint place = 1; // after the title row: the grids, then the explanation
-  for (GtkWidget *part : {_gridScroller, _explainLine}) {
-    g_object_ref(part);
-    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(part)), part);
-    gtk_box_pack_start(home, part, FALSE, FALSE, 6);
-    gtk_box_reorder_child(home, part, place++);
-    g_object_unref(part);
+  const struct {
+    GtkWidget *part;
+    GtkBox *home;
+    guint padding;
+    gint place;
+  } parts[] = {{_gridScroller, gridHome, 0, 1}, {_explainLine, lineHome, 6, 2}};
+  for (const auto &back : parts) {
+    g_object_ref(back.part);
+    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(back.part)), back.part);
+    gtk_box_pack_start(back.home, back.part, FALSE, FALSE, back.padding);
+    gtk_box_reorder_child(back.home, back.part, back.place);
+    g_object_unref(back.part);
   }
-  home = nullptr;
-  for (GtkWidget *arrow : {_prevButton, _nextButton})
-    gtk_widget_show(gtk_widget_get_parent(arrow));
+  gridHome = lineHome = nullptr;
   v_matrix_set_zoom(userZoom);
 }
 

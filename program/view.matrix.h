@@ -38,8 +38,8 @@ double v_matrix_get_zoom(void);
 void v_matrix_show_headers(gboolean shown);
 
 // Moves the grid row (both steps, their captions and step lines) and the
-// explanation line into box, without the arrow buttons, and scales them
+// explanation line into box, without the arrow buttons beside them, and
+// scales them
 // together to the largest size at which they fit width by height; or,
-// with box none, puts them back where they were, with the arrows and the
-// user's zoom.  For the presentation view.
+// with box none, puts them back where they were, at the user's zoom.  For the presentation view.
 void v_matrix_present_in(GtkBox *box, gint width, gint height);

@@ -68,11 +68,11 @@ gint font_size(GtkWidget *widget) {
   return pango_font_description_get_size(gtk_widget_get_style(widget)->font_desc);
 }
 
-// The explanation line: the wrapping label after the grid scroller.
+// The explanation line: the wrapping label after the grids and their arrows.
 GtkWidget *explanation_line() {
   const std::vector<GtkWidget *> parts = children(computation_area());
   for (std::size_t k = 0; k + 1 < parts.size(); k++)
-    if (parts[k] == grid_scroller())
+    if (parts[k] == grid_scroller() || gtk_widget_is_ancestor(grid_scroller(), parts[k]))
       return parts[k + 1];
   return nullptr;
 }
@@ -142,6 +142,9 @@ protected:
     GtkWidget *window = main_window();
     EXPECT_LE(window->allocation.width, area.width) << state;
     EXPECT_LE(window->allocation.height, area.height) << state;
+    // The arrows stay in view however the grids scroll.
+    for (GtkWidget *arrow : find_all(computation_area(), GTK_TYPE_ARROW))
+      expect_whole(gtk_widget_get_parent(arrow), state + ", an arrow");
     for (const char *button : {"Select algorithm ...", "Select semiring ...",
                                "Select initial matrix ...", "Compute all steps"})
       expect_whole(guisupport::find_button(window, button), state + ", " + button);

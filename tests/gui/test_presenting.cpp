@@ -410,10 +410,11 @@ TEST_F(Zoom, ThePresentationFillsTheScreenAndEscapeLeavesIt) {
   guisupport::settle(200);
   EXPECT_FALSE(v_presentation_is_on());
   EXPECT_TRUE(gtk_widget_is_ancestor(scroller, main_window()));
-  EXPECT_EQ(children(computation_area()).at(1), scroller) << "in its place";
+  EXPECT_TRUE(gtk_widget_is_ancestor(scroller, children(computation_area()).at(1)))
+      << "in its place";
   EXPECT_EQ(font_size(), normal_font);
-  for (GtkWidget *button : find_all(scroller, GTK_TYPE_BUTTON))
-    EXPECT_TRUE(gtk_widget_get_mapped(button));
+  for (GtkWidget *arrow : find_all(computation_area(), GTK_TYPE_ARROW))
+    EXPECT_TRUE(gtk_widget_get_mapped(arrow));
 }
 
 } // namespace
