@@ -10,6 +10,7 @@
 #include "model.text.h"
 #include "prop.h"
 #include "view.explain.h"
+#include "view.main.h"
 #include "view.matrix.dialog.h"
 #include "view.practice.h"
 #include "view.progress.h"
@@ -66,16 +67,16 @@ GtkWidget *_leftPhrase = nullptr;
 GtkWidget *_rightPhrase = nullptr;
 guint _offset = 0;
 GdkColor _normalColor;
-// The grid row (centred in its alignment) and the box that holds it; when
-// zoomed, the alignment moves into a scrolled window in the same place.
-GtkBox *_computationBox = nullptr;
+// The grid row (centred in its alignment) in the scrolled window that gives
+// it the room the main window has for it.
 GtkWidget *_gridCentre = nullptr;
 GtkWidget *_gridTables[2] = {nullptr, nullptr};
 GtkWidget *_gridScroller = nullptr;
 double _zoom = 1.0;
-// The height of the window without the grid row, taken when the grids are
-// first zoomed: it does not change with the zoom.
-gint _heightBesideGrids = -1;
+// The font of the cells and the texts under the grids at this zoom; none
+// at the normal size, where they have the theme's.
+PangoFontDescription *_zoomedFont = nullptr;
+void _create_grid_scroller(GtkBox *box);
 
 // One line under the grids, shown after a computation whose algorithm needs
 // the one on the diagonal of a matrix that lacks it.
@@ -291,9 +292,12 @@ void _create_headers(guint grid, GtkBox *holder, GtkWidget *table, GtkWidget ***
   for (guint k = 0; k < max; k++) {
     GtkWidget *column = _new_header_label(0.5, -1);
     gtk_box_pack_start(GTK_BOX(headers.top), column, TRUE, TRUE, 0);
+    // Every cell of the column and of the row is in the group: a cell of
+    // another size (a marked one) never moves the label off its line.
     GtkSizeGroup *width = gtk_size_group_new(GTK_SIZE_GROUP_HORIZONTAL);
     gtk_size_group_add_widget(width, column);
-    gtk_size_group_add_widget(width, cells[0][k]);
+    for (guint i = 0; i < max; i++)
+      gtk_size_group_add_widget(width, cells[i][k]);
     g_object_unref(width);
     headers.columns.push_back(column);
 
@@ -301,7 +305,8 @@ void _create_headers(guint grid, GtkBox *holder, GtkWidget *table, GtkWidget ***
     gtk_box_pack_start(GTK_BOX(headers.side), row, FALSE, FALSE, 0);
     GtkSizeGroup *height = gtk_size_group_new(GTK_SIZE_GROUP_VERTICAL);
     gtk_size_group_add_widget(height, row);
-    gtk_size_group_add_widget(height, cells[k][0]);
+    for (guint j = 0; j < max; j++)
+      gtk_size_group_add_widget(height, cells[k][j]);
     g_object_unref(height);
     headers.rows.push_back(row);
   }
@@ -393,9 +398,18 @@ void _set_caption(GtkWidget *label, gint32 position) {
 void _unmark_cells() {
   for (GtkWidget *cell : _markedCells) {
     gtk_widget_modify_text(cell, GTK_STATE_NORMAL, nullptr);
-    gtk_widget_modify_font(cell, nullptr);
+    gtk_widget_modify_font(cell, _zoomedFont);
   }
   _markedCells.clear();
+}
+
+// The font of a marked cell: bold, in the cells' font at this zoom (a font
+// override replaces the whole font, size included).
+PangoFontDescription *_new_mark_font(void) {
+  PangoFontDescription *bold = _zoomedFont != nullptr ? pango_font_description_copy(_zoomedFont)
+                                                      : pango_font_description_new();
+  pango_font_description_set_weight(bold, PANGO_WEIGHT_BOLD);
+  return bold;
 }
 
 // Explains the chosen cell in the pair shown now and marks the cells of the
@@ -418,8 +432,7 @@ void _explain_chosen_cell() {
     return;
   GdkColor mark;
   gdk_color_parse("#1f4fbf", &mark);
-  PangoFontDescription *bold = pango_font_description_new();
-  pango_font_description_set_weight(bold, PANGO_WEIGHT_BOLD);
+  PangoFontDescription *bold = _new_mark_font();
   for (const MExplainSource &source : sources) {
     GtkWidget *cell = _leftMatrixItem[source.row + _offset][source.column + _offset];
     gtk_widget_modify_text(cell, GTK_STATE_NORMAL, &mark);
@@ -447,6 +460,15 @@ void _on_semiring_changed(void) {
   gtk_widget_set_sensitive(_changeButton, m_semirings_get_selected() != nullptr);
 }
 
+// The arrow buttons: each is enabled while there is a pair to go to.  The
+// one place that decides it: called whenever the pair shown or the
+// computation changes.
+void _update_page_buttons(void) {
+  // An empty list has no previous pair either.
+  gtk_widget_set_sensitive(_prevButton, m_computation_get_selected_index() > 0);
+  gtk_widget_set_sensitive(_nextButton, m_computation_has_next());
+}
+
 // On a new matrix and after each computation: each compute button is
 // enabled while computing its kind would do something.
 void _update_compute_buttons(void) {
@@ -471,8 +493,7 @@ void _on_matrix_changed(void) {
   gtk_label_set_text(GTK_LABEL(_leftPhrase), "");
   gtk_label_set_text(GTK_LABEL(_rightPhrase), "");
   gtk_widget_hide(_diagonalNote);
-  gtk_widget_set_sensitive(_prevButton, FALSE);
-  gtk_widget_set_sensitive(_nextButton, FALSE);
+  _update_page_buttons();
   _update_compute_buttons();
   if (matrix != nullptr) {
     _set_caption(_leftLabel, 0);
@@ -535,6 +556,7 @@ void _on_computed_matrices_changed(void) {
                      index >= 0 ? v_explain_step_phrase(position + 1).c_str() : "");
   v_practice_dress_grid(_rightMatrixItem, _offset, index >= 0 ? right : nullptr, position + 1);
   _explain_chosen_cell();
+  _update_page_buttons();
 }
 
 void _on_change_matrix_clicked(GtkButton *, gpointer) {
@@ -551,14 +573,10 @@ void _on_compute_stepwise_clicked(GtkButton *, gpointer) {
 
 void _on_prev_clicked(GtkButton *, gpointer) {
   m_computation_select_previous();
-  gtk_widget_set_sensitive(_prevButton, m_computation_has_previous());
-  gtk_widget_set_sensitive(_nextButton, TRUE);
 }
 
 void _on_next_clicked(GtkButton *, gpointer) {
   m_computation_select_next();
-  gtk_widget_set_sensitive(_prevButton, TRUE);
-  gtk_widget_set_sensitive(_nextButton, m_computation_has_next());
 }
 
 // The arrow buttons' rules decide where paging may go: a step is taken only
@@ -761,15 +779,19 @@ void _take_normal_color(GtkWidget *anchor) {
 
 void _create_matrix_section(GtkBox *box) {
   GtkWidget *centre = gtk_alignment_new(0.5, 0.5, 0, 0);
-  _computationBox = box;
   _gridCentre = centre;
-  gtk_box_pack_start(box, centre, FALSE, FALSE, 6);
-  GtkWidget *row = gtk_hbox_new(FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(centre), row);
-
-  _prevButton = _create_arrow_button(GTK_BOX(row), GTK_ARROW_LEFT,
+  // The arrows sit beside the grids' scrolled area, so that they stay in
+  // view however far the grids scroll; the three are centred in the panel.
+  GtkWidget *middle = gtk_alignment_new(0.5, 0.5, 0, 0);
+  gtk_box_pack_start(box, middle, FALSE, FALSE, 6);
+  GtkWidget *frame = gtk_hbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(middle), frame);
+  _prevButton = _create_arrow_button(GTK_BOX(frame), GTK_ARROW_LEFT,
                                      "Press this button to show the previous computation step.");
   g_signal_connect(_prevButton, "clicked", G_CALLBACK(_on_prev_clicked), nullptr);
+  _create_grid_scroller(GTK_BOX(frame));
+  GtkWidget *row = gtk_hbox_new(FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(centre), row);
 
   _leftMatrixItem = _create_grid(GTK_BOX(row), &_leftLabel, &_leftPhrase, 0);
 
@@ -779,12 +801,12 @@ void _create_matrix_section(GtkBox *box) {
 
   _rightMatrixItem = _create_grid(GTK_BOX(row), &_rightLabel, &_rightPhrase, 1);
 
-  _nextButton = _create_arrow_button(GTK_BOX(row), GTK_ARROW_RIGHT,
+  _nextButton = _create_arrow_button(GTK_BOX(frame), GTK_ARROW_RIGHT,
                                      "Press this button to show the next computation step.");
   g_signal_connect(_nextButton, "clicked", G_CALLBACK(_on_next_clicked), nullptr);
 
-  gtk_widget_show(row);
-  gtk_widget_show(centre);
+  for (GtkWidget *widget : {row, centre, frame, middle})
+    gtk_widget_show(widget);
   _take_normal_color(centre);
 
   _explainLine = v_explain_line_new();
@@ -810,103 +832,96 @@ void _update_diagonal_note(void) {
   g_free(note);
 }
 
-// ---- Zoom -------------------------------------------------------------------
+// ---- Room and zoom ----------------------------------------------------------
 
-// The largest window a zoomed grid lets grow: a 1280 by 800 projector, or
-// the screen when it is smaller, less room for a window frame.
-void _window_limit(gint *width, gint *height) {
-  GdkScreen *screen = gdk_screen_get_default();
-  constexpr gint frameWidth = 8, frameHeight = 40;
-  *width = MIN(1280, gdk_screen_get_width(screen)) - frameWidth;
-  *height = MIN(800, gdk_screen_get_height(screen)) - frameHeight;
-}
-
-// The scrolled window asks for the grids' whole size, within what leaves
-// the window inside the limit; beyond it, it scrolls.
+// The scrolled window asks for the grids' whole size, within the room the
+// main window has for it; beyond that room the grids scroll.  The
+// explanation line under them wraps to the width of the window's content.
 void _on_scroller_size_request(GtkWidget *scroller, GtkRequisition *requisition, gpointer) {
   GtkRequisition grids;
-  gtk_widget_size_request(gtk_bin_get_child(GTK_BIN(scroller)), &grids);
-  gint limit_width = 0, limit_height = 0;
-  _window_limit(&limit_width, &limit_height);
-  limit_height -= MAX(_heightBesideGrids, 0);
+  gtk_widget_size_request(_gridCentre, &grids);
+  const VRoom room = v_main_room(scroller, grids.height);
   GtkRequisition bar;
   gtk_widget_size_request(GTK_SCROLLED_WINDOW(scroller)->vscrollbar, &bar);
-  const gint slack = bar.width + 4;
-  gint width = grids.width + 4, height = grids.height + 4;
-  if (width > limit_width)
+  gint spacing = 0;
+  gtk_widget_style_get(scroller, "scrollbar-spacing", &spacing, nullptr);
+  const gint slack = bar.width + spacing;
+  gint width = grids.width, height = grids.height;
+  if (width > room.width)
     height += slack;
-  if (height > limit_height)
+  if (height > room.height)
     width += slack;
-  requisition->width = MIN(width, limit_width);
-  requisition->height = MAX(MIN(height, limit_height), 4 * v_get_line_height());
-}
-
-// Puts the grid row into a scrolled window in its place, or back.
-void _set_grids_scrolled(bool scrolled) {
-  if (scrolled == (_gridScroller != nullptr))
-    return;
-  g_object_ref(_gridCentre);
-  if (scrolled) {
-    if (_heightBesideGrids < 0) {
-      GtkRequisition window, grids;
-      gtk_widget_size_request(gtk_widget_get_toplevel(_gridCentre), &window);
-      gtk_widget_size_request(_gridCentre, &grids);
-      _heightBesideGrids = window.height - grids.height;
-    }
-    gtk_container_remove(GTK_CONTAINER(_computationBox), _gridCentre);
-    _gridScroller = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(_gridScroller), GTK_POLICY_AUTOMATIC,
-                                   GTK_POLICY_AUTOMATIC);
-    g_signal_connect_after(_gridScroller, "size-request", G_CALLBACK(_on_scroller_size_request),
-                           nullptr);
-    gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(_gridScroller), _gridCentre);
-    GtkWidget *viewport = gtk_bin_get_child(GTK_BIN(_gridScroller));
-    gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
-    // A viewport keeps the size changes of its child to itself; here the
-    // scrolled window must ask for the grids' new size each time.
-    gtk_container_set_resize_mode(GTK_CONTAINER(viewport), GTK_RESIZE_PARENT);
-    gtk_box_pack_start(_computationBox, _gridScroller, FALSE, FALSE, 6);
-    // In the place of the grid row: after the title row.
-    gtk_box_reorder_child(_computationBox, _gridScroller, 1);
-    // The grid row keeps the visibility of its cells.
-    gtk_widget_show(gtk_bin_get_child(GTK_BIN(_gridScroller)));
-    gtk_widget_show(_gridScroller);
-  } else {
-    GtkWidget *viewport = gtk_bin_get_child(GTK_BIN(_gridScroller));
-    gtk_container_remove(GTK_CONTAINER(viewport), _gridCentre);
-    gtk_widget_destroy(_gridScroller);
-    _gridScroller = nullptr;
-    gtk_box_pack_start(_computationBox, _gridCentre, FALSE, FALSE, 6);
-    gtk_box_reorder_child(_computationBox, _gridCentre, 1);
+  requisition->width = MIN(width, room.width);
+  requisition->height = MAX(MIN(height, room.height), 4 * v_get_line_height());
+  // A scroll bar only where the grids do not fit: with both allowed, a
+  // scroll bar left from a smaller room takes the room of the other
+  // direction, which then shows its bar as well and keeps both.
+  const GtkPolicyType across = width > requisition->width ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER;
+  const GtkPolicyType down = height > requisition->height ? GTK_POLICY_AUTOMATIC : GTK_POLICY_NEVER;
+  GtkPolicyType was_across, was_down;
+  gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(scroller), &was_across, &was_down);
+  if (across != was_across || down != was_down)
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), across, down);
+  const gint line = MAX(MIN(MAX(requisition->width, room.line_width), room.width) - 24, 100);
+  gint set_width = -1;
+  for (GtkWidget *text : {_explainLine, _diagonalNote}) {
+    gtk_widget_get_size_request(text, &set_width, nullptr);
+    if (set_width != line)
+      gtk_widget_set_size_request(text, line, -1);
   }
-  g_object_unref(_gridCentre);
 }
 
-// Gives every cell, caption and step phrase of the grids the font scaled by
-// zoom, or the theme's font back at 1.
+// The grid row in a scrolled window, packed into box where the row goes
+// (between the arrows).
+void _create_grid_scroller(GtkBox *box) {
+  _gridScroller = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(_gridScroller), GTK_POLICY_AUTOMATIC,
+                                 GTK_POLICY_AUTOMATIC);
+  g_signal_connect_after(_gridScroller, "size-request", G_CALLBACK(_on_scroller_size_request),
+                         nullptr);
+  gtk_scrolled_window_add_with_viewport(GTK_SCROLLED_WINDOW(_gridScroller), _gridCentre);
+  GtkWidget *viewport = gtk_bin_get_child(GTK_BIN(_gridScroller));
+  gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
+  // A viewport keeps the size changes of its child to itself; here the
+  // scrolled window must ask for the grids' new size each time.
+  gtk_container_set_resize_mode(GTK_CONTAINER(viewport), GTK_RESIZE_PARENT);
+  gtk_box_pack_start(box, _gridScroller, FALSE, FALSE, 0);
+  gtk_widget_show(viewport);
+  gtk_widget_show(_gridScroller);
+}
+
+// Gives every cell, caption, step phrase, header and text line under the
+// grids the font scaled by zoom, or the theme's font back at 1.  A marked
+// cell is marked again in the new font.
 void _set_grid_fonts(double zoom) {
   const guint max = _max_size();
-  PangoFontDescription *font = nullptr;
+  if (_zoomedFont != nullptr)
+    pango_font_description_free(_zoomedFont);
+  _zoomedFont = nullptr;
   if (zoom != 1.0) {
     GtkWidget *sample = max > 0 ? _leftMatrixItem[0][0] : _leftLabel;
     gtk_widget_modify_font(sample, nullptr);
     gtk_widget_ensure_style(sample);
-    font = pango_font_description_copy(gtk_widget_get_style(sample)->font_desc);
-    const gint size = pango_font_description_get_size(font);
-    pango_font_description_set_size(font, static_cast<gint>(size * zoom));
+    _zoomedFont = pango_font_description_copy(gtk_widget_get_style(sample)->font_desc);
+    const gint size = pango_font_description_get_size(_zoomedFont);
+    pango_font_description_set_size(_zoomedFont, static_cast<gint>(size * zoom));
   }
+  PangoFontDescription *font = _zoomedFont;
   for (GtkWidget ***cells : {_leftMatrixItem, _rightMatrixItem})
     for (guint i = 0; i < max; i++)
       for (guint j = 0; j < max; j++)
         gtk_widget_modify_font(cells[i][j], font);
-  for (GtkWidget *label : {_leftLabel, _rightLabel, _leftPhrase, _rightPhrase})
+  for (GtkWidget *label :
+       {_leftLabel, _rightLabel, _leftPhrase, _rightPhrase, _explainLine, _diagonalNote})
     gtk_widget_modify_font(label, font);
   for (const GridHeaders &headers : _headers)
     for (const std::vector<GtkWidget *> *line : {&headers.columns, &headers.rows})
       for (GtkWidget *label : *line)
         gtk_widget_modify_font(label, font);
-  if (font != nullptr)
-    pango_font_description_free(font);
+  PangoFontDescription *bold = _new_mark_font();
+  for (GtkWidget *cell : _markedCells)
+    gtk_widget_modify_font(cell, bold);
+  pango_font_description_free(bold);
 }
 
 } // namespace
@@ -920,7 +935,6 @@ void v_matrix_set_zoom(double zoom) {
   // table that is not homogeneous have no size.
   for (GtkWidget *table : _gridTables)
     gtk_table_set_homogeneous(GTK_TABLE(table), zoom == 1.0);
-  _set_grids_scrolled(zoom != 1.0);
   // The unused headers keep their room only in a homogeneous table.
   for (guint grid : {0u, 1u})
     _apply_headers(grid);
@@ -953,6 +967,74 @@ void v_matrix_show_headers(gboolean shown) {
   } else {
     _on_matrix_changed();
   }
+}
+
+namespace {
+
+// The largest zoom, in eighths, at which the grid row and an explanation
+// of four lines fit width by height.
+double _fitting_zoom(gint width, gint height) {
+  const auto fits = [&](int eighths) {
+    const double zoom = eighths / 8.0;
+    v_matrix_set_zoom(zoom);
+    GtkRequisition grids;
+    gtk_widget_size_request(_gridCentre, &grids);
+    const gint lines = static_cast<gint>(4 * v_get_line_height() * zoom);
+    return grids.width <= width && grids.height + lines <= height;
+  };
+  // The sizes that fit run from the normal size up to some largest one.
+  int low = 8, high = 64;
+  while (low < high) {
+    const int middle = (low + high + 1) / 2;
+    if (fits(middle))
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  v_matrix_set_zoom(low / 8.0);
+  return low / 8.0;
+}
+
+} // namespace
+
+void v_matrix_present_in(GtkBox *box, gint width, gint height) {
+  if (_gridScroller == nullptr)
+    return;
+  // Where the two parts go back to: the scrolled grids between the arrows,
+  // the explanation line under them.
+  static GtkBox *gridHome = nullptr;
+  static GtkBox *lineHome = nullptr;
+  static double userZoom = 1.0;
+  if (box != nullptr) {
+    gridHome = GTK_BOX(gtk_widget_get_parent(_gridScroller));
+    lineHome = GTK_BOX(gtk_widget_get_parent(_explainLine));
+    userZoom = _zoom;
+    for (GtkWidget *part : {_gridScroller, _explainLine}) {
+      g_object_ref(part);
+      gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(part)), part);
+      gtk_box_pack_start(box, part, FALSE, FALSE, 6);
+      g_object_unref(part);
+    }
+    _fitting_zoom(width, height);
+    return;
+  }
+  if (gridHome == nullptr)
+    return;
+  const struct {
+    GtkWidget *part;
+    GtkBox *home;
+    guint padding;
+    gint place;
+  } parts[] = {{_gridScroller, gridHome, 0, 1}, {_explainLine, lineHome, 6, 2}};
+  for (const auto &back : parts) {
+    g_object_ref(back.part);
+    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(back.part)), back.part);
+    gtk_box_pack_start(back.home, back.part, FALSE, FALSE, back.padding);
+    gtk_box_reorder_child(back.home, back.part, back.place);
+    g_object_unref(back.part);
+  }
+  gridHome = lineHome = nullptr;
+  v_matrix_set_zoom(userZoom);
 }
 
 void v_init_matrix_panel(GtkBox *box) {
@@ -993,8 +1075,6 @@ void v_compute(MComputation kind) {
     if (stopped)
       return;
   }
-  gtk_widget_set_sensitive(_nextButton, m_computation_has_next());
-  gtk_widget_set_sensitive(_prevButton, m_computation_has_previous());
   _on_computed_matrices_changed();
   if (m_computation_get_last() != M_COMPUTATION_NONE)
     _update_diagonal_note();

@@ -23,10 +23,11 @@ gboolean v_page(VPage where);
 // shows the steps: the main window and the graph window.
 void v_init_page_keys(GtkWindow *window);
 
-// Scales the texts of the grids and their captions by zoom (1 is the normal
-// size, which looks exactly as without zoom).  Zoomed, only the cells in
-// use take room and the grids sit in a scrolled area that lets the window
-// grow to at most 1280 by 800 (or the screen).
+// Scales the texts of the grids, their captions, step lines and headers and
+// the explanation line by zoom (1 is the normal size, which looks exactly as
+// without zoom).  Zoomed, only the cells in use take room.  At every size
+// the grids sit in a scrolled area that has the room the main window leaves
+// them within the screen's work area.
 void v_matrix_set_zoom(double zoom);
 double v_matrix_get_zoom(void);
 
@@ -35,3 +36,10 @@ double v_matrix_get_zoom(void);
 // there is room.  Hidden, the grids look exactly as without headers.  The
 // panel starts with the choice kept in the user's settings.
 void v_matrix_show_headers(gboolean shown);
+
+// Moves the grid row (both steps, their captions and step lines) and the
+// explanation line into box, without the arrow buttons beside them, and
+// scales them
+// together to the largest size at which they fit width by height; or,
+// with box none, puts them back where they were, at the user's zoom.  For the presentation view.
+void v_matrix_present_in(GtkBox *box, gint width, gint height);

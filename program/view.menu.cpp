@@ -10,11 +10,14 @@
 #include "view.graph.h"
 #include "view.help.h"
 #include "view.lesson.h"
+#include "view.main.h"
 #include "view.matrix.dialog.h"
 #include "view.matrix.h"
 #include "view.semiring.dialog.h"
+#include "view.story.h"
 #include "view.utils.h"
 #include "view.practice.h"
+#include "view.presentation.h"
 #include "view.zoom.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -38,6 +41,7 @@ enum Command {
   EXPORT_LESSON = 10,
   PRACTICE = 11,
   SHOW_GRID_HEADERS = 12,
+  SHOW_PANELS = 13,
 };
 
 GtkWidget *_changeSemiringItem = nullptr;
@@ -111,6 +115,9 @@ void _on_check_menu_item(GtkCheckMenuItem *item, gpointer data) {
   case SHOW_GRID_HEADERS:
     _show_grid_headers(active);
     break;
+  case SHOW_PANELS:
+    v_main_show_panels(active);
+    break;
   default:
     break;
   }
@@ -161,6 +168,14 @@ GtkWidget *_append_check_item(GtkWidget *menu, const char *label, Command comman
   return item;
 }
 
+// An item whose submenu another module fills.
+GtkWidget *_append_submenu_item(GtkWidget *menu, const char *label) {
+  GtkWidget *item = gtk_menu_item_new_with_mnemonic(_T(label));
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  gtk_widget_show(item);
+  return item;
+}
+
 void _append_separator(GtkWidget *menu) {
   GtkWidget *separator = gtk_separator_menu_item_new();
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), separator);
@@ -183,6 +198,10 @@ GtkWidget *_create_application_menu(void) {
   _computeItem = _append_item(menu, "Compute result", COMPUTE_RESULT, FALSE);
   _computeStepwiseItem = _append_item(menu, "Compute all steps", COMPUTE_ALL_STEPS, FALSE);
   _append_separator(menu);
+  GtkWidget *story = _append_submenu_item(menu, "Open story");
+  GtkWidget *another = _append_submenu_item(menu, "Run with another algorithm");
+  v_story_init_menus(GTK_MENU_ITEM(story), GTK_MENU_ITEM(another));
+  _append_separator(menu);
   _exportLessonItem = _append_item(menu, "Export lesson ...", EXPORT_LESSON, FALSE);
   _append_separator(menu);
   _append_item(menu, "Quit", QUIT);
@@ -191,12 +210,15 @@ GtkWidget *_create_application_menu(void) {
   m_semirings_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _on_semiring_changed);
   m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _update_compute_items);
   m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _update_compute_items);
-  return _top_level_item("Application", menu);
+  GtkWidget *top = _top_level_item("Application", menu);
+  g_signal_connect_swapped(top, "activate", G_CALLBACK(v_story_refresh_menus), nullptr);
+  return top;
 }
 
 GtkWidget *_create_view_menu(void) {
   GtkWidget *menu = gtk_menu_new();
   _append_check_item(menu, "Show algorithm description", SHOW_DESCRIPTION, FALSE);
+  _append_check_item(menu, "Show pseudo-code and description", SHOW_PANELS, TRUE);
   _append_check_item(menu, "Show tooltips", SHOW_TOOLTIPS, v_tooltips_shown());
   GtkWidget *graph = _append_check_item(menu, "Show graph", SHOW_GRAPH, FALSE);
   v_graph_set_menu_item(GTK_CHECK_MENU_ITEM(graph));
@@ -226,6 +248,10 @@ GtkWidget *_append_zoom_item(GtkWidget *menu, GtkAccelGroup *accelerators, const
   return item;
 }
 
+void _open_presentation(void) {
+  v_presentation_set_on(TRUE);
+}
+
 // View > "Zoom in", "Zoom out", "Normal size", with Control and plus, minus
 // and 0 on the window that holds the menu bar.
 void _append_zoom_items(GtkWidget *menu, GtkWidget *window) {
@@ -238,6 +264,13 @@ void _append_zoom_items(GtkWidget *menu, GtkWidget *window) {
   _append_zoom_item(menu, accelerators, "Zoom in", v_zoom_in, {GDK_plus, GDK_equal, GDK_KP_Add});
   _append_zoom_item(menu, accelerators, "Zoom out", v_zoom_out, {GDK_minus, GDK_KP_Subtract});
   _append_zoom_item(menu, accelerators, "Normal size", v_zoom_reset, {GDK_0, GDK_KP_0});
+  _append_separator(menu);
+  GtkWidget *presentation = gtk_menu_item_new_with_mnemonic(_T("Presentation"));
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), presentation);
+  g_signal_connect_swapped(presentation, "activate", G_CALLBACK(_open_presentation), nullptr);
+  gtk_widget_add_accelerator(presentation, "activate", accelerators, GDK_F5, GdkModifierType(0),
+                             GTK_ACCEL_VISIBLE);
+  gtk_widget_show(presentation);
 }
 
 GtkWidget *_create_help_menu(void) {

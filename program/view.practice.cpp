@@ -61,6 +61,15 @@ GtkWidget *_seedEntry = nullptr;
 GtkWidget *_saveButton = nullptr;
 // The exercise made last, while the collection holds it without a name.
 MMatrix *_exercise = nullptr;
+// The run the first exercise replaced: its matrix, the kind of its
+// computation and the page it showed.  Brought back when practice ends
+// while an exercise is still on screen; forgotten when that matrix may go
+// (another semiring, a matrix removed).
+struct {
+  MMatrix *matrix;
+  MComputation kind;
+  gint32 page;
+} _replaced = {nullptr, M_COMPUTATION_NONE, 0};
 // Whether the seed in the entry was typed since the last exercise: then the
 // next exercise is made from it, else from a fresh one.
 bool _seedTyped = false;
@@ -215,6 +224,9 @@ void _on_new_exercise_clicked(GtkButton *, gpointer) {
     return;
   }
   const std::vector<std::string> texts = m_practice_exercise_texts(semiring, size, seed);
+  if (_replaced.matrix == nullptr && _exercise_index() < 0 && m_matrices_get_selected() != nullptr)
+    _replaced = {m_matrices_get_selected(), m_computation_get_last(),
+                 m_computation_get_selected_index()};
   // The exercise before, never named, is replaced: it was never written.
   const gint old = _exercise_index();
   if (old >= 0 && _exercise->name == nullptr)
@@ -284,6 +296,45 @@ GtkWidget *_button(const char *label, const char *tooltip, GCallback handler) {
   return button;
 }
 
+void _forget_replaced(void) {
+  _replaced = {nullptr, M_COMPUTATION_NONE, 0};
+}
+
+// The position of matrix in the collection, or -1.
+gint _matrix_index(const MMatrix *matrix) {
+  for (guint i = 0; i < m_matrices_length(); i++)
+    if (matrix != nullptr && m_matrices_get(i) == matrix)
+      return static_cast<gint>(i);
+  return -1;
+}
+
+void _forget_replaced_if_gone(void) {
+  if (_matrix_index(_replaced.matrix) < 0)
+    _forget_replaced();
+}
+
+// Ends the exercises: while one is on screen, the run it replaced comes
+// back (matrix, computation, page) and an exercise never saved goes.
+void _restore_replaced_run(void) {
+  const gint exercise = _exercise_index();
+  const gint replaced = _matrix_index(_replaced.matrix);
+  const auto run = _replaced;
+  _forget_replaced();
+  if (exercise < 0 || m_matrices_get_selected() != _exercise || replaced < 0)
+    return;
+  m_matrices_select(replaced);
+  if (_exercise->name == nullptr) {
+    m_matrices_remove_matrix(static_cast<guint>(_exercise_index()));
+    _exercise = nullptr;
+    gtk_widget_set_sensitive(_saveButton, FALSE);
+  }
+  if (run.kind != M_COMPUTATION_NONE && m_computation_can_execute(run.kind)) {
+    v_compute(run.kind);
+    while (m_computation_get_selected_index() < run.page && m_computation_has_next())
+      v_page(V_PAGE_NEXT);
+  }
+}
+
 } // namespace
 
 void v_practice_init(GtkBox *box, void (*redraw)(void)) {
@@ -332,12 +383,16 @@ void v_practice_init(GtkBox *box, void (*redraw)(void)) {
   m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _forget_run);
   m_computation_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _close);
   m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _close);
+  m_matrices_add_hook(M_EVENT_ITEM_REMOVED, _forget_replaced_if_gone);
+  m_matrices_add_hook(M_EVENT_CLEARED, _forget_replaced);
 }
 
 void v_practice_set_on(gboolean on) {
   if ((on != FALSE) == _on)
     return;
   _on = on != FALSE;
+  if (!_on)
+    _restore_replaced_run();
   _forget_run();
   if (_on)
     gtk_widget_show(_bar);

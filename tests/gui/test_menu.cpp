@@ -79,10 +79,11 @@ TEST(Menu, ItemsInOrderAndAvailabilityFollowsTheModel) {
     application.push_back(GTK_IS_SEPARATOR_MENU_ITEM(item)
                               ? "-"
                               : gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(item)))));
-  EXPECT_EQ(application,
-            (std::vector<std::string>{"Select algorithm ...", "Select semiring ...",
-                                      "Select initial matrix ...", "-", "Compute result",
-                                      "Compute all steps", "-", "Export lesson ...", "-", "Quit"}));
+  EXPECT_EQ(application, (std::vector<std::string>{"Select algorithm ...", "Select semiring ...",
+                                                   "Select initial matrix ...", "-",
+                                                   "Compute result", "Compute all steps", "-",
+                                                   "Open story", "Run with another algorithm", "-",
+                                                   "Export lesson ...", "-", "Quit"}));
 
   const Availability start = {{"Select algorithm ...", true},
                               {"Select semiring ...", false},

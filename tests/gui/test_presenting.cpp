@@ -10,6 +10,7 @@
 #include "view.graph.h"
 #include "view.main.h"
 #include "view.matrix.h"
+#include "view.presentation.h"
 #include "view.zoom.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -178,8 +179,20 @@ GtkRequisition window_size() {
   return size;
 }
 
+// Whether the grids' area shows a scroll bar.
 bool grids_scrolled() {
-  return !find_all(computation_area(), GTK_TYPE_SCROLLED_WINDOW).empty();
+  auto *scroller =
+      GTK_SCROLLED_WINDOW(find_all(computation_area(), GTK_TYPE_SCROLLED_WINDOW).at(0));
+  return gtk_widget_get_visible(scroller->hscrollbar) ||
+         gtk_widget_get_visible(scroller->vscrollbar);
+}
+
+// The window within the screen's work area.
+void expect_within_the_screen() {
+  const GdkRectangle area = v_main_work_area();
+  GtkWidget *window = main_window();
+  EXPECT_LE(window->allocation.width, area.width);
+  EXPECT_LE(window->allocation.height, area.height);
 }
 
 gint cell_font_size() {
@@ -219,7 +232,7 @@ protected:
   std::unique_ptr<Program> program;
 };
 
-TEST_F(Zoom, KeysScaleTheGridsWithinAProjectorAndTheZoomIsKept) {
+TEST_F(Zoom, KeysScaleTheGridsWithinTheScreenAndTheZoomIsKept) {
   start_on_the_matrix();
   guisupport::settle();
   const GtkRequisition normal = window_size();
@@ -243,17 +256,14 @@ TEST_F(Zoom, KeysScaleTheGridsWithinAProjectorAndTheZoomIsKept) {
                   .find(std::string("<item key=\"zoom\">") + step.kept + "</item>"),
               std::string::npos);
   }
-  EXPECT_TRUE(grids_scrolled());
   EXPECT_EQ(cell_font_size(), static_cast<gint>(normal_font * 1.5));
   screenshot("zoom-1.5");
-  // Only the 6 by 6 cells in use take room; the window fits a projector.
+  // Only the 6 by 6 cells in use take room; the window stays on the screen.
   for (int k = 0; k < 4; k++)
     guisupport::press_key(main_window(), GDK_plus, GDK_CONTROL_MASK);
   EXPECT_DOUBLE_EQ(v_zoom_get(), 3.0);
   guisupport::settle(200);
-  const GtkRequisition zoomed = window_size();
-  EXPECT_LE(zoomed.width, 1280);
-  EXPECT_LE(zoomed.height, 800);
+  expect_within_the_screen();
   GtkWidget *first = left_cells()[2][2], *last = left_cells()[7][7];
   EXPECT_TRUE(gtk_widget_get_visible(first));
   EXPECT_FALSE(gtk_widget_get_visible(left_cells()[1][1]));
@@ -297,10 +307,8 @@ protected:
 TEST_F(ZoomKept, TheKeptZoomAppliesAtTheNextStart) {
   start_on_the_matrix();
   EXPECT_DOUBLE_EQ(v_zoom_get(), 2.0);
-  EXPECT_TRUE(grids_scrolled());
   guisupport::settle(200);
-  EXPECT_LE(window_size().width, 1280);
-  EXPECT_LE(window_size().height, 800);
+  expect_within_the_screen();
   guisupport::press_key(main_window(), GDK_minus, GDK_CONTROL_MASK);
   const std::string kept = testsupport::read_file(config.settings());
   EXPECT_NE(kept.find("<item key=\"language_file\">lang/de.xml</item>"), std::string::npos) << kept;
@@ -358,6 +366,55 @@ TEST_F(Zoom, TheGraphWindowGrowsItsLabels) {
   guisupport::press_key(window, GDK_Left);
   EXPECT_EQ(m_computation_get_selected_index(), 0);
   v_show_graph_window(FALSE);
+}
+
+} // namespace
+
+namespace {
+
+// F5 opens the presentation: the steps, their captions and the explanation
+// fill the screen, larger than the window showed them, without scroll
+// bars or arrows; the presenter's keys page there, and Escape brings every
+// part back to the window as it was.
+TEST_F(Zoom, ThePresentationFillsTheScreenAndEscapeLeavesIt) {
+  start_on_the_matrix();
+  guisupport::settle(200);
+  GtkWidget *cell = left_cells()[4][4];
+  const auto font_size = [cell] {
+    return pango_font_description_get_size(gtk_widget_get_style(cell)->font_desc);
+  };
+  const gint normal_font = font_size();
+  GtkWidget *scroller = find_all(computation_area(), GTK_TYPE_SCROLLED_WINDOW).at(0);
+  guisupport::press_key(main_window(), GDK_F5);
+  guisupport::settle(300);
+  ASSERT_TRUE(v_presentation_is_on());
+  GtkWidget *window = v_presentation_get_window();
+  EXPECT_TRUE(gtk_widget_is_ancestor(scroller, window));
+  EXPECT_GT(font_size(), normal_font * 3 / 2);
+  auto *scrolled = GTK_SCROLLED_WINDOW(scroller);
+  EXPECT_FALSE(gtk_widget_get_visible(scrolled->hscrollbar));
+  EXPECT_FALSE(gtk_widget_get_visible(scrolled->vscrollbar));
+  GdkScreen *screen = gtk_widget_get_screen(window);
+  EXPECT_EQ(window->allocation.width, gdk_screen_get_width(screen));
+  EXPECT_EQ(window->allocation.height, gdk_screen_get_height(screen));
+  const auto buttons = find_all(window, GTK_TYPE_BUTTON);
+  for (GtkWidget *button : buttons)
+    EXPECT_FALSE(gtk_widget_get_mapped(button)) << "no arrows";
+  guisupport::save_screenshot(window, "presentation");
+  guisupport::press_key(window, GDK_Page_Down);
+  EXPECT_EQ(m_computation_get_selected_index(), 1);
+  guisupport::press_key(window, GDK_End);
+  guisupport::press_key(window, GDK_Home);
+  EXPECT_EQ(m_computation_get_selected_index(), 0);
+  guisupport::press_key(window, GDK_Escape);
+  guisupport::settle(200);
+  EXPECT_FALSE(v_presentation_is_on());
+  EXPECT_TRUE(gtk_widget_is_ancestor(scroller, main_window()));
+  EXPECT_TRUE(gtk_widget_is_ancestor(scroller, children(computation_area()).at(1)))
+      << "in its place";
+  EXPECT_EQ(font_size(), normal_font);
+  for (GtkWidget *arrow : find_all(computation_area(), GTK_TYPE_ARROW))
+    EXPECT_TRUE(gtk_widget_get_mapped(arrow));
 }
 
 } // namespace
