@@ -405,7 +405,7 @@
       const verdict = work.verdicts[i][j];
       const right = verdict === "right";
       td.classList.add(right ? "right" : "wrong");
-      const words = right ? t("right") : verdict === "refused" ? t("not read: %1", cut(work.answers[i][j], 60)) : verdict === "empty" ? t("no answer") : t("wrong");
+      const words = right ? t("right") : verdict === "refused" ? t("not read: %1", cut(work.answers[i][j], data.hintCharacters)) : verdict === "empty" ? t("no answer") : t("wrong");
       const mark = element("span", (right ? "\u2713 " : "\u2717 ") + words, "mark");
       td.appendChild(mark);
       td.setAttribute("title", words);
