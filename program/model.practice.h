@@ -1,6 +1,10 @@
 // Practising the steps of a computation: random exercises that anyone can
 // make again from their seed, the judgement of a typed cell and the score of
 // a run.  Needs no toolkit; the window's practice mode builds on it.
+//
+// Pointers and references are annotated as in model.matrix.h: (transfer
+// full) the receiver owns it, (transfer none) the giver keeps it, (nullable)
+// it may be none; a pointer without (nullable) must not be none.
 #pragma once
 
 #include "quorlane-plugin.h"
@@ -23,24 +27,28 @@ constexpr std::uint32_t M_PRACTICE_MAX_SIZE = 6;
 std::uint64_t m_practice_next(std::uint64_t *state);
 // A number in [0, bound) (bound > 0) drawn from the generator without bias:
 // draws that would favour the low values are thrown away and drawn again.
+// state (transfer none) advances.  This function can't fail.
 std::uint64_t m_practice_below(std::uint64_t *state, std::uint64_t bound);
 
 // The texts random exercises over the semiring with this identity name take
 // their cells from, in the style of the shipped example matrices; a value
 // that stands several times is drawn that much more often.  Empty for a
 // semiring this module does not know.
+// Returns: (transfer none): the pool, valid for the whole run of the
+// program.  This function can't fail.
 const std::vector<std::string> &m_practice_pool(const std::string &semiring_id);
 
 // The cell texts of the exercise of the given size (clamped to
 // M_PRACTICE_MIN_SIZE..M_PRACTICE_MAX_SIZE) made from seed, row by row.  A
-// semiring without a pool of its own gets its zero and one, as it writes
-// them.  This function can't fail.
+// semiring (transfer none) without a pool of its own gets its zero and
+// one, as it writes them.
+// Returns: size * size texts, the caller's.  This function can't fail.
 std::vector<std::string> m_practice_exercise_texts(MSemiring *semiring, std::uint32_t size,
                                                    std::uint64_t seed);
 
 // A seed as the student types it: a decimal number of up to 20 digits that
-// fits 64 bits, blanks around it allowed.  False (seed untouched) for
-// anything else.
+// fits 64 bits, blanks around it allowed.  text (transfer none)
+// (nullable); False (seed untouched) for none and anything else.
 bool m_practice_parse_seed(const char *text, std::uint64_t *seed);
 // A fresh seed for a new exercise, from the clock and GLib's random source.
 std::uint64_t m_practice_fresh_seed(void);
@@ -57,8 +65,9 @@ enum class MPracticeVerdict {
 // It is right when it reads whole and the semiring finds it equal to
 // expected, or when the semiring writes it back as it writes expected, so a
 // value the semiring keeps as typed (2/4 for 1/2) and a word expression
-// grouped otherwise are both judged fairly.  Every element made here is
-// released.  This function can't fail.
+// grouped otherwise are both judged fairly.  semiring and expected
+// (transfer none); typed (transfer none) (nullable: as the empty text).
+// Every element made here is released.  This function can't fail.
 MPracticeVerdict m_practice_judge(MSemiring *semiring, MElement expected, const char *typed);
 
 // The score of one practice run: the cells of the checked steps.
