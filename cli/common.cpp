@@ -1,3 +1,5 @@
+// What the commands of quorlane-cli share: usage errors, option reading, the
+// maximum size remarks, plug-in lookup by name and the run of the core.
 #include "common.h"
 
 #include "model.algorithms.h"

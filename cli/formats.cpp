@@ -1,3 +1,5 @@
+// The output formats of quorlane-cli (text, CSV, HTML, SVG, DOT, LaTeX and
+// the lesson page) and the helpers they share for escaping and widths.
 #include "formats.h"
 
 #include "graph.draw.h"

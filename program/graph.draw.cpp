@@ -1,3 +1,5 @@
+// Drawing a matrix's graph with cairo, on the screen or into an SVG
+// document: nodes, edges, labels and names placed so they do not overlap.
 #include "graph.draw.h"
 
 #include "prop.h"

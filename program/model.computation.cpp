@@ -1,3 +1,5 @@
+// Running an algorithm on a matrix, whole or step by step within a bound,
+// and the window's computation list with its worker thread.
 #include "model.computation.h"
 
 #include "model.algorithms.h"

@@ -1,3 +1,5 @@
+// Start and stop of the core's modules, the program directory, and listing
+// and naming plug-in files.
 #include "model.h"
 
 #include "model.algorithms.h"

@@ -1,3 +1,5 @@
+// The lesson page: the data of every step (cells, changes, explanations,
+// paths, layout) as JSON inside one self-contained HTML file.
 #include "model.lesson.h"
 
 #include "graph.draw.h"

@@ -1,3 +1,6 @@
+// The matrix collection of the selected semiring: reading the matrices
+// directory, writing back changed matrices safely, and following changes
+// made to the directory by others.
 #include "model.matrices.h"
 
 #include "model.h"

@@ -1,3 +1,6 @@
+// Matrices made with their room beside the record, the matrix table handed
+// to the plug-ins, the matrix file format (reading with notes, conservative
+// writing) and node names.
 #include "model.matrix.h"
 
 #include "model.h"

@@ -1,3 +1,5 @@
+// Practice exercises: the seeded generator, the value pools, the judging of
+// a typed cell and the reading of seeds.
 #include "model.practice.h"
 
 #include "model.semirings.h"

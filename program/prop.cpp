@@ -1,3 +1,5 @@
+// The settings (settings.xml, the user's settings file and overrides), the
+// language table behind _T, and the preparation of the matrices directory.
 #include "prop.h"
 
 #include "model.h"

@@ -1,3 +1,5 @@
+// Application > "Export lesson ...": the file chooser and the writing of
+// the lesson page.
 #include "view.lesson.h"
 
 #include "model.algorithms.h"

@@ -1,3 +1,4 @@
+// The main window: its three panels, the menu bar and their layout.
 #include "view.main.h"
 
 #include "view.algorithm.h"

@@ -1,3 +1,5 @@
+// The matrix dialog: the list of matrices and the editor of the highlighted
+// one, with new, remove, revert, save as and restore.
 #include "view.matrix.dialog.h"
 
 #include "model.matrices.h"

@@ -1,3 +1,5 @@
+// Test support: temporary directories, file helpers and a running core on a
+// program directory of built plug-ins.
 #include "support.h"
 
 #include <algorithm>
