@@ -23,7 +23,10 @@ gboolean _on_delete(GtkWidget *, GdkEvent *, gpointer) {
 
 void _on_destroy(GtkWidget *, gpointer) {
   _mainWindow = nullptr;
-  gtk_main_quit();
+  // The window may go before the main loop runs or after it ended (a
+  // start-up that fails, a test); there is then no loop to end.
+  if (gtk_main_level() > 0)
+    gtk_main_quit();
 }
 
 GtkWidget *_new_box(bool vertical) {
