@@ -1,3 +1,5 @@
+// The pivot elimination of kelvor, dunmere, pelvast and trisket: the pivot
+// loop over a scratch matrix, the identity step and the step-wise run state.
 #include "pivot.h"
 
 #include <utility>

@@ -221,11 +221,12 @@ void check_algorithm_runs(Report &report, MAlgorithm *algorithm, const char *pro
 // The declared updates of an algorithm: an error when they cannot be read.
 void check_updates_declaration(Report &report, MAlgorithm *algorithm);
 
-// Runs the algorithm step by step on a (with the matrix table of the
-// semiring being tried) and evaluates the declared update of every cell.
+// Evaluates the declared update of every cell of every step of a
+// step-wise run of the algorithm: run[0] is the initial matrix, each later
+// one a step in order (all borrowed).
 // Returns: the first cell whose update does not give it, as a sentence;
 // empty when all do or the algorithm declares none.
-std::string declared_updates_differ(MAlgorithm *algorithm, MMatrix *a);
+std::string declared_updates_differ(MAlgorithm *algorithm, const std::vector<MMatrix *> &run);
 
 // Tries a semiring declared selective on pairs of samples (a + b must be a
 // or b) and reads its notation; the findings go to report.

@@ -115,10 +115,11 @@ struct SemiringRun {
 
 // A run of the program's computation: the result alone, or every step
 // from prepare to the last.  Returns the last matrix and counts the steps;
-// false, with the reason in failure, when the run does not end within the
-// program's bound or gives a matrix a size beyond its room.
+// every step is kept in all (nullable) too.  False, with the reason in
+// failure, when the run does not end within the program's bound or gives a
+// matrix a size beyond its room.
 bool run_computation(MAlgorithm *algorithm, MMatrix *a, MComputation kind, Matrix *last, int *steps,
-                     std::string *failure) {
+                     std::string *failure, MSteps *all = nullptr) {
   GError *error = nullptr;
   MSteps computed = m_computation_run(algorithm, a, kind, &error);
   if (computed.empty()) {
@@ -127,7 +128,15 @@ bool run_computation(MAlgorithm *algorithm, MMatrix *a, MComputation kind, Matri
     return false;
   }
   *steps = static_cast<int>(computed.size());
-  *last = Matrix(std::move(computed.back()));
+  if (all == nullptr) {
+    *last = Matrix(std::move(computed.back()));
+    return true;
+  }
+  // The last step stays in all; last is a copy of it.
+  MMatrix *result = computed.back().get();
+  *last = Matrix(MMatrixPointer(m_matrix_new_for(result->semiring, m_matrix_get_capacity(result))));
+  m_matrix_copy(last->get(), result);
+  *all = std::move(computed);
   return true;
 }
 
@@ -158,7 +167,8 @@ void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, Semirin
     run.fail("input-unchanged",
              "compute changes its argument " + shown + ": it became " + matrix_text(a));
   Matrix last;
-  if (!run_computation(algorithm, a, M_COMPUTATION_ALL_STEPS, &last, &steps, &failure)) {
+  MSteps all;
+  if (!run_computation(algorithm, a, M_COMPUTATION_ALL_STEPS, &last, &steps, &failure, &all)) {
     run.fail("run-ends", "the step-wise run " + shown + ": " + failure);
     return;
   }
@@ -172,7 +182,10 @@ void try_matrix(MAlgorithm *algorithm, MMatrix *a, MMatrix *interrupter, Semirin
   std::string differs = difference(last.get(), result.get());
   if (!differs.empty())
     run.fail("last-step", "the last step differs from compute " + shown + ": " + differs);
-  differs = declared_updates_differ(algorithm, a);
+  std::vector<MMatrix *> run_matrices = {a};
+  for (const MMatrixPointer &step : all)
+    run_matrices.push_back(step.get());
+  differs = declared_updates_differ(algorithm, run_matrices);
   if (!differs.empty())
     run.fail("declared-updates", differs + " " + shown);
   const gint64 declared = m_steps_for_algorithm(algorithm, a->size, nullptr);

@@ -11,35 +11,8 @@ namespace check {
 
 namespace {
 
-// A step-wise run that has not ended after this many steps never will.
-constexpr int kMostSteps = 1000;
 // Pairs of the smallest samples on which selectivity is tried.
 constexpr size_t kSelectiveElements = 120;
-
-// The matrices of a step-wise run of the checker's matrix table, the
-// borrowed input first; owns the steps.
-class Run {
-public:
-  Run(MAlgorithm *algorithm, MMatrix *a) {
-    matrices_.push_back(a);
-    algorithm->prepare(a);
-    for (int more = 1; more != 0 && matrices_.size() <= kMostSteps;) {
-      MMatrix *step = matrix_functions()->matrix_new();
-      more = algorithm->compute_next_step(step);
-      matrices_.push_back(step);
-    }
-  }
-  ~Run() {
-    for (size_t k = 1; k < matrices_.size(); k++)
-      matrix_functions()->matrix_free(matrices_[k]);
-  }
-  Run(const Run &) = delete;
-  Run &operator=(const Run &) = delete;
-  const std::vector<MMatrix *> &all() const { return matrices_; }
-
-private:
-  std::vector<MMatrix *> matrices_;
-};
 
 } // namespace
 
@@ -63,14 +36,13 @@ void check_updates_declaration(Report &report, MAlgorithm *algorithm) {
   }
 }
 
-std::string declared_updates_differ(MAlgorithm *algorithm, MMatrix *a) {
+std::string declared_updates_differ(MAlgorithm *algorithm, const std::vector<MMatrix *> &run) {
   auto updates = m_updates_for_algorithm(algorithm, nullptr);
   if (updates == nullptr)
     return "";
-  Run run(algorithm, a);
-  MExplainer explainer(updates.get(), MNotation(), run.all());
-  for (size_t step = 1; step < run.all().size(); step++) {
-    const uint32_t size = run.all()[step]->size;
+  MExplainer explainer(updates.get(), MNotation(), run);
+  for (size_t step = 1; step < run.size(); step++) {
+    const uint32_t size = run[step]->size;
     for (uint32_t i = 0; i < size; i++) {
       for (uint32_t j = 0; j < size; j++) {
         MExplanation e = explainer.explain(step, i, j);

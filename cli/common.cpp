@@ -1,3 +1,5 @@
+// What the commands of quorlane-cli share: usage errors, option reading, the
+// maximum size remarks, plug-in lookup by name and the run of the core.
 #include "common.h"
 
 #include "model.algorithms.h"
@@ -180,13 +182,16 @@ std::string text_head(const char *text, glong limit) {
 }
 
 CliRun::CliRun(const char *program_path, const std::string &max_size, bool user_matrices) {
-  if (!user_matrices)
-    prop_set_override("matrices_directory", "/nonexistent/quorlane-cli");
   if (!max_size.empty())
     prop_set_override("max_matrix_size", max_size.c_str());
-  m_initialize(program_path);
+  // The plug-ins alone: a command has no selections, and so no matrix
+  // collection and no computation of the window's.
+  prop_defer_matrices_directory();
+  m_initialize_plugins(program_path);
   prop_initialize();
   m_plugin_texts_use_language(prop_get_language());
+  if (user_matrices)
+    prop_get_matrices_directory();
 }
 
 CliRun::~CliRun() {

@@ -85,13 +85,14 @@ bool semiring_is_known(const std::string &id);
 // quoting a text in a message line.
 std::string text_head(const char *text, glong limit);
 
-// The core and the settings of one command's run, started on the program
-// directory of program_path and stopped when the run ends.  max_size (may
-// be empty) is the --max-size of the run.  With user_matrices the matrices
-// directory is prepared by the window's rule (made with the examples on a
-// fresh account); otherwise it is one that cannot exist, so that no matrix
-// of the user's is read or written.  The plug-ins' texts follow the chosen
-// language.
+// The plug-ins and the settings of one command's run, started on the
+// program directory of program_path and stopped when the run ends; the
+// window's matrix collection and computation are not started.  max_size
+// (may be empty) is the --max-size of the run.  With user_matrices the
+// matrices directory is prepared by the window's rule (made with the
+// examples on a fresh account); otherwise it is never touched, so that no
+// matrix of the user's is read or written.  The plug-ins' texts follow the
+// chosen language.
 class CliRun {
 public:
   CliRun(const char *program_path, const std::string &max_size, bool user_matrices);

@@ -1,3 +1,5 @@
+// The output formats of quorlane-cli (text, CSV, HTML, SVG, DOT, LaTeX and
+// the lesson page) and the helpers they share for escaping and widths.
 #include "formats.h"
 
 #include "graph.draw.h"
@@ -300,12 +302,7 @@ void write_html_escaped(const char *text) {
 std::string css_colour(const char *colour) {
   // Only "#" and hexadecimal digits are written, so no text from the
   // settings reaches the style sheet or the Graphviz file as it stands.
-  const GraphColour parsed = graph_highlight_colour_of(colour);
-  char hex[8];
-  g_snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<unsigned>(std::lround(parsed.red * 255)),
-             static_cast<unsigned>(std::lround(parsed.green * 255)),
-             static_cast<unsigned>(std::lround(parsed.blue * 255)));
-  return hex;
+  return graph_colour_hex(graph_highlight_colour_of(colour));
 }
 
 namespace {
@@ -519,7 +516,7 @@ void print_lesson(const std::vector<Shown> &all, const Handout &handout) {
     lesson.steps.push_back(m.matrix);
     lesson.captions.push_back(m.caption);
   }
-  const std::string page = m_lesson_page(lesson);
+  const std::string page = m_lesson_page(lesson, graph_highlight_colour(), _T("en"));
   fwrite(page.data(), 1, page.size(), stdout);
 }
 

@@ -550,14 +550,16 @@ int write_output(const Options &options, MSemiring *semiring, const Parsed &pars
   }
   // A file named for another semiring is listed under that one by the
   // window, where its cells would be read wrongly.
-  for (guint i = 0; i < m_semirings_all_length(); i++) {
+  char *named = m_matrix_semiring_of_file(output.c_str());
+  for (guint i = 0; i < m_semirings_all_length() && named != nullptr; i++) {
     const std::string id = m_semirings_all_get(i)->id;
-    if (id != options.semiring && g_str_has_suffix(output.c_str(), ("." + id + ".matrix").c_str()))
+    if (id != options.semiring && id == named)
       fprintf(stderr,
               "quorlane-cli: warning: '%s' is named for semiring '%s' but holds a matrix of "
               "semiring '%s'\n",
               shown(output).c_str(), id.c_str(), options.semiring.c_str());
   }
+  g_free(named);
   // The store writes a temporary file and renames it into place, or writes
   // in place behind a recovery copy, and says why when it cannot; reading
   // the result back tells whether it arrived.  Without --force a file that

@@ -57,12 +57,15 @@ struct MSemiring {
 struct MMatrix {
   char *name;          /* owned; NULL for a matrix that has not been named */
   uint32_t size;       /* rows and columns in use */
-  MElement **rows;     /* always max size x max size cells, all owned */
+  MElement **rows;     /* room x room cells (the size it was made with), all owned */
   MSemiring *semiring; /* not owned */
 };
 
 struct MMatrixFunctions {
-  /* A new matrix of the selected semiring: maximum size, no name, zeros. */
+  /* A new matrix of the semiring and room of the run in progress (that of
+   * the matrix the program handed to compute or prepare): size equal to
+   * that room, no name, zeros.  The matrix is the caller's until it is
+   * given to matrix_free. */
   MMatrix *(*matrix_new)(void);
   /* destination becomes an independent copy of source. */
   void (*matrix_copy)(MMatrix *destination, MMatrix *source);

@@ -1,3 +1,5 @@
+// Drawing a matrix's graph with cairo, on the screen or into an SVG
+// document: nodes, edges, labels and names placed so they do not overlap.
 #include "graph.draw.h"
 
 #include "prop.h"
@@ -441,6 +443,16 @@ GraphColour graph_highlight_colour_of(const char *text) {
 
 GraphColour graph_highlight_colour(void) {
   return graph_highlight_colour_of(prop_get_matrix_highlight_color());
+}
+
+std::string graph_colour_hex(GraphColour colour) {
+  const auto part = [](double value) {
+    return static_cast<unsigned>(std::lround(CLAMP(value, 0.0, 1.0) * 255));
+  };
+  char hex[8];
+  g_snprintf(hex, sizeof hex, "#%02x%02x%02x", part(colour.red), part(colour.green),
+             part(colour.blue));
+  return hex;
 }
 
 namespace {

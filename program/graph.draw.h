@@ -1,6 +1,12 @@
 // Drawing a matrix's graph with cairo.  The graph window draws on the
 // screen and the command line on an SVG surface with these same functions,
 // so a picture in a file looks like the one in the window.
+//
+// Pointers and references are annotated as in model.matrix.h: (transfer
+// full) the receiver owns it, (transfer none) the giver keeps it, (nullable)
+// it may be none; a pointer without (nullable) must not be none.  A value
+// returned by value is the caller's and holds no pointer into its
+// arguments unless it says so.
 #pragma once
 
 #include "model.graph.h"
@@ -18,19 +24,27 @@ struct GraphColour {
   double blue = 136.0 / 255.0;
 };
 
-// The colour a text names, or fallback when text is none or names none.  A
-// text is a colour name such as "red" or "light blue" (case and blanks do
-// not matter) or a hexadecimal "#rgb", "#rrggbb", "#rrrgggbbb" or
-// "#rrrrggggbbbb".
+// Returns: the colour text (transfer none) (nullable) names, or fallback
+// when text is none or names none.  A text is a colour name such as "red"
+// or "light blue" (case and blanks do not matter) or a hexadecimal "#rgb",
+// "#rrggbb", "#rrrgggbbb" or "#rrrrggggbbbb".  This function can't fail.
 GraphColour graph_parse_colour(const char *text, GraphColour fallback);
 
-// The highlight colour of changed cells and edges, for the grids, the graph
-// window, the drawings and the handout alike: the colour text names, or the
-// program's default PROP_DEFAULT_HIGHLIGHT_COLOR when it names none.
+// Returns: the highlight colour of changed cells and edges, for the grids,
+// the graph window, the drawings and the handout alike: the colour text
+// (transfer none) (nullable) names, or the program's default
+// PROP_DEFAULT_HIGHLIGHT_COLOR when it names none.  This function can't
+// fail.
 GraphColour graph_highlight_colour_of(const char *text);
 
-// graph_highlight_colour_of the matrix_highlight_color setting.
+// Returns: graph_highlight_colour_of the matrix_highlight_color setting, for
+// the callers that draw in the window's context.  Needs the settings read.
 GraphColour graph_highlight_colour(void);
+
+// Returns: colour as "#rrggbb", lower case, for a style sheet, a page or a
+// Graphviz file: only "#" and hexadecimal digits, whatever text the colour
+// was read from.  This function can't fail.
+std::string graph_colour_hex(GraphColour colour);
 
 // Where an edge's label sits once drawn, in the drawing's coordinates; the
 // window finds the edge under the pointer with it.
@@ -87,6 +101,8 @@ double graph_natural_scale(guint32 nodes);
 // the names' boxes to names when it is given, one per named node.
 // marks, when given, adds a path and a pivot (see GraphMarks); nodes
 // outside the graph are passed over.  Leaves cr's state as it found it.
+// cr (transfer none); boxes, marks and names (transfer none) (nullable).
+// This function can't fail; cairo keeps a drawing error in cr.
 void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
                 double width, double height, GraphColour highlight,
                 std::vector<GraphLabelBox> *boxes = nullptr, const GraphMarks *marks = nullptr,
@@ -94,6 +110,6 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
 
 // A self-contained SVG document of the graphs, two drawings to a row, each
 // GRAPH_DRAWING_WIDTH by GRAPH_DRAWING_HEIGHT at the natural scale of the
-// largest graph, the nodes on a circle.  Empty
-// when cairo cannot make the surface.
+// largest graph, the nodes on a circle.
+// Returns: the document; empty when cairo cannot make the surface.
 std::string graph_svg(const std::vector<MGraph> &graphs, GraphColour highlight);

@@ -492,7 +492,7 @@
       const right = verdict === "right";
       td.classList.add(right ? "right" : "wrong");
       const reason = work.reasons ? work.reasons[i][j] : "";
-      const words = right ? t("right") : verdict === "refused" ? t("not read: %1", cut(work.answers[i][j], 60)) + " (" + reason + ")" : verdict === "empty" ? t("no answer") : verdict === "undeclared" ? reason : t("wrong");
+      const words = right ? t("right") : verdict === "refused" ? t("not read: %1", cut(work.answers[i][j], data.hintCharacters)) + " (" + reason + ")" : verdict === "empty" ? t("no answer") : verdict === "undeclared" ? reason : t("wrong");
       const mark = element("span", (right ? "\u2713 " : "\u2717 ") + words, "mark");
       td.appendChild(mark);
       td.setAttribute("title", words);

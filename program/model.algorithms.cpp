@@ -1,3 +1,5 @@
+// The algorithm registry: loads the algorithm plug-ins in name order and
+// keeps the user's selection among them.
 #include "model.algorithms.h"
 
 #include "model.h"

@@ -1,3 +1,5 @@
+// Running an algorithm on a matrix, whole or step by step within a bound,
+// and the window's computation list with its worker thread.
 #include "model.computation.h"
 
 #include "model.algorithms.h"
@@ -171,14 +173,10 @@ void _on_active_matrix_changed(void) {
   m_list_clear(_computation);
   _hasInitialMatrix = selected != nullptr;
   if (selected != nullptr) {
-    MMatrix *copy = m_matrix_new();
-    if (copy != nullptr) {
-      m_matrix_copy(copy, selected);
-      m_list_add(_computation, copy);
-      m_list_set_active_item(_computation, 0);
-    } else {
-      _hasInitialMatrix = 0;
-    }
+    MMatrix *copy = m_matrix_new_for(selected->semiring, m_matrix_get_capacity(selected));
+    m_matrix_copy(copy, selected);
+    m_list_add(_computation, copy);
+    m_list_set_active_item(_computation, 0);
   }
   _lastComputation = M_COMPUTATION_NONE;
 }

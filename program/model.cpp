@@ -1,3 +1,5 @@
+// Start and stop of the core's modules, the program directory, and listing
+// and naming plug-in files.
 #include "model.h"
 
 #include "model.algorithms.h"
@@ -21,11 +23,15 @@ bool _has_suffix(const char *text, const char *suffix) {
 
 } // namespace
 
-void m_initialize(const char *program_path) {
+void m_initialize_plugins(const char *program_path) {
   _applicationDirectory = g_path_get_dirname(program_path != nullptr ? program_path : "");
   m_store_initialize();
   m_algorithms_initialize();
   m_semirings_initialize();
+}
+
+void m_initialize(const char *program_path) {
+  m_initialize_plugins(program_path);
   m_matrices_initialize();
   m_computation_initialize();
 }

@@ -1,3 +1,5 @@
+// Whether an algorithm's result is the closure as far as the diagonal
+// decides it, and the warning when it is not.
 #include "model.diagonal.h"
 
 #include "model.plugins.h"

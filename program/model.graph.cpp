@@ -1,3 +1,5 @@
+// A matrix as a directed graph: its edges with bounded labels, and the
+// circle and force-directed layouts of its nodes.
 #include "model.graph.h"
 
 #include "model.matrix.h"

@@ -5,6 +5,12 @@
 //
 // Nodes are numbered from 0 here and shown numbered from 1, as the grids
 // number their rows and columns.
+//
+// Pointers and references are annotated as in model.matrix.h: (transfer
+// full) the receiver owns it, (transfer none) the giver keeps it, (nullable)
+// it may be none; a pointer without (nullable) must not be none.  A value
+// returned by value is the caller's and holds no pointer into its
+// arguments unless it says so.
 #pragma once
 
 #include "quorlane-plugin.h"
@@ -37,12 +43,13 @@ struct MGraph {
   std::vector<std::string> names;
 };
 
-// The name of node (0-based) of graph, or "" when it has none.  This
-// function can't fail.
+// Returns: (transfer none): the name of node (0-based) of graph, or "" when
+// it has none; valid while graph lives.  This function can't fail.
 const std::string &m_graph_node_name(const MGraph &graph, guint32 node);
 
-// The text a node is shown by where there is room for the number and the
-// name: "1 Aston", or "1" for a node without a name.  Numbered from 1.
+// Returns: the text a node is shown by where there is room for the number
+// and the name: "1 Aston", or "1" for a node without a name.  Numbered from
+// 1.  This function can't fail.
 std::string m_graph_node_text(const MGraph &graph, guint32 node);
 
 // Node positions in the unit square, x and y from 0 to 1, one per node.
@@ -61,7 +68,8 @@ struct MGraphFilter {
   bool oneLoops = true;
   // When set, only the edges of this matrix's non-zero cells and the edges
   // that changed from the previous matrix are kept: what a step added or
-  // changed stands out against the initial graph.
+  // changed stands out against the initial graph.  (transfer none)
+  // (nullable): it must outlive the filter's use.
   const MMatrix *initial = nullptr;
 };
 
@@ -69,16 +77,19 @@ struct MGraphFilter {
 // one and did not change are left out, every other edge is kept.
 constexpr MGraphFilter M_GRAPH_READABLE = {false, nullptr};
 
-// The graph of matrix (which must not be none) under caption, with the
-// matrix's node names.  With a previous matrix, every edge whose cell the
-// semiring finds different from the same cell of previous is marked
-// changed.  Cells that filter leaves out make no edge.  Cell texts are made
-// one at a time and only their bounded forms are kept (the grid cells' and
-// tooltips' text rules).  This function can't fail.
+// The graph of matrix (transfer none) under caption, with the matrix's node
+// names.  With a previous matrix (transfer none) (nullable), every edge
+// whose cell the semiring finds different from the same cell of previous is
+// marked changed.  Cells that filter leaves out make no edge.  Cell texts are
+// made one at a time and only their bounded forms are kept (the grid cells'
+// and tooltips' text rules).
+// Returns: the graph, which keeps nothing of the matrices.  This function
+// can't fail.
 MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
                            const std::string &caption, const MGraphFilter &filter = {});
 
-// Size nodes evenly on a circle, node 0 at the top, clockwise.
+// Returns: size nodes evenly on a circle, node 0 at the top, clockwise.
+// This function can't fail.
 MGraphLayout m_graph_circle_layout(guint32 size);
 
 // Size nodes placed by a force-directed rule on the edges of graph
@@ -88,4 +99,5 @@ MGraphLayout m_graph_circle_layout(guint32 size);
 // rounds, so equal graphs give equal layouts.  A named node is drawn with its
 // name beside it, so it is taken as wider by the name's length: named nodes
 // keep their names apart side by side, and away from the edges' labels.
+// Returns: one position per node of graph.  This function can't fail.
 MGraphLayout m_graph_force_layout(const MGraph &graph);

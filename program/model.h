@@ -8,12 +8,16 @@
 
 #include "model.list.h"
 
-// Starts the registries, the matrix collection and the computation, in that
-// order; the plug-ins are loaded from beside program_path (nullable: the
-// current directory).  Settings are started apart, with prop_initialize.
+// Records the program's directory and loads the plug-ins beside it into the
+// registries: what a command of quorlane-cli needs.  program_path
+// (nullable: the current directory).  No matrix is read or made.
+void m_initialize_plugins(const char *program_path);
+// m_initialize_plugins, then the window's matrix collection and
+// computation, which follow the selections in the registries.  Settings are
+// started apart, with prop_initialize.
 void m_initialize(const char *program_path);
-// Stops what m_initialize started, in reverse order; changed matrices are
-// written back first.  Safe to call again.
+// Stops whatever m_initialize or m_initialize_plugins started, in reverse
+// order; changed matrices are written back first.  Safe to call again.
 void m_clean_up(void);
 // Returns: (transfer none) (nullable): the program's own directory, valid
 // until m_clean_up; none before m_initialize.

@@ -1,3 +1,5 @@
+// The lesson page: the data of every step (cells, changes, explanations,
+// paths, layout) as JSON inside one self-contained HTML file.
 #include "model.lesson.h"
 
 #include "graph.draw.h"
@@ -234,19 +236,7 @@ std::string names_json(const MMatrix *initial) {
   return json_list(names);
 }
 
-// The highlight colour of the settings as "#rrggbb"; only hexadecimal
-// digits reach the page, whatever the setting holds.
-std::string highlight_colour() {
-  const GraphColour fallback = graph_parse_colour(PROP_DEFAULT_HIGHLIGHT_COLOR, GraphColour{});
-  const GraphColour colour = graph_parse_colour(prop_get_matrix_highlight_color(), fallback);
-  char hex[8];
-  g_snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<unsigned>(std::lround(colour.red * 255)),
-             static_cast<unsigned>(std::lround(colour.green * 255)),
-             static_cast<unsigned>(std::lround(colour.blue * 255)));
-  return hex;
-}
-
-std::string data_json(const MLesson &lesson) {
+std::string data_json(const MLesson &lesson, GraphColour highlight) {
   std::string problem;
   auto updates = m_updates_for_algorithm(lesson.algorithm, &problem);
   MExplainer explainer(updates.get(), m_notation_for_semiring(lesson.semiring), lesson.steps);
@@ -264,8 +254,9 @@ std::string data_json(const MLesson &lesson) {
       .raw("values", m_values_json(m_values_of(lesson.semiring), prop_get_language()))
       .text("matrix", lesson.matrix_name)
       .text("code", lesson.algorithm->code != nullptr ? lesson.algorithm->code : "")
-      .text("colour", highlight_colour())
+      .text("colour", graph_colour_hex(highlight))
       .number("cellCharacters", _cellCharacters)
+      .number("hintCharacters", M_TEXT_HINT_CHARACTERS)
       .number("tooltipCharacters", M_TEXT_TOOLTIP_CHARACTERS)
       .raw("words", words())
       .raw("nodes", layout_json(lesson))
@@ -300,9 +291,7 @@ std::string fill(const std::string &skeleton,
 
 } // namespace
 
-bool m_lesson_of_computation(MLesson *lesson) {
-  MAlgorithm *algorithm = m_algorithms_get_selected();
-  MSemiring *semiring = m_semirings_get_selected();
+bool m_lesson_of_computation(MAlgorithm *algorithm, MSemiring *semiring, MLesson *lesson) {
   const guint length = m_computation_length();
   if (m_computation_get_last() != M_COMPUTATION_ALL_STEPS || algorithm == nullptr ||
       semiring == nullptr || length == 0)
@@ -322,7 +311,7 @@ bool m_lesson_of_computation(MLesson *lesson) {
   return true;
 }
 
-std::string m_lesson_page(const MLesson &lesson) {
+std::string m_lesson_page(const MLesson &lesson, GraphColour highlight, const char *language) {
   const std::string style = embedded(lesson_css);
   const std::string script = embedded(lesson_js);
   const std::string algorithm = lesson.algorithm->name != nullptr ? lesson.algorithm->name : "";
@@ -332,12 +321,10 @@ std::string m_lesson_page(const MLesson &lesson) {
   const std::string policy =
       "default-src 'none'; style-src " + csp_hash(style) + "; script-src " + csp_hash(script);
   return fill(embedded(lesson_html),
-              {// The page's language as an HTML language code: a language
-               // file gives its own under the key "en".
-               {"LANGUAGE", html_escape(_T("en"))},
+              {{"LANGUAGE", html_escape(language != nullptr ? language : "en")},
                {"POLICY", policy},
                {"TITLE", html_escape(valid_utf8(algorithm + ": " + lesson.matrix_name))},
                {"STYLE", style},
-               {"DATA", data_json(lesson)},
+               {"DATA", data_json(lesson, highlight)},
                {"SCRIPT", script}});
 }

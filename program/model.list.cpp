@@ -1,3 +1,5 @@
+// The observable list: items, the active index and the hooks of its seven
+// events.
 #include "model.list.h"
 
 namespace {

@@ -1,3 +1,6 @@
+// The matrix collection of the selected semiring: reading the matrices
+// directory, writing back changed matrices safely, and following changes
+// made to the directory by others.
 #include "model.matrices.h"
 
 #include "model.h"
@@ -24,6 +27,11 @@ namespace {
 
 MEventList *_matrices = nullptr;
 int _isSelectingPossible = 0;
+// The semiring whose matrices the collection holds (none without one) and
+// the room every matrix of it gets: taken from the selection and the
+// settings when the semiring changes, and passed on from there.
+MSemiring *_semiring = nullptr;
+guint32 _capacity = 0;
 
 // What the collection knows of the file a matrix came from or was last
 // written to.  Matrices without an entry have never been on disk.
@@ -155,12 +163,7 @@ char *_free_name(const char *name) {
 // is returned (owned by the caller), or NULL with error.  new_name
 // (nullable) receives its name.
 MMatrix *_new_matrix_file(MMatrix *matrix, char **new_name, GError **error) {
-  MMatrix *mine = m_matrix_new();
-  if (mine == nullptr) {
-    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NO_SEMIRING,
-                "'%s' not written: no semiring is selected", matrix->name);
-    return nullptr;
-  }
+  MMatrix *mine = m_matrix_new_for(matrix->semiring, m_matrix_get_capacity(matrix));
   m_matrix_copy(mine, matrix);
   g_free(mine->name);
   mine->name = _free_name(matrix->name);
@@ -318,7 +321,7 @@ bool _load_matrix(const char *path) {
   GPtrArray *cells = nullptr;
   GError *error = nullptr;
   char *copy = nullptr;
-  MMatrix *matrix = m_matrix_load_recovering(path, &cells, &copy, &error);
+  MMatrix *matrix = m_matrix_load_recovering_for(path, _semiring, _capacity, &cells, &copy, &error);
   if (copy != nullptr) {
     const std::string what = std::string("was cut off while being written and is put back from "
                                          "its copy '") +
@@ -465,18 +468,21 @@ void _on_semirings_selecting_possible_changed(void) {
 void _on_active_semiring_will_change(void) {
   m_matrix_bind(nullptr, 0);
   _store_and_free_all();
+  _semiring = nullptr;
   m_list_clear(_matrices);
   g_ptr_array_set_size(_loadNotes, 0);
 }
 
 void _on_active_semiring_has_changed(void) {
   MSemiring *semiring = m_semirings_get_selected();
+  _semiring = semiring;
   if (semiring == nullptr) {
     _set_selecting_possible(0);
     return;
   }
+  _capacity = prop_get_max_matrix_size();
   // Plug-ins called outside a computation make matrices of the selection.
-  m_matrix_bind(semiring, prop_get_max_matrix_size());
+  m_matrix_bind(_semiring, _capacity);
   _sweep_temporary_files();
   g_ptr_array_set_size(_loadNotes, 0);
   char *suffix = m_matrix_file_name("", semiring->id);
@@ -517,6 +523,7 @@ void m_matrices_clean_up(void) {
   _loadNotes = nullptr;
   g_ptr_array_unref(_storeFailures);
   _storeFailures = nullptr;
+  _semiring = nullptr;
   g_ptr_array_unref(_unsaved);
   _unsaved = nullptr;
   g_hash_table_destroy(_settled);
@@ -563,8 +570,8 @@ void m_matrices_announce_selected_changed(void) {
 void m_matrices_add_new_matrix(void) {
   if (!_isSelectingPossible)
     return;
-  if (MMatrix *matrix = m_matrix_new())
-    m_list_add(_matrices, matrix);
+  if (_semiring != nullptr)
+    m_list_add(_matrices, m_matrix_new_for(_semiring, _capacity));
 }
 
 void m_matrices_remove_matrix(guint index) {
@@ -603,7 +610,7 @@ int m_matrices_check_name(const char *name) {
   for (guint k = 0; k < length; k++)
     if (g_strcmp0(m_matrices_get(k)->name, name) == 0)
       return M_MATRIX_NAME_TAKEN;
-  MSemiring *semiring = m_semirings_get_selected();
+  MSemiring *semiring = _semiring;
   if (semiring == nullptr || prop_get_matrices_directory() == nullptr)
     return M_MATRIX_NAME_ALLOWED;
   // Any entry counts, a dangling symbolic link included.
@@ -645,7 +652,8 @@ gboolean m_matrices_keep_theirs(MMatrix *matrix, GError **error) {
   g_return_val_if_fail(record != nullptr, FALSE);
   char *path = g_strdup(record->path);
   const std::string digest = _file_digest(path);
-  MMatrix *theirs = m_matrix_load_recovering(path, nullptr, nullptr, error);
+  MMatrix *theirs = m_matrix_load_recovering_for(
+      path, matrix->semiring, m_matrix_get_capacity(matrix), nullptr, nullptr, error);
   gboolean ok = theirs != nullptr;
   if (ok) {
     char *name = g_strdup(matrix->name);
@@ -709,7 +717,7 @@ char *_file_base_name(MMatrix *matrix) {
     return g_path_get_basename(record->path);
   if (matrix->name == nullptr || matrix->name[0] == '\0')
     return nullptr;
-  return g_strconcat(matrix->name, ".", matrix->semiring->id, ".matrix", nullptr);
+  return m_matrix_file_name(matrix->name, matrix->semiring->id);
 }
 
 // Whether matrix differs from the file it came from or was last written
@@ -730,7 +738,8 @@ bool _reload_if_changed_outside(MMatrix *matrix) {
   auto *record = static_cast<FileRecord *>(g_hash_table_lookup(_files, matrix));
   if (record == nullptr || !g_file_test(record->path, G_FILE_TEST_IS_REGULAR))
     return false;
-  MMatrix *loaded = m_matrix_load(record->path);
+  MMatrix *loaded = m_matrix_load_for(record->path, matrix->semiring, m_matrix_get_capacity(matrix),
+                                      nullptr, nullptr);
   if (loaded == nullptr)
     return false;
   char *on_disk = m_matrix_fingerprint(loaded);
@@ -847,7 +856,8 @@ gboolean m_matrices_restore_example(guint index, GError **error) {
     g_free(path);
     return FALSE;
   }
-  MMatrix *example = m_matrix_load_checked(path, nullptr, error);
+  MMatrix *example =
+      m_matrix_load_for(path, matrix->semiring, m_matrix_get_capacity(matrix), nullptr, error);
   g_free(path);
   if (example == nullptr)
     return FALSE;
@@ -857,7 +867,7 @@ gboolean m_matrices_restore_example(guint index, GError **error) {
 }
 
 int m_matrices_follow_directory(void) {
-  MSemiring *semiring = m_semirings_get_selected();
+  MSemiring *semiring = _semiring;
   if (!_isSelectingPossible || semiring == nullptr)
     return 0;
   int changed = 0;

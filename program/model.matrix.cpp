@@ -1,3 +1,6 @@
+// Matrices made with their room beside the record, the matrix table handed
+// to the plug-ins, the matrix file format (reading with notes, conservative
+// writing) and node names.
 #include "model.matrix.h"
 
 #include "model.h"
@@ -506,18 +509,11 @@ bool _read_size(MXmlNode *root, const char *path, guint32 capacity, guint32 *siz
 } // namespace
 
 MMatrix *m_matrix_load(const char *path) {
-  return m_matrix_load_checked(path, nullptr, nullptr);
-}
-
-MMatrix *m_matrix_load_checked(const char *path, GPtrArray **cells, GError **error) {
   g_return_val_if_fail(path != nullptr, nullptr);
   MSemiring *semiring = m_semirings_get_selected();
-  if (semiring == nullptr) {
-    g_set_error(error, M_MATRIX_ERROR, M_MATRIX_ERROR_NO_SEMIRING,
-                "'%s' not read: no semiring is selected", path);
+  if (semiring == nullptr)
     return nullptr;
-  }
-  return m_matrix_load_for(path, semiring, prop_get_max_matrix_size(), cells, error);
+  return m_matrix_load_for(path, semiring, prop_get_max_matrix_size(), nullptr, nullptr);
 }
 
 MMatrix *m_matrix_load_for(const char *path, MSemiring *semiring, guint32 capacity,
@@ -590,18 +586,6 @@ gboolean m_matrix_store_checked(MMatrix *matrix, const char *path, int flags, GE
     g_error_free(reason);
   }
   return ok;
-}
-
-MMatrix *m_matrix_load_recovering(const char *path, GPtrArray **cells, char **restored_from,
-                                  GError **error) {
-  MSemiring *semiring = m_semirings_get_selected();
-  if (semiring == nullptr) {
-    if (restored_from != nullptr)
-      *restored_from = nullptr;
-    return m_matrix_load_checked(path, cells, error);
-  }
-  return m_matrix_load_recovering_for(path, semiring, prop_get_max_matrix_size(), cells,
-                                      restored_from, error);
 }
 
 MMatrix *m_matrix_load_recovering_for(const char *path, MSemiring *semiring, guint32 capacity,

@@ -63,9 +63,9 @@ struct MMatrixCellNote {
 // capacity, no name, every cell a new zero.  Free with m_matrix_free.
 MMatrix *m_matrix_new_for(MSemiring *semiring, guint32 capacity);
 
-// Returns: (transfer full) (nullable): a new matrix in the window's context:
-// the selected semiring at the maximum matrix size; none when no semiring
-// is selected.
+// Returns: (transfer full) (nullable): m_matrix_new_for in the window's
+// context: the selected semiring at the maximum matrix size; none when no
+// semiring is selected.  The core itself calls m_matrix_new_for.
 MMatrix *m_matrix_new(void);
 
 // The number of rows and columns matrix has room for: the largest size it
@@ -139,24 +139,19 @@ using MMatrixPointer = std::unique_ptr<MMatrix, MMatrixDeleter>;
 MMatrix *m_matrix_load_for(const char *path, MSemiring *semiring, guint32 capacity,
                            GPtrArray **cells, GError **error);
 
-// As m_matrix_load_for in the window's context: the selected semiring at
-// the maximum matrix size (M_MATRIX_ERROR_NO_SEMIRING without one).
-// Returns: (transfer full) (nullable).
-MMatrix *m_matrix_load_checked(const char *path, GPtrArray **cells, GError **error);
-
-// As m_matrix_load_checked without the reasons.
-// Returns: (transfer full) (nullable).
+// As m_matrix_load_for in the window's context, without the reasons: the
+// selected semiring at the maximum matrix size.  The core itself calls the
+// _for forms.
+// Returns: (transfer full) (nullable): none also without a selected
+// semiring.
 MMatrix *m_matrix_load(const char *path);
-// As m_matrix_load_checked, and a file that does not read while the
-// recovery copy of a cut-off write waits for it (see model.store.h) is put
-// back from the copy and read again.  restored_from (nullable) then receives
-// the copy's former path (transfer full), otherwise NULL.  When the copy
-// could not be put back, error says so and names it.
-MMatrix *m_matrix_load_recovering(const char *path, GPtrArray **cells, char **restored_from,
-                                  GError **error);
 
-// As m_matrix_load_recovering, the matrix made for semiring and capacity as
-// m_matrix_load_for makes it.
+// As m_matrix_load_for, and a file that does not read while the recovery
+// copy of a cut-off write waits for it (see model.store.h) is put back from
+// the copy and read again.  restored_from (nullable) then receives the
+// copy's former path (transfer full), otherwise NULL.  When the copy could
+// not be put back, error says so and names it.
+// Returns: (transfer full) (nullable).
 MMatrix *m_matrix_load_recovering_for(const char *path, MSemiring *semiring, guint32 capacity,
                                       GPtrArray **cells, char **restored_from, GError **error);
 

@@ -1,3 +1,5 @@
+// The language variants of the plug-ins' names, descriptions and code, and
+// the switch between them.
 #include "model.plugin_texts.h"
 
 #include "model.algorithms.h"

@@ -1,3 +1,5 @@
+// The plug-in loader: finding plug-in files, opening each library, calling
+// its entry point and reading its description file.
 #include "model.plugins.h"
 
 #include "model.h"

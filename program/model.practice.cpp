@@ -1,5 +1,6 @@
-// The exercise generator, the exercises drawn from a semiring's declared
-// values, the seed a student types and the judgement of a typed cell.
+// Practice exercises: the seeded generator, the exercises drawn from a
+// semiring's declared values, the judging of a typed cell and the reading
+// of seeds.
 #include "model.practice.h"
 
 #include "model.semirings.h"

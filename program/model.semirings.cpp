@@ -1,3 +1,6 @@
+// The semiring registry: every loaded semiring, the suitable ones of the
+// selected algorithm with the selection among them, and the one rule for
+// reading a cell text.
 #include "model.semirings.h"
 
 #include "model.algorithms.h"

@@ -1,3 +1,5 @@
+// Writing a file without losing both its old and new content: temporary
+// file and rename, or in place behind a recovery copy.
 #include "model.store.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// Fitting element texts to their places: grid cells, tooltips and hints,
+// escaping control characters and JSON strings.
 #include "model.text.h"
 
 #include "prop.h"

@@ -1,3 +1,5 @@
+// The bounded XML reader: a whole file into a tree of elements and text
+// nodes, within bounds on its bytes and nodes.
 #include "model.xml.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// The settings (settings.xml, the user's settings file and overrides), the
+// language table behind _T, and the preparation of the matrices directory.
 #include "prop.h"
 
 #include "model.h"
@@ -17,6 +19,11 @@ MXmlNode *prop[2] = {nullptr, nullptr};
 // its items come before those of the installed settings.xml.
 MXmlNode *_userSettings = nullptr;
 char *_matrices_directory = nullptr;
+// The program directory the settings were read from, from which the
+// matrices directory is prepared: at prop_initialize, or when it is first
+// asked for after prop_defer_matrices_directory.
+char *_programDirectory = nullptr;
+bool _deferMatricesDirectory = false;
 const char *_matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
 GHashTable *_overrides = nullptr; // key -> value, both owned
 // The user setting of the grids' row and column headers.
@@ -403,14 +410,19 @@ void prop_initialize(void) {
   prop[PROP_LANGUAGE] = m_xml_parse(path);
   g_free(path);
 
-  _matrices_directory =
-      _prepare_matrices_directory(directory, prop_get(PROP_SETTINGS, "matrices_directory"));
+  _programDirectory = g_strdup(directory);
+  if (!_deferMatricesDirectory)
+    prop_get_matrices_directory();
 
   _maxMatrixSize =
       _read_size(prop_get(PROP_SETTINGS, "max_matrix_size"), PROP_MAX_MATRIX_SIZE_FALLBACK);
 
   const char *color = prop_get(PROP_SETTINGS, "matrix_highlight_color");
   _matrix_highlight_color = color != nullptr ? color : PROP_DEFAULT_HIGHLIGHT_COLOR;
+}
+
+void prop_defer_matrices_directory(void) {
+  _deferMatricesDirectory = true;
 }
 
 void prop_set_override(const char *key, const char *value) {
@@ -447,6 +459,9 @@ void prop_clean_up(void) {
   _userSettings = nullptr;
   g_free(_matrices_directory);
   _matrices_directory = nullptr;
+  g_free(_programDirectory);
+  _programDirectory = nullptr;
+  _deferMatricesDirectory = false;
   g_free(_settingsProblem);
   _settingsProblem = nullptr;
   _matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
@@ -489,6 +504,9 @@ const char *prop_get_language(void) {
 }
 
 const char *prop_get_matrices_directory(void) {
+  if (_matrices_directory == nullptr && _programDirectory != nullptr)
+    _matrices_directory = _prepare_matrices_directory(
+        _programDirectory, prop_get(PROP_SETTINGS, "matrices_directory"));
   return _matrices_directory;
 }
 

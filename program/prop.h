@@ -37,6 +37,12 @@ constexpr const char *PROP_DEFAULT_HIGHLIGHT_COLOR = "#ffaa88";
 // prop_initialize; the overrides last until prop_clean_up.
 void prop_set_override(const char *key, const char *value);
 
+// Makes the next prop_initialize leave the matrices directory alone until
+// prop_get_matrices_directory is first called, so that a run that needs no
+// matrices (most commands of quorlane-cli) never touches it.  Called before
+// prop_initialize; lasts until prop_clean_up.
+void prop_defer_matrices_directory(void);
+
 void prop_initialize(void);
 
 // Sets the maximum matrix size after prop_initialize, without the bound that
@@ -59,6 +65,8 @@ const char *prop_get_language(void);
 
 // Returns: (transfer none) (nullable): the matrices directory as the
 // settings make it, valid until prop_clean_up; none before prop_initialize.
+// prop_initialize prepares it (see "matrices_directory" above), or, after
+// prop_defer_matrices_directory, the first call here does.
 const char *prop_get_matrices_directory(void);
 guint32 prop_get_max_matrix_size(void);
 // Whether "max_matrix_size" holds a text that is no plain unsigned number

@@ -1,3 +1,5 @@
+// The algorithm panel: the selected algorithm's name, its pseudo-code or
+// description, and the button that opens the algorithm dialog.
 #include "view.algorithm.h"
 
 #include "model.algorithms.h"

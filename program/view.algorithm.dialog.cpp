@@ -1,3 +1,5 @@
+// The algorithm dialog: the list of algorithms with the highlighted one's
+// description and pseudo-code.
 #include "view.algorithm.dialog.h"
 
 #include "model.algorithms.h"

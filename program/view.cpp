@@ -1,3 +1,4 @@
+// The toolkit's start, the main loop and the shut-down of the window.
 #include "view.h"
 
 #include "model.computation.h"

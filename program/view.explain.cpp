@@ -1,3 +1,5 @@
+// The explanation line under the grids: how the step made the clicked cell,
+// with the path that gives it.
 #include "view.explain.h"
 
 #include "model.algorithms.h"

@@ -1,3 +1,5 @@
+// The graph window: the panel's pair of matrices drawn as graphs side by
+// side, with tooltips on edges and names.
 #include "view.graph.h"
 
 #include "model.computation.h"

@@ -1,3 +1,4 @@
+// The About dialog.
 #include "view.help.h"
 
 #include "model.plugins.h"

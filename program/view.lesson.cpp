@@ -1,6 +1,10 @@
+// Application > "Export lesson ...": the file chooser and the writing of
+// the lesson page.
 #include "view.lesson.h"
 
+#include "model.algorithms.h"
 #include "model.lesson.h"
+#include "model.semirings.h"
 #include "prop.h"
 #include "view.main.h"
 #include "view.utils.h"
@@ -32,7 +36,7 @@ bool write_page(const char *path, const std::string &page, GError **error) {
 
 void v_export_lesson(void) {
   MLesson lesson;
-  if (!m_lesson_of_computation(&lesson)) {
+  if (!m_lesson_of_computation(m_algorithms_get_selected(), m_semirings_get_selected(), &lesson)) {
     v_run_message_box(GTK_MESSAGE_INFO, _T("Export lesson"),
                       _T("Compute all steps first: a lesson shows every step."),
                       {{_T("OK"), GTK_RESPONSE_ACCEPT}});
@@ -49,7 +53,8 @@ void v_export_lesson(void) {
     char *path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
     gtk_widget_hide(dialog);
     GError *error = nullptr;
-    if (path != nullptr && !write_page(path, m_lesson_page(lesson), &error)) {
+    if (path != nullptr &&
+        !write_page(path, m_lesson_page(lesson, graph_highlight_colour(), _T("en")), &error)) {
       const std::string message =
           std::string(_T("The lesson could not be written:")) + " " + error->message;
       v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), message.c_str(),

@@ -1,3 +1,4 @@
+// The main window: its three panels, the menu bar and their layout.
 #include "view.main.h"
 
 #include "view.algorithm.h"
@@ -54,7 +55,10 @@ void _on_destroy(GtkWidget *, gpointer) {
   if (_foldSource != 0)
     g_source_remove(_foldSource);
   _foldSource = 0;
-  gtk_main_quit();
+  // The window may go before the main loop runs or after it ended (a
+  // start-up that fails, a test); there is then no loop to end.
+  if (gtk_main_level() > 0)
+    gtk_main_quit();
 }
 
 GtkWidget *_new_box(bool vertical) {

@@ -1,3 +1,5 @@
+// The computation panel: the initial matrix, the compute buttons, the two
+// grids of the pair of steps with their changed cells, and paging.
 #include "view.matrix.h"
 
 #include "graph.draw.h"

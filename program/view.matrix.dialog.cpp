@@ -1,3 +1,5 @@
+// The matrix dialog: the list of matrices and the editor of the highlighted
+// one, with new, remove, revert, save as and restore.
 #include "view.matrix.dialog.h"
 
 #include "model.matrices.h"
@@ -976,7 +978,9 @@ bool _save_as(MMatrix *matrix) {
   gtk_dialog_set_default_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
   if (const char *directory = prop_get_matrices_directory())
     gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), directory);
-  char *suggested = g_strconcat(matrix->name, "_copy.", matrix->semiring->id, ".matrix", nullptr);
+  char *copy = g_strconcat(matrix->name, "_copy", nullptr);
+  char *suggested = m_matrix_file_name(copy, matrix->semiring->id);
+  g_free(copy);
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggested);
   g_free(suggested);
   char *path = nullptr;

@@ -1,3 +1,4 @@
+// The menu bar of the main window and its items.
 #include "view.menu.h"
 
 #include "model.algorithms.h"

@@ -1,3 +1,5 @@
+// Practice in the window: the hidden right-hand matrix, the typed cells,
+// the check and the score.
 #include "view.practice.h"
 
 #include "model.computation.h"

@@ -1,3 +1,5 @@
+// The progress dialog of a computation on the worker thread, with its step
+// count and its Stop button.
 #include "view.progress.h"
 
 #include "model.algorithms.h"

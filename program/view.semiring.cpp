@@ -1,3 +1,5 @@
+// The semiring panel: the selected semiring's name and description, and the
+// button that opens the semiring dialog.
 #include "view.semiring.h"
 
 #include "model.algorithms.h"

@@ -1,3 +1,5 @@
+// The semiring dialog: the semirings the selected algorithm accepts, with
+// the highlighted one's description.
 #include "view.semiring.dialog.h"
 
 #include "model.algorithms.h"

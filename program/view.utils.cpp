@@ -1,3 +1,5 @@
+// Widget helpers shared by the panels and dialogs: message boxes, choice
+// lists and dialogs, labels, text fields, fonts and tooltips.
 #include "view.utils.h"
 
 #include "prop.h"

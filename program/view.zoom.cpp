@@ -1,3 +1,5 @@
+// The window's zoom steps for presenting, applied to the grids and the graph
+// window and kept in the user's settings.
 #include "view.zoom.h"
 
 #include "prop.h"

@@ -1,3 +1,6 @@
+// The fraction with one special element of its own, shared by the semirings
+// that extend the fractions: making, copying, comparing, releasing and
+// writing it.
 #include "flagged_fraction.h"
 
 #include <glib.h>

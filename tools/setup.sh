@@ -14,6 +14,9 @@ packages="$packages desktop-file-utils appstream dpkg-dev xdotool"
 # FLINT for the fractions' small-integer fast paths; NetworkX and sympy as the
 # peers that bench/peers.py measures against.
 packages="$packages libflint-dev python3-networkx python3-sympy"
+# strace for the CLI test that watches which files a command's start-up
+# opens (no matrices directory but import's).
+packages="$packages strace"
 # Chromium, Node.js and npm for the browser test of the lesson page
 # (tests/browser), which drives Debian's Chromium headless with puppeteer-core.
 # Node.js and npm only when no node and npm are installed: Debian's npm

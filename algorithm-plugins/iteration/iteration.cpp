@@ -2,6 +2,7 @@
 // starting from the identity.  It is the closure when the diagonal holds the
 // semiring's one and the addition is idempotent.  A step-wise run takes one
 // step per product, and one when there is none (sizes 0 and 1).
+#include "product.h"
 #include "quorlane-plugin.h"
 
 namespace {
@@ -20,29 +21,6 @@ uint32_t product_count(uint32_t m) {
   return m == 0 ? 0 : m - 1;
 }
 
-// destination = l . y.  Each cell sums its terms newest first:
-// add(l[i][x] . y[x][j], running sum).  The product is built in a matrix of
-// its own, so the destination may be l or y.
-void multiply(MMatrix *destination, MMatrix *l, MMatrix *y) {
-  MSemiring *s = l->semiring;
-  uint32_t m = l->size;
-  MMatrix *p = matrixFunctions.matrix_new();
-  p->size = m;
-  for (uint32_t i = 0; i < m; i++) {
-    for (uint32_t j = 0; j < m; j++) {
-      for (uint32_t x = 0; x < m; x++) {
-        MElement a = s->mult(l->rows[i][x], y->rows[x][j]);
-        MElement b = s->add(a, p->rows[i][j]);
-        s->release(p->rows[i][j]);
-        p->rows[i][j] = b;
-        s->release(a);
-      }
-    }
-  }
-  matrixFunctions.matrix_copy(destination, p);
-  matrixFunctions.matrix_free(p);
-}
-
 // A new identity matrix of the given size.
 MMatrix *new_identity(uint32_t size) {
   MMatrix *m = matrixFunctions.matrix_new();
@@ -59,7 +37,7 @@ void compute(MMatrix *result, MMatrix *x) {
   uint32_t size = x->size;
   MMatrix *p = new_identity(size);
   for (uint32_t t = 0; t < product_count(size); t++)
-    multiply(p, p, x);
+    product_multiply(matrixFunctions, p, p, x);
   matrixFunctions.matrix_copy(result, p);
   matrixFunctions.matrix_free(p);
 }
@@ -81,7 +59,7 @@ int compute_next_step(MMatrix *output) {
   if (D == nullptr)
     return 0;
   if (k < product_count(n)) {
-    multiply(D, D, W);
+    product_multiply(matrixFunctions, D, D, W);
     k++;
   }
   matrixFunctions.matrix_copy(output, D);

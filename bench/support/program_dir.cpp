@@ -1,3 +1,5 @@
+// The benchmarks' throw-away program directory: copies of the built plug-ins
+// and a settings.xml of their own.
 #include "program_dir.h"
 
 #include <glib.h>

@@ -1,3 +1,5 @@
+// The algorithm test harness: plug-ins loaded from the build directory, the
+// matrix table bound to the semiring under test, and the recording semiring.
 #include "harness.h"
 
 #include "model.matrix.h"

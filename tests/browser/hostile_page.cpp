@@ -6,6 +6,6 @@
 
 int main() {
   hostile::Lesson lesson;
-  const std::string page = m_lesson_page(lesson.lesson);
+  const std::string page = m_lesson_page(lesson.lesson, GraphColour{}, nullptr);
   return fwrite(page.data(), 1, page.size(), stdout) == page.size() && fflush(stdout) == 0 ? 0 : 1;
 }

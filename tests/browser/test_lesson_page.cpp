@@ -39,7 +39,7 @@ std::string between(const std::string &text, const std::string &from, const std:
 
 TEST(LessonPage, HostileTextsStayDataAndMarkersStayText) {
   hostile::Lesson lesson;
-  const std::string page = m_lesson_page(lesson.lesson);
+  const std::string page = m_lesson_page(lesson.lesson, GraphColour{}, nullptr);
   const std::string folded = lower(page);
   // The page's own two script elements and nothing that opens another
   // element of a text's making.
@@ -72,14 +72,14 @@ TEST(LessonPage, APageWithoutNodeNamesHasNoNames) {
   for (MMatrix *matrix : lesson.matrices)
     for (guint32 node = 0; node < matrix->size; node++)
       ASSERT_TRUE(m_matrix_set_node_name(matrix, node, nullptr, nullptr));
-  const std::string page = m_lesson_page(lesson.lesson);
+  const std::string page = m_lesson_page(lesson.lesson, GraphColour{}, nullptr);
   EXPECT_EQ(page.find("\"names\""), std::string::npos);
   EXPECT_EQ(page.find("nodes: "), std::string::npos);
 }
 
 TEST(LessonPage, PolicyAllowsTheOwnScriptAndStyleOnly) {
   hostile::Lesson lesson;
-  const std::string page = m_lesson_page(lesson.lesson);
+  const std::string page = m_lesson_page(lesson.lesson, GraphColour{}, nullptr);
   const std::string policy =
       between(page, "http-equiv=\"Content-Security-Policy\" content=\"", "\"");
   const std::string data_end = "</script>\n<script>";

@@ -1,3 +1,5 @@
+// Reading the drawings of the SVG and HTML outputs back into nodes, edges,
+// labels, marks and colours for the golden comparisons.
 #include "drawing_structure.h"
 
 #include "graph.draw.h"

@@ -1,3 +1,5 @@
+// Test support: temporary directories, file helpers and a running core on a
+// program directory of built plug-ins.
 #include "support.h"
 
 #include <algorithm>
@@ -95,6 +97,7 @@ void install_plugin(const TempDir &dir, const std::string &kind, const std::stri
 
 #include "model.algorithms.h"
 #include "model.h"
+#include "model.matrix.h"
 #include "model.semirings.h"
 #include "prop.h"
 
@@ -159,6 +162,17 @@ std::vector<std::vector<std::string>> rows_of(const MMatrix *matrix) {
     }
   }
   return rows;
+}
+
+MMatrix *load_as_selected(const std::string &path, GPtrArray **cells, GError **error) {
+  return m_matrix_load_for(path.c_str(), m_semirings_get_selected(), prop_get_max_matrix_size(),
+                           cells, error);
+}
+
+MMatrix *load_recovering_as_selected(const std::string &path, char **restored_from,
+                                     GError **error) {
+  return m_matrix_load_recovering_for(path.c_str(), m_semirings_get_selected(),
+                                      prop_get_max_matrix_size(), nullptr, restored_from, error);
 }
 
 std::string matrix_text(const std::vector<std::vector<std::string>> &rows) {

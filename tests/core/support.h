@@ -70,6 +70,11 @@ private:
   bool running = false;
 };
 
+// m_matrix_load_for and m_matrix_load_recovering_for over the selected
+// semiring at the maximum size, as the window reads its files.
+MMatrix *load_as_selected(const std::string &path, GPtrArray **cells, GError **error);
+MMatrix *load_recovering_as_selected(const std::string &path, char **restored_from, GError **error);
+
 // Writes a matrix file of the given rows of cell texts.
 std::string matrix_text(const std::vector<std::vector<std::string>> &rows);
 

@@ -245,7 +245,7 @@ TEST_P(MatrixLoadReasons, NamesTheFileAndTheReason) {
   const std::string path = GetParam().make(scratch);
   GError *error = nullptr;
   GPtrArray *cells = nullptr;
-  EXPECT_EQ(m_matrix_load_checked(path.c_str(), &cells, &error), nullptr);
+  EXPECT_EQ(testsupport::load_as_selected(path, &cells, &error), nullptr);
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->domain, M_MATRIX_ERROR);
   EXPECT_EQ(error->code, GetParam().code) << error->message;
@@ -328,7 +328,7 @@ TEST_F(MatrixFile, SizeNotReadWholeIsNoted) {
     std::string text = with_size(c.text, 3, 3);
     const std::string path = scratch.write("S.boolean.matrix", text);
     GPtrArray *cells = nullptr;
-    MMatrix *m = m_matrix_load_checked(path.c_str(), &cells, nullptr);
+    MMatrix *m = testsupport::load_as_selected(path, &cells, nullptr);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->size, c.size);
     if (c.read_as == nullptr) {
@@ -348,7 +348,7 @@ TEST_F(MatrixFile, SizeNotReadWholeIsNoted) {
   const std::string path =
       scratch.write("T.boolean.matrix", "<m size=\"1 x\"><row><item>2</item></row></m>");
   GPtrArray *cells = nullptr;
-  MMatrix *m = m_matrix_load_checked(path.c_str(), &cells, nullptr);
+  MMatrix *m = testsupport::load_as_selected(path, &cells, nullptr);
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(cells->len, 2u);
   EXPECT_TRUE(static_cast<MMatrixCellNote *>(g_ptr_array_index(cells, 0))->size);
@@ -356,8 +356,8 @@ TEST_F(MatrixFile, SizeNotReadWholeIsNoted) {
   g_ptr_array_unref(cells);
   m_matrix_free(m);
   cells = nullptr;
-  EXPECT_EQ(m_matrix_load_checked(scratch.write("U.boolean.matrix", with_size("9 x", 9, 9)).c_str(),
-                                  &cells, nullptr),
+  EXPECT_EQ(testsupport::load_as_selected(scratch.write("U.boolean.matrix", with_size("9 x", 9, 9)),
+                                          &cells, nullptr),
             nullptr);
   EXPECT_EQ(cells, nullptr);
 }
@@ -400,7 +400,7 @@ TEST(MatrixCells, TextsNotReadWholeAreReported) {
           "cells.matrix", "<m size=\"2\"><row><item>0</item><item>0</item></row><row><item>" +
                               std::string(c.text) + "</item><item>0</item></row></m>");
       GPtrArray *cells = nullptr;
-      MMatrix *m = m_matrix_load_checked(path.c_str(), &cells, nullptr);
+      MMatrix *m = testsupport::load_as_selected(path, &cells, nullptr);
       ASSERT_NE(m, nullptr);
       ASSERT_NE(cells, nullptr);
       if (c.read_as == nullptr) {
@@ -761,6 +761,46 @@ TEST(MatrixWithoutSemiring, NewAndLoadGiveNone) {
   EXPECT_EQ(m_matrix_new(), nullptr);
   std::string path = program.dir.write("A.boolean.matrix", with_size("1", 1, 1));
   EXPECT_EQ(m_matrix_load(path.c_str()), nullptr);
+}
+
+// A caller's misuse is caught at the door with a critical warning, and the
+// call does nothing: no matrix is made, none is changed.  The tests run with
+// criticals fatal, so each warning here is one the contract promises.
+TEST_F(MatrixFile, MisuseIsReportedWithACriticalWarningAndChangesNothing) {
+  MMatrix *three = m_matrix_new_for(m_semirings_get_selected(), 3);
+  MMatrix *four = m_matrix_new();
+  four->semiring->release(four->rows[0][0]);
+  four->rows[0][0] = four->semiring->one();
+  const glong alive = m_matrix_count_alive();
+  struct Case {
+    const char *what;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases = {
+      {"a new matrix of no semiring", [] { EXPECT_EQ(m_matrix_new_for(nullptr, 3), nullptr); }},
+      {"a matrix of the table with nothing bound",
+       [] {
+         MMatrixBinding unbound(nullptr, 0);
+         EXPECT_EQ(m_matrix_get_functions()->matrix_new(), nullptr);
+       }},
+      {"a copy larger than the destination's room", [&] { m_matrix_copy(three, four); }},
+      {"a file of no path",
+       [] {
+         EXPECT_EQ(m_matrix_load_for(nullptr, m_semirings_get_selected(), 4, nullptr, nullptr),
+                   nullptr);
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    g_test_expect_message(nullptr, G_LOG_LEVEL_CRITICAL, "*assertion*failed*");
+    c.call();
+    g_test_assert_expected_messages();
+  }
+  EXPECT_EQ(m_matrix_count_alive(), alive);
+  EXPECT_EQ(three->size, 3u);
+  EXPECT_EQ(cell(three, 0, 0), "0");
+  m_matrix_free(three);
+  m_matrix_free(four);
 }
 
 } // namespace

@@ -106,6 +106,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Prop, DollarFormIsJoinedToTheProgramDirectoryAndCreated) {
   Settings s(items("<item key=\"matrices_directory\">$matrices</item>").c_str());
+  EXPECT_TRUE(testsupport::exists(s.dir.file("matrices")));
+  EXPECT_EQ(prop_get_matrices_directory(), s.dir.file("matrices"));
+  EXPECT_TRUE(g_file_test(prop_get_matrices_directory(), G_FILE_TEST_IS_DIR));
+}
+
+// A run that may need no matrices (a command of quorlane-cli) has the
+// directory prepared only when it is first asked for.
+TEST(Prop, ADeferredMatricesDirectoryIsMadeWhenFirstAskedFor) {
+  prop_defer_matrices_directory();
+  Settings s(items("<item key=\"matrices_directory\">$matrices</item>").c_str());
+  EXPECT_FALSE(testsupport::exists(s.dir.file("matrices")));
   EXPECT_EQ(prop_get_matrices_directory(), s.dir.file("matrices"));
   EXPECT_TRUE(g_file_test(prop_get_matrices_directory(), G_FILE_TEST_IS_DIR));
 }
@@ -227,6 +238,7 @@ TEST(PropUser, AnExistingMatricesDirectoryGetsNoExamples) {
   user.home.write("matrices/Mine.boolean.matrix", "mine");
   m_initialize(program.file("quorlane").c_str());
   prop_initialize();
+  EXPECT_EQ(prop_get_matrices_directory(), user.home.file("matrices"));
   EXPECT_EQ(testsupport::list_dir(user.home.file("matrices")),
             std::vector<std::string>{"Mine.boolean.matrix"});
   m_clean_up();

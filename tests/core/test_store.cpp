@@ -141,7 +141,7 @@ TEST_P(InPlaceKilled, AWriteCutOffByAKillIsUndoneAtTheNextLoadOfEitherName) {
 
   char *restored = nullptr;
   GError *error = nullptr;
-  MMatrix *back = m_matrix_load_recovering(read_as.c_str(), nullptr, &restored, &error);
+  MMatrix *back = testsupport::load_recovering_as_selected(read_as, &restored, &error);
   ASSERT_NE(back, nullptr) << error->message;
   EXPECT_STREQ(restored, copy);
   EXPECT_EQ(back->size, 1u);
@@ -200,7 +200,7 @@ TEST_F(InPlace, ACopyBesideAFileThatReadsIsStaleAndRemoved) {
   ASSERT_EQ(g_mkdir_with_parents(recovery().c_str(), 0700), 0);
   ASSERT_TRUE(g_file_set_contents(copy, "older", -1, nullptr));
   char *restored = nullptr;
-  MMatrix *back = m_matrix_load_recovering(path.c_str(), nullptr, &restored, nullptr);
+  MMatrix *back = testsupport::load_recovering_as_selected(path, &restored, nullptr);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(restored, nullptr);
   expect_both(old);

@@ -234,12 +234,20 @@ const Reader _readers[] = {
      }},
     {"matrix", "M.boolean.matrix",
      [](const TempDir &dir) {
+       MSemiring *semiring =
+           m_plugins_load_semiring((dir.path() + "/semirings/boolean.semiring").c_str(), nullptr);
+       if (semiring == nullptr) {
+         ADD_FAILURE() << "the boolean plug-in did not load";
+         return true;
+       }
        GError *error = nullptr;
        MMatrix *matrix =
-           m_matrix_load_checked(dir.file("M.boolean.matrix").c_str(), nullptr, &error);
+           m_matrix_load_for(dir.file("M.boolean.matrix").c_str(), semiring, 4, nullptr, &error);
+       const bool read = matrix != nullptr;
        m_matrix_free(matrix);
+       m_plugins_free_semiring(semiring);
        g_clear_error(&error);
-       return matrix != nullptr;
+       return read;
      }},
 };
 

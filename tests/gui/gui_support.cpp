@@ -1,3 +1,6 @@
+// Support for the window tests: the real window under the virtual display,
+// its widgets found by type, title and text, dialogs answered when shown,
+// and simulated clicks and keys.
 #include "gui_support.h"
 #include "view.h"
 #include "view.main.h"

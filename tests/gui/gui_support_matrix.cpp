@@ -1,3 +1,4 @@
+// Support for the tests of the matrix grids and the matrix dialog.
 #include "gui_support_matrix.h"
 
 #include "gui_support.h"

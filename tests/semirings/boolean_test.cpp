@@ -1,3 +1,5 @@
+// The boolean semiring driven through its plug-in record: its operations and
+// the texts it reads and writes, its values 0 and 1.
 #include "semiring_loader.h"
 
 #include <gtest/gtest.h>

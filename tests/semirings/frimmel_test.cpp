@@ -1,3 +1,5 @@
+// The frimmel semiring driven through its plug-in record: its operations and
+// the texts it reads and writes, -oo among its values.
 #include "semiring_loader.h"
 
 #include <gtest/gtest.h>

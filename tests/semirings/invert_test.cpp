@@ -1,3 +1,5 @@
+// The invert semiring driven through its plug-in record: its operations and
+// the texts it reads and writes, u among its values.
 #include "semiring_loader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The lexorin semiring driven through its plug-in record: word expressions,
+// their texts and when two are equal.
 #include "semiring_loader.h"
 
 #include <glib.h>

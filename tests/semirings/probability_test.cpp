@@ -1,3 +1,5 @@
+// The probability semiring driven through its plug-in record: its operations and
+// the texts it reads and writes, its range from 0 to 1.
 #include "semiring_loader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Loading a built semiring plug-in as the program does, and driving it
+// through its record.
 #include "semiring_loader.h"
 
 #include <gmodule.h>

@@ -1,3 +1,5 @@
+// Extracting the texts passed to _T from the sources, and writing and
+// reading the language files' keys.
 #include "texts.h"
 
 #include "model.xml.h"
