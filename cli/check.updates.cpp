@@ -74,6 +74,11 @@ std::string declared_updates_differ(MAlgorithm *algorithm, MMatrix *a) {
     for (uint32_t i = 0; i < size; i++) {
       for (uint32_t j = 0; j < size; j++) {
         MExplanation e = explainer.explain(step, i, j);
+        // A bound of the explanation code was reached: that is no verdict
+        // on the plug-in's values, so the message says whose limit it is.
+        if (e.too_large)
+          return "the explanation code cannot evaluate the declared updates of step " +
+                 std::to_string(step) + ", cell " + e.cell + ": " + e.reason;
         if (!e.explained)
           return "the declared updates do not give step " + std::to_string(step) + ", cell " +
                  e.cell + ": " + e.reason;

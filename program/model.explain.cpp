@@ -37,10 +37,18 @@
 namespace {
 
 // Bounds on what a description file can make the program do: how deeply a
-// formula may nest (the parser recurses once per level) and how many nodes
-// the evaluation of one cell may make (nested folds multiply by n each).
+// formula may nest (the parser recurses once per level), how many terms one
+// formula may have as written (a chain a + b + c nests one level per term in
+// the parsed tree), how many nodes the evaluation of one cell may make
+// (nested folds multiply by n each) and how deep the evaluated tree may grow
+// (a fold nests one level per index, so folds in folds nest n^2 deep).
+// Every walk over a tree recurses once per level; within these bounds the
+// deepest walk, the path search through every step, stays well inside a
+// thread's stack.
 constexpr int kDeepestNesting = 100;
+constexpr int kMostTerms = 1000;
 constexpr size_t kMostNodes = 200000;
+constexpr size_t kDeepestTree = 1000;
 
 // ---- Tokens
 
@@ -56,6 +64,12 @@ struct Token {
 // becomes a problem text.
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// A bound on the work of the explanation code was reached: the formula may
+// be sound, but it is too large to explain.
+struct TooLarge : Failure {
+  using Failure::Failure;
 };
 
 std::vector<Token> _tokenize(const std::string &text) {
@@ -138,7 +152,8 @@ struct Expr {
 
 struct Rule {
   std::unique_ptr<Index> row, column;
-  std::unique_ptr<Expr> value;
+  std::unique_ptr<Expr> value; // none when the rule is too large to explain
+  std::string too_large;       // then why
 };
 
 struct StepRule {
@@ -159,9 +174,12 @@ public:
     return peek().kind == Tok::End;
   }
 
+  // A rule whose value has more terms than the bound is kept without its
+  // value: its cells then have no explanation, and say why.  The rest of
+  // its line is skipped (a rule never spans two lines).
   Rule rule(const std::vector<std::string> &names) {
     skip_separators();
-    names_ = names;
+    start(names);
     expect_name("cell");
     expect(Tok::Open, "'('");
     Rule r;
@@ -170,7 +188,14 @@ public:
     r.column = index();
     expect(Tok::Close, "')'");
     expect(Tok::Assign, "':='");
-    r.value = value();
+    try {
+      r.value = value();
+    } catch (const TooLarge &t) {
+      r.too_large = t.what();
+      while (peek().kind != Tok::Next && peek().kind != Tok::End)
+        take();
+      return r;
+    }
     if (count_acc(*r.value) != 0)
       throw Failure("'acc' is used outside a fold");
     if (peek().kind != Tok::Next && peek().kind != Tok::End)
@@ -179,14 +204,14 @@ public:
   }
 
   std::unique_ptr<Index> whole_index(const std::vector<std::string> &names) {
-    names_ = names;
+    start(names);
     auto result = index();
     expect(Tok::End, "the end");
     return result;
   }
 
   Condition whole_condition(const std::vector<std::string> &names) {
-    names_ = names;
+    start(names);
     Condition alternatives;
     do {
       std::vector<Comparison> all;
@@ -206,6 +231,17 @@ public:
   }
 
 private:
+  // Starts a formula of its own: a rule, an index or a condition.
+  void start(const std::vector<std::string> &names) {
+    names_ = names;
+    folds_ = depth_ = index_depth_ = terms_ = index_terms_ = 0;
+  }
+  // Counts one more term as written, of a value or of one index.
+  void count_term(int &terms) {
+    if (++terms > kMostTerms)
+      throw TooLarge("the formula has more than " + std::to_string(kMostTerms) +
+                     " terms, too many to explain");
+  }
   const Token &peek() const { return tokens_[position_]; }
   Token take() { return tokens_[position_ < tokens_.size() - 1 ? position_++ : position_]; }
   void skip_separators() {
@@ -229,6 +265,8 @@ private:
   }
 
   std::unique_ptr<Index> index() {
+    if (index_depth_ == 0)
+      index_terms_ = 0;
     auto left = index_term();
     while (peek().kind == Tok::Plus || peek().kind == Tok::Minus) {
       auto node = std::make_unique<Index>();
@@ -241,6 +279,7 @@ private:
   }
 
   std::unique_ptr<Index> index_term() {
+    count_term(index_terms_);
     if (++index_depth_ > kDeepestNesting)
       throw Failure("an index nests more than " + std::to_string(kDeepestNesting) + " levels deep");
     auto node = std::make_unique<Index>();
@@ -298,6 +337,7 @@ private:
       }
       ~Level() { depth--; }
     } level(depth_);
+    count_term(terms_);
     auto node = std::make_unique<Expr>();
     if (peek().kind == Tok::Open) {
       take();
@@ -374,6 +414,8 @@ private:
   int folds_ = 0;
   int depth_ = 0;
   int index_depth_ = 0;
+  int terms_ = 0;       // of the value of the formula
+  int index_terms_ = 0; // of the outermost index under way
 };
 
 } // namespace
@@ -488,6 +530,7 @@ struct Node {
   std::unique_ptr<Node> a, b;
   MSemiring *semiring = nullptr;
   MElement value = nullptr;
+  size_t depth = 1; // levels of the tree below and including this node
 
   Node(Kind k, MSemiring *s) : kind(k), semiring(s) {}
   ~Node() {
@@ -881,11 +924,20 @@ struct MExplainer::Impl {
     return nullptr;
   }
 
+  // Sets the depth of node from its operands; a tree deeper than the
+  // bound is refused before it is evaluated further.
+  static void deepen(Node &node) {
+    node.depth = 1 + std::max(node.a ? node.a->depth : 0, node.b ? node.b->depth : 0);
+    if (node.depth > kDeepestTree)
+      throw TooLarge("the update nests more than " + std::to_string(kDeepestTree) +
+                     " levels deep, too deep to show");
+  }
+
   std::unique_ptr<Node> build(const Expr &e, Env &env, size_t step,
                               std::unique_ptr<Node> *acc) const {
     if (++built > kMostNodes)
-      throw Failure("the update makes more than " + std::to_string(kMostNodes) +
-                    " terms, too many to show");
+      throw TooLarge("the update makes more than " + std::to_string(kMostNodes) +
+                     " terms, too many to show");
     switch (e.kind) {
     case Expr::Acc:
       return std::move(*acc);
@@ -925,6 +977,7 @@ struct MExplainer::Impl {
     case Expr::Star: {
       auto node = std::make_unique<Node>(Node::Star, s);
       node->a = build(*e.a, env, step, acc);
+      deepen(*node);
       node->value = s->star(node->a->value);
       return node;
     }
@@ -933,6 +986,7 @@ struct MExplainer::Impl {
       auto node = std::make_unique<Node>(e.kind == Expr::Add ? Node::Add : Node::Mult, s);
       node->a = build(*e.a, env, step, acc);
       node->b = build(*e.b, env, step, acc);
+      deepen(*node);
       node->value = e.kind == Expr::Add ? s->add(node->a->value, node->b->value)
                                         : s->mult(node->a->value, node->b->value);
       return node;
@@ -943,8 +997,10 @@ struct MExplainer::Impl {
 
   // The evaluated update of a cell; none with the reason when there is no
   // rule for it.
-  std::unique_ptr<Node> evaluate(size_t step, uint32_t row, uint32_t column,
-                                 std::string *why) const {
+  // too_large (nullable) tells whether the reason is a bound on the work of
+  // the explanation code rather than a fault of the declaration.
+  std::unique_ptr<Node> evaluate(size_t step, uint32_t row, uint32_t column, std::string *why,
+                                 bool *too_large = nullptr) const {
     Env env;
     const StepRule *rule = rule_for(step, env, why);
     if (rule == nullptr)
@@ -955,8 +1011,15 @@ struct MExplainer::Impl {
       if (_eval(*r.row, env) != env.i || _eval(*r.column, env) != env.j)
         continue;
       try {
+        if (!r.value)
+          throw TooLarge(r.too_large);
         built = 0;
         return build(*r.value, env, step, nullptr);
+      } catch (const TooLarge &f) {
+        *why = f.what();
+        if (too_large != nullptr)
+          *too_large = true;
+        return nullptr;
       } catch (const Failure &f) {
         *why = f.what();
         return nullptr;
@@ -1127,6 +1190,9 @@ const char *_matrix_letter(MSourceMatrix matrix) {
 // The phrase of a step whose rules have a shape that says what it does.
 std::string _phrase_of(const StepRule &rule) {
   const auto &rules = rule.rules;
+  for (const Rule &r : rules)
+    if (!r.value)
+      return "";
   if (rules.size() == 2 && _is_name(rules[0].row.get(), "i") &&
       _is_name(rules[0].column.get(), "i") && rules[0].value->kind == Expr::Add &&
       _is_cell(rules[0].value->a.get(), MSourceMatrix::Previous, "i", "i") &&
@@ -1195,7 +1261,7 @@ MExplanation MExplainer::explain(size_t step, uint32_t row, uint32_t column) con
   e.value = _text(s, shown);
   e.changed = row >= impl_->steps[step - 1]->size || column >= impl_->steps[step - 1]->size ||
               s->equals(shown, impl_->steps[step - 1]->rows[row][column]) == 0;
-  std::unique_ptr<Node> root = impl_->evaluate(step, row, column, &e.reason);
+  std::unique_ptr<Node> root = impl_->evaluate(step, row, column, &e.reason, &e.too_large);
   std::vector<uint32_t> nodes = {row, column};
   if (root == nullptr) {
     e.legend = impl_->legend(nodes);

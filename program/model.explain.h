@@ -96,6 +96,10 @@ struct MExplanation {
   std::string values;     // "min(22, 9 + 0 + 11)"
   std::string value;      // the cell as the semiring writes it: "20"
   std::string reason;     // why there is no explanation, or why unchanged
+  // Not explained because the update is too large for the explanation code
+  // to evaluate (reason says which bound), which says nothing of the
+  // plug-in's value.
+  bool too_large = false;
   // The line naming the named nodes among the cell's row and column and
   // the nodes the formula reads: "nodes: 1 = Aston, 3 = Crewe, 4 = Dale";
   // empty when none of them has a name.
