@@ -5,7 +5,7 @@
 #include "check.internal.h"
 
 #include "check.isolate.h"
-#include "model.xml.h"
+#include "model.descriptions.h"
 
 #include <map>
 #include <random>
@@ -251,27 +251,6 @@ private:
   std::map<std::string, Violation> found_;
 };
 
-// The laws that the description file leaves unclaimed: the names in its
-// element unclaimed-laws, separated by white space or commas.
-std::vector<std::string> unclaimed_laws(const std::string &path) {
-  std::vector<std::string> names;
-  std::string info = path + ".info";
-  MXmlNode *root = m_xml_parse(info.c_str());
-  if (root == nullptr)
-    return names;
-  MXmlNode *element = m_xml_get_next_child(root, "unclaimed-laws", nullptr);
-  const char *content = element != nullptr ? m_xml_get_content(element) : nullptr;
-  if (content != nullptr) {
-    char **parts = g_strsplit_set(content, " \t\r\n,", -1);
-    for (char **part = parts; *part != nullptr; part++)
-      if (**part != '\0')
-        names.push_back(*part);
-    g_strfreev(parts);
-  }
-  m_xml_free(root);
-  return names;
-}
-
 void report_fact(Report &report, const LawChecker &checker, const char *name, const char *holds,
                  const char *fails) {
   const Violation *v = checker.violation(name);
@@ -295,7 +274,9 @@ void check_semiring_laws(Report &report, MSemiring *s, const std::string &path,
              std::to_string(pool.size()) + " sample elements; zero is " + quoted(zero.text()) +
                  ", one is " + quoted(one.text()));
 
-  std::vector<std::string> unclaimed = unclaimed_laws(path);
+  const MDescription *description = m_description_of(s);
+  const std::vector<std::string> unclaimed =
+      description != nullptr ? description->unclaimed_laws : std::vector<std::string>();
   for (const std::string &name : unclaimed)
     if (!is_law(name))
       report.add("warning", "unclaimed-laws",

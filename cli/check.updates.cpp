@@ -4,6 +4,7 @@
 // must keep one operand of every sum.
 #include "check.internal.h"
 
+#include "model.descriptions.h"
 #include "model.explain.h"
 #include "prop.h"
 
@@ -46,6 +47,11 @@ std::string declared_updates_differ(MAlgorithm *algorithm, const std::vector<MMa
     for (uint32_t i = 0; i < size; i++) {
       for (uint32_t j = 0; j < size; j++) {
         MExplanation e = explainer.explain(step, i, j);
+        // A bound of the explanation code was reached: that is no verdict
+        // on the plug-in's values, so the message says whose limit it is.
+        if (e.too_large)
+          return "the explanation code cannot evaluate the declared updates of step " +
+                 std::to_string(step) + ", cell " + e.cell + ": " + e.reason;
         if (!e.explained)
           return "the declared updates do not give step " + std::to_string(step) + ", cell " +
                  e.cell + ": " + e.reason;
@@ -55,13 +61,15 @@ std::string declared_updates_differ(MAlgorithm *algorithm, const std::vector<MMa
   return "";
 }
 
-void check_declared_selectivity(Report &report, MSemiring *s, const std::string &path,
+// The declaration comes from the semiring's description record, so the
+// plug-in's path is not needed.
+void check_declared_selectivity(Report &report, MSemiring *s, const std::string & /* path */,
                                 const Pool &pool) {
-  std::string problem;
-  const std::string info = path + ".info";
-  MNotation notation = m_notation_read(info.c_str(), &problem);
-  if (!problem.empty())
-    report.add("warning", "notation", problem + "; the default notation is used");
+  const MDescription *description = m_description_of(s);
+  const MNotation notation = description != nullptr ? description->notation : MNotation();
+  if (description != nullptr && !description->notation_problem.empty())
+    report.add("warning", "notation",
+               description->notation_problem + "; the default notation is used");
   std::string violation;
   const size_t count = std::min(pool.size(), kSelectiveElements);
   for (size_t a = 0; a < count && violation.empty(); a++) {

@@ -4,6 +4,7 @@
 // the declared updates and the notation.  Nothing may crash or leak, and
 // each reader's answer must agree with what it says about it.
 #include "fuzz_common.h"
+#include "model.descriptions.h"
 #include "model.explain.h"
 #include "model.plugin_texts.h"
 #include "model.plugins.h"
@@ -75,14 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   MNotation notation = m_notation_read(semiring_info.c_str(), &problem);
   FUZZ_CHECK(g_utf8_validate(notation.add.c_str(), -1, nullptr));
 
-  // The language variants of a record that is no plug-in.
+  // The description record of a file that is no plug-in, and its language
+  // variants.
   if (MXmlNode *root = m_xml_parse(algorithm_info.c_str())) {
-    static int record;
-    m_plugin_texts_read(&record, root);
     for (const std::string &missing : m_plugin_texts_missing(root, true))
       FUZZ_CHECK(!missing.empty());
-    m_plugin_texts_forget(&record);
-    m_xml_free(root);
+    auto description = m_descriptions_read(algorithm_info.c_str(), root, true);
+    FUZZ_CHECK(description->updates == nullptr || description->updates_problem.empty());
   }
   return 0;
 }

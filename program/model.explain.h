@@ -18,6 +18,11 @@
 // ever given, only "no explanation" and why.
 #pragma once
 
+#include "model.formula.h"
+#include "model.notation.h"
+#include "model.paths.h"
+#include "model.steps.h"
+#include "model.xml.h"
 #include "quorlane-plugin.h"
 
 #include <glib.h>
@@ -37,46 +42,17 @@ struct MUpdates;
 std::unique_ptr<MUpdates, void (*)(MUpdates *)> m_updates_read(const char *info_path,
                                                                std::string *problem);
 
-// The same for a loaded algorithm: its description file lies beside the
-// plug-in's library.
+// The same from a parsed description file; root may be none.
+std::unique_ptr<MUpdates, void (*)(MUpdates *)> m_updates_from_tree(MXmlNode *root,
+                                                                    std::string *problem);
+
+// The same for a loaded algorithm, from its description as read at load.
+// Returns: (transfer none): the updates belong to the algorithm's
+// description and live as long as the algorithm; the pointer's deleter does
+// nothing.  None when the description declares none or they cannot be read
+// (problem then says why).
 std::unique_ptr<MUpdates, void (*)(MUpdates *)> m_updates_for_algorithm(const MAlgorithm *algorithm,
                                                                         std::string *problem);
-
-// How many steps the algorithm takes on a matrix of size n, as its
-// description file declares it in optional elements
-//   <steps when="n <= 3">1</steps> <steps>n + 1</steps>
-// tried in order: the first whose condition over n holds (one without when
-// always holds) gives the count, an index over n in the formula language.
-// The window's progress shows "step k of n" with it; the checker compares it
-// with the steps the plug-in takes.
-// Returns: the count; -1 when the file declares none for size or the
-// declaration cannot be read (problem (nullable) then says why).
-gint64 m_steps_read(const char *info_path, guint32 size, std::string *problem);
-// The same for a loaded algorithm.
-gint64 m_steps_for_algorithm(const MAlgorithm *algorithm, guint32 size, std::string *problem);
-
-// How a semiring's operations are written, and what its description file
-// says of its addition.  add and mult are templates such as "min(a, b)" in
-// which a and b stand alone; the defaults are "a ⊕ b" and "a ⊗ b".
-struct MNotation {
-  std::string add = "a \u2295 b";
-  std::string mult = "a \u2297 b";
-  // a + b is always a or b (declared with <selective/>).
-  bool selective = false;
-  // The word for the operand a selective addition keeps ("smaller"), or
-  // empty.
-  std::string prefers;
-};
-
-// Reads <notation> and <selective> of the description file at info_path;
-// what is missing or unusable keeps its default, and problem (nullable)
-// then says why.  This function can't fail.
-MNotation m_notation_read(const char *info_path, std::string *problem);
-// The same for a loaded semiring.
-MNotation m_notation_for_semiring(const MSemiring *semiring);
-
-// Which matrix a cell of a formula is read from.
-enum class MSourceMatrix { Previous, Initial, Identity };
 
 // One cell an explanation reads, counted from 0.
 struct MExplainSource {
@@ -96,6 +72,10 @@ struct MExplanation {
   std::string values;     // "min(22, 9 + 0 + 11)"
   std::string value;      // the cell as the semiring writes it: "20"
   std::string reason;     // why there is no explanation, or why unchanged
+  // Not explained because the update is too large for the explanation code
+  // to evaluate (reason says which bound), which says nothing of the
+  // plug-in's value.
+  bool too_large = false;
   // The line naming the named nodes among the cell's row and column and
   // the nodes the formula reads: "nodes: 1 = Aston, 3 = Crewe, 4 = Dale";
   // empty when none of them has a name.
@@ -107,22 +87,6 @@ struct MExplanation {
   // preceded by "unchanged: ..." for a cell that did not change; without
   // an explanation "no explanation: ..." and then "(1,4) = 20".  A legend,
   // when there is one, comes first: "nodes: 1 = Aston, 4 = Dale".
-  std::string text() const;
-};
-
-// The path that gives a cell, checked by multiplying its edge values.
-struct MPathWitness {
-  bool found = false;
-  std::vector<uint32_t> nodes; // counted from 0; one node for the empty path
-  // Where the matrix names its nodes, the label of each node of the path
-  // (its name, or its number when it has none); otherwise empty.
-  std::vector<std::string> labels;
-  std::string product; // the edge values in the mult notation
-  std::string value;   // the cell, as the semiring writes it
-  std::string note;    // without a path: why, as a sentence
-
-  // "1 → 3 → 4: 9 + 11 = 20", "1 → 3: 9", "2: the empty path, 0" or the
-  // note; with names "Aston → Crewe → Dale: 9 + 11 = 20".
   std::string text() const;
 };
 

@@ -689,8 +689,12 @@ char *m_matrix_semiring_of_file(const char *path) {
 
 gboolean m_matrix_cell_changed(const MMatrix *matrix, const MMatrix *previous, guint32 i,
                                guint32 j) {
-  return previous != nullptr && i < previous->size && j < previous->size &&
-         matrix->semiring->equals(matrix->rows[i][j], previous->rows[i][j]) == 0;
+  if (previous == nullptr)
+    return FALSE;
+  // A cell the previous matrix lacks is new, and so changed.
+  if (i >= previous->size || j >= previous->size)
+    return TRUE;
+  return matrix->semiring->equals(matrix->rows[i][j], previous->rows[i][j]) == 0;
 }
 
 void m_matrix_copy_all_cells(MMatrix *destination, const MMatrix *source) {

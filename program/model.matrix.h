@@ -211,9 +211,10 @@ char *m_matrix_name_of_file(const char *path);
 char *m_matrix_semiring_of_file(const char *path);
 
 // Whether cell (i, j) of matrix holds another element than the same cell of
-// previous: the cells the grids, the drawings and the outputs mark as changed.
-// FALSE without previous, or where previous has no such cell.  This function
-// can't fail.
+// previous: the cells the grids, the drawings, the explanations and the
+// outputs mark as changed.  A cell that previous lacks (beyond its size) is
+// new and counts as changed; FALSE without previous.  This function can't
+// fail.
 gboolean m_matrix_cell_changed(const MMatrix *matrix, const MMatrix *previous, guint32 i,
                                guint32 j);
 

@@ -1,8 +1,9 @@
-// The language variants of the plug-ins' names, descriptions and code, and
-// the switch between them.
+// The language variants of plug-in texts: read from a description file,
+// and put in place of the plain texts for the chosen language.
 #include "model.plugin_texts.h"
 
 #include "model.algorithms.h"
+#include "model.descriptions.h"
 #include "model.semirings.h"
 
 #include <glib.h>
@@ -17,15 +18,7 @@ namespace {
 enum Text { NAME, DESCRIPTION, CODE, TEXTS };
 const char *const _textNames[TEXTS] = {"name", "description", "code"};
 
-// language (lower case) -> the variants of the three texts, empty where
-// there is none.
 using Texts = std::array<std::string, TEXTS>;
-using Variants = std::map<std::string, Texts>;
-
-std::map<const void *, Variants> &_kept(void) {
-  static std::map<const void *, Variants> kept;
-  return kept;
-}
 
 std::string _lower(const char *text) {
   char *lower = g_ascii_strdown(text, -1);
@@ -34,11 +27,12 @@ std::string _lower(const char *text) {
   return result;
 }
 
-// Every variant among root's children, by language.  A variant without
-// text counts as missing; of two for the same language and text the first
-// holds.
-Variants _variants_of(MXmlNode *root) {
-  Variants variants;
+} // namespace
+
+MTextVariants m_plugin_texts_variants(MXmlNode *root) {
+  MTextVariants variants;
+  if (root == nullptr)
+    return variants;
   for (int text = 0; text < TEXTS; text++) {
     for (MXmlNode *child = m_xml_get_next_child(root, _textNames[text], nullptr); child != nullptr;
          child = m_xml_get_next_child(root, _textNames[text], child)) {
@@ -54,6 +48,8 @@ Variants _variants_of(MXmlNode *root) {
   return variants;
 }
 
+namespace {
+
 // Puts the variant into field when there is one.
 void _replace(char **field, const std::string &variant) {
   if (variant.empty())
@@ -62,32 +58,19 @@ void _replace(char **field, const std::string &variant) {
   *field = g_strdup(variant.c_str());
 }
 
+// The variants of the plug-in record's description for language, or none.
 const Texts *_variants_for(const void *record, const std::string &language) {
-  auto found = _kept().find(record);
-  if (found == _kept().end())
+  const MDescription *description = m_description_of(record);
+  if (description == nullptr)
     return nullptr;
-  auto texts = found->second.find(language);
-  return texts != found->second.end() ? &texts->second : nullptr;
+  auto texts = description->variants.find(language);
+  return texts != description->variants.end() ? &texts->second : nullptr;
 }
 
 } // namespace
 
 bool m_plugin_texts_is_variant(MXmlNode *node) {
   return node != nullptr && m_xml_get_attribute(node, "lang") != nullptr;
-}
-
-void m_plugin_texts_read(const void *record, MXmlNode *root) {
-  if (root == nullptr)
-    return;
-  Variants variants = _variants_of(root);
-  if (variants.empty())
-    _kept().erase(record);
-  else
-    _kept()[record] = std::move(variants);
-}
-
-void m_plugin_texts_forget(const void *record) {
-  _kept().erase(record);
 }
 
 void m_plugin_texts_use_language(const char *language) {
@@ -109,7 +92,6 @@ void m_plugin_texts_use_language(const char *language) {
       }
     }
   }
-  _kept().clear();
 }
 
 std::vector<std::string> m_plugin_texts_missing(MXmlNode *root, bool with_code) {
@@ -117,7 +99,7 @@ std::vector<std::string> m_plugin_texts_missing(MXmlNode *root, bool with_code) 
   if (root == nullptr)
     return missing;
   const int texts = with_code ? TEXTS : CODE;
-  for (const auto &[language, variants] : _variants_of(root)) {
+  for (const auto &[language, variants] : m_plugin_texts_variants(root)) {
     for (int text = 0; text < texts; text++) {
       if (variants[text].empty())
         missing.push_back("the description file has texts in language '" + language +

@@ -1,15 +1,17 @@
 // Plug-in texts in other languages.  A description file may carry, beside
 // its plain name, description and code, variants of them for a language:
 // elements `name`, `description` and `code` with an attribute `lang` (such
-// as `<description lang="de">`).  The loader keeps the variants of every
-// record it loads; once the settings are read, the variants of the chosen
-// language replace the plain texts in the records, and a record without
-// such a variant keeps its plain text.  A description file without any
-// variant is shown as it was loaded.
+// as `<description lang="de">`).  The description record of every loaded
+// plug-in keeps its variants; once the settings are read, the variants of
+// the chosen language replace the plain texts in the plug-in records, and a
+// record without such a variant keeps its plain text.  A description file
+// without any variant is shown as it was loaded.
 #pragma once
 
 #include "model.xml.h"
 
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,19 +19,21 @@
 // never the plain text.  This function can't fail.
 bool m_plugin_texts_is_variant(MXmlNode *node);
 
-// Keeps the variants among root's children for record (an MSemiring or
-// MAlgorithm), replacing any kept before.  root may be none.  This function
-// can't fail.
-void m_plugin_texts_read(const void *record, MXmlNode *root);
+// language (lower case) -> the variants of the name, the description and
+// the code, empty where there is none.
+using MTextVariants = std::map<std::string, std::array<std::string, 3>>;
 
-// Drops what was kept for record; none is accepted.  This function can't
-// fail.
-void m_plugin_texts_forget(const void *record);
+// Every variant among root's children (root may be none), by language.  A
+// variant without text counts as missing; of two for the same language and
+// text the first holds.  The description record keeps them (see
+// model.descriptions.h).  This function can't fail.
+MTextVariants m_plugin_texts_variants(MXmlNode *root);
 
 // Replaces the name, description and code of every loaded algorithm and
 // semiring with their variants for language (compared without regard to
-// ASCII case), where they have one, and then drops every kept variant.
-// language none keeps the plain texts.  This function can't fail.
+// ASCII case), where its description has one.  language none keeps the
+// plain texts.  Called once, when the settings are read.  This function
+// can't fail.
 void m_plugin_texts_use_language(const char *language);
 
 // What the description file root lacks for the languages it has variants

@@ -1,10 +1,10 @@
-// The plug-in loader: finding plug-in files, opening each library, calling
-// its entry point and reading its description file.
+// The plug-in loader: opening a library, calling its entry point, checking
+// the record it fills and reading its description file once into the
+// plug-in's description record.
 #include "model.plugins.h"
 
+#include "model.descriptions.h"
 #include "model.h"
-#include "model.plugin_texts.h"
-#include "model.values.h"
 #include "model.text.h"
 #include "model.xml.h"
 
@@ -48,11 +48,6 @@ constexpr InfoName _infoNames[] = {
     {"algorithm", "needs-one-on-diagonal", {}},
     {"algorithm", "steps", {"when"}},
 };
-
-// The algorithms whose description file holds <needs-one-on-diagonal/>.  The
-// record stays as the plug-in interface defines it; the flag lives here,
-// keyed by the record, and goes when the record is freed.
-std::set<const MAlgorithm *> _needsOneOnDiagonal;
 
 void _add(MPluginProblems *problems, std::string text) {
   if (problems != nullptr)
@@ -174,41 +169,32 @@ MXmlNode *_parse_info(const char *path, MPluginProblems *problems) {
   return root;
 }
 
-// The content of the first child of root with that name that is no
-// language variant, or none.
-const char *_child_content(MXmlNode *root, const char *name) {
-  MXmlNode *child = m_xml_get_next_child(root, name, nullptr);
-  while (m_plugin_texts_is_variant(child))
-    child = m_xml_get_next_child(root, name, child);
-  return child != nullptr ? m_xml_get_content(child) : nullptr;
-}
-
 // Reads the name and the description, which both kinds require.  false
 // when either is missing; what was found is stored anyway and freed with
 // the record.
-bool _read_name_and_description(MXmlNode *root, char **name, char **description,
+bool _read_name_and_description(const MDescription &d, char **name, char **description,
                                 MPluginProblems *problems) {
   bool complete = true;
-  const char *text = m_xml_get_attribute(root, "name");
+  const char *text = m_xml_get_attribute(d.tree, "name");
   if (text == nullptr) {
     _add(problems, "the description file has no attribute 'name' on its root element");
     complete = false;
   } else {
     *name = g_strdup(text);
   }
-  text = _child_content(root, "description");
-  if (text == nullptr) {
+  if (d.texts[M_TEXT_DESCRIPTION].empty()) {
     _add(problems, "the description file has no element 'description' that starts with text");
     complete = false;
   } else {
-    *description = g_strdup(text);
+    *description = g_strdup(d.texts[M_TEXT_DESCRIPTION].c_str());
   }
   return complete;
 }
 
-bool _read_algorithm_info(MAlgorithm *algorithm, MXmlNode *root, MPluginProblems *problems) {
+bool _read_algorithm_info(MAlgorithm *algorithm, const MDescription &d, MPluginProblems *problems) {
+  MXmlNode *root = d.tree;
   bool complete =
-      _read_name_and_description(root, &algorithm->name, &algorithm->description, problems);
+      _read_name_and_description(d, &algorithm->name, &algorithm->description, problems);
   // One entry per child is always enough; the entry after the last stays
   // null.
   algorithm->accepts = g_new0(char *, m_xml_get_number_of_children(root) + 1);
@@ -226,16 +212,24 @@ bool _read_algorithm_info(MAlgorithm *algorithm, MXmlNode *root, MPluginProblems
     }
     algorithm->accepts[count++] = g_strdup(semiring);
   }
-  const char *code = _child_content(root, "code");
-  if (code == nullptr) {
+  if (d.texts[M_TEXT_CODE].empty()) {
     _add(problems, "the description file has no element 'code' that starts with text");
     complete = false;
   } else {
-    algorithm->code = g_strdup(code);
+    algorithm->code = g_strdup(d.texts[M_TEXT_CODE].c_str());
   }
-  if (m_xml_get_next_child(root, "needs-one-on-diagonal", nullptr) != nullptr)
-    _needsOneOnDiagonal.insert(algorithm);
   return complete;
+}
+
+// The description record of the plug-in at path, read from its parsed
+// description file; none when the file does not read.
+std::unique_ptr<MDescription> _read_description(const char *path, MPluginProblems *problems,
+                                                bool algorithm) {
+  MXmlNode *root = _parse_info(path, problems);
+  if (root == nullptr)
+    return nullptr;
+  const std::string info_path = std::string(path) + ".info";
+  return m_descriptions_read(info_path.c_str(), root, algorithm);
 }
 
 // Records each operation or entry that the entry point left empty.
@@ -335,17 +329,15 @@ MSemiring *m_plugins_load_semiring(const char *path, MPluginProblems *problems) 
     complete = _has_all_operations(semiring, problems);
   }
   semiring->id = m_extract_name(path);
-  MXmlNode *root = _parse_info(path, problems);
-  complete = root != nullptr &&
-             _read_name_and_description(root, &semiring->name, &semiring->description, problems) &&
-             complete;
+  std::unique_ptr<MDescription> description = _read_description(path, problems, false);
+  complete =
+      description != nullptr &&
+      _read_name_and_description(*description, &semiring->name, &semiring->description, problems) &&
+      complete;
   if (complete) {
-    m_plugin_texts_read(semiring, root);
-    m_values_remember(semiring, root);
-  }
-  m_xml_free(root);
-  if (complete)
+    m_descriptions_keep(semiring, std::move(description));
     return semiring;
+  }
   m_plugins_free_semiring(semiring);
   return nullptr;
 }
@@ -360,13 +352,13 @@ MAlgorithm *m_plugins_load_algorithm(const char *path, MMatrixFunctions *functio
     complete = _has_all_entries(algorithm, problems);
   }
   algorithm->id = m_extract_name(path);
-  MXmlNode *root = _parse_info(path, problems);
-  complete = root != nullptr && _read_algorithm_info(algorithm, root, problems) && complete;
-  if (complete)
-    m_plugin_texts_read(algorithm, root);
-  m_xml_free(root);
-  if (complete)
+  std::unique_ptr<MDescription> description = _read_description(path, problems, true);
+  complete =
+      description != nullptr && _read_algorithm_info(algorithm, *description, problems) && complete;
+  if (complete) {
+    m_descriptions_keep(algorithm, std::move(description));
     return algorithm;
+  }
   m_plugins_free_algorithm(algorithm);
   return nullptr;
 }
@@ -374,8 +366,7 @@ MAlgorithm *m_plugins_load_algorithm(const char *path, MMatrixFunctions *functio
 void m_plugins_free_semiring(MSemiring *semiring) {
   if (semiring == nullptr)
     return;
-  m_plugin_texts_forget(semiring);
-  m_values_forget(semiring);
+  m_descriptions_forget(semiring);
   g_free(semiring->id);
   g_free(semiring->name);
   g_free(semiring->description);
@@ -387,8 +378,7 @@ void m_plugins_free_semiring(MSemiring *semiring) {
 void m_plugins_free_algorithm(MAlgorithm *algorithm) {
   if (algorithm == nullptr)
     return;
-  m_plugin_texts_forget(algorithm);
-  _needsOneOnDiagonal.erase(algorithm);
+  m_descriptions_forget(algorithm);
   g_free(algorithm->id);
   g_free(algorithm->name);
   g_free(algorithm->description);
@@ -400,7 +390,8 @@ void m_plugins_free_algorithm(MAlgorithm *algorithm) {
 }
 
 bool m_plugins_needs_one_on_diagonal(const MAlgorithm *algorithm) {
-  return _needsOneOnDiagonal.count(algorithm) != 0;
+  const MDescription *description = m_description_of(algorithm);
+  return description != nullptr && description->needs_one_on_diagonal;
 }
 
 bool m_plugins_accepts(const MAlgorithm *algorithm, const char *semiring_id) {

@@ -3,6 +3,8 @@
 // declaration as the lesson page carries it.
 #include "model.values.h"
 
+#include "model.descriptions.h"
+
 #include "model.text.h"
 #include "prop.h"
 
@@ -212,11 +214,6 @@ void _read_common(MXmlNode *node, MValues &values) {
       slot = _content(meaning);
     g_free(language);
   }
-}
-
-std::map<const MSemiring *, std::unique_ptr<MValues>> &_kept(void) {
-  static std::map<const MSemiring *, std::unique_ptr<MValues>> kept;
-  return kept;
 }
 
 // ---------------------------------------------------------------------------
@@ -472,21 +469,9 @@ std::unique_ptr<MValues> m_values_from_description(MXmlNode *root, std::string *
   return good ? std::move(values) : nullptr;
 }
 
-void m_values_remember(const MSemiring *semiring, MXmlNode *root) {
-  auto values = m_values_from_description(root, nullptr);
-  if (values != nullptr)
-    _kept()[semiring] = std::move(values);
-  else
-    _kept().erase(semiring);
-}
-
-void m_values_forget(const MSemiring *semiring) {
-  _kept().erase(semiring);
-}
-
 const MValues *m_values_of(const MSemiring *semiring) {
-  auto found = _kept().find(semiring);
-  return found != _kept().end() ? found->second.get() : nullptr;
+  const MDescription *description = m_description_of(semiring);
+  return description != nullptr ? description->values.get() : nullptr;
 }
 
 std::string m_values_pre_read(const MValues *values, const char *typed) {

@@ -114,13 +114,9 @@ struct MValuesReading {
 // only.
 std::unique_ptr<MValues> m_values_from_description(MXmlNode *root, std::string *problem);
 
-// Keeps the declaration of root for semiring until m_values_forget; called
-// where the semiring's description is loaded.  A description without a
-// usable declaration leaves the semiring without one.
-void m_values_remember(const MSemiring *semiring, MXmlNode *root);
-void m_values_forget(const MSemiring *semiring);
-// Returns: (transfer none) (nullable): the declaration of semiring, none
-// when it declares no values.
+// Returns: (transfer none) (nullable): the declaration of semiring, read
+// with its description record when it loaded; none when it declares no
+// values or has no record.
 const MValues *m_values_of(const MSemiring *semiring);
 
 // The core's pre-reading of a typed answer before any judge reads it:

@@ -349,6 +349,87 @@ TEST(Explain, ADeclarationThatLiesIsNeverShownAndOneThatCannotBeReadSaysWhere) {
   g_free(directory);
 }
 
+// A formula as long as a description file may hold, or folds nested so deep
+// that the evaluated tree grows past what the explanation code walks, is
+// refused with the reason and marked as a bound of the explanation code; a
+// long chain within the bound is still explained, and its path found.
+TEST(Explain, AnUpdateTooLargeToExplainIsRefusedWithTheReason) {
+  char *directory = g_dir_make_tmp("explain-XXXXXX", nullptr);
+  ASSERT_NE(directory, nullptr);
+  auto chain = [](int terms) {
+    std::string text = "prev(i,j)";
+    for (int k = 1; k < terms; k++)
+      text += " + prev(i,j)";
+    return text;
+  };
+  // Folds in folds: 3^7 innermost steps, each one level deeper.
+  std::string nested = "acc + init(i,j)";
+  for (int level = 0; level < 6; level++)
+    nested = "fold(k" + std::to_string(level) + ", acc, " + nested + ")";
+  nested = "fold(k, zero, " + nested + ")";
+  struct Case {
+    const char *what;
+    std::string rule;
+    const char *reason;
+  };
+  const Case cases[] = {
+      {"a flat chain of 30,000 terms", chain(30000),
+       "the formula has more than 1000 terms, too many to explain"},
+      {"folds nested in folds", nested,
+       "the update nests more than 1000 levels deep, too deep to show"},
+  };
+  MSemiring *s = harness::semiring("frimmel");
+  harness::select_semiring(s);
+  const MNotation notation = m_notation_read(info_of(s).c_str(), nullptr);
+  StepRun r = run(harness::algorithm("kelvor"), "0 3 9 / -oo 0 4 / -oo -oo 0");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string problem;
+    auto updates = m_updates_read(write_info(directory, "<updates><step>cell(i,j) := " + c.rule +
+                                                            "\ncell(i,j) := one</step></updates>")
+                                      .c_str(),
+                                  &problem);
+    ASSERT_NE(updates, nullptr) << problem;
+    MExplainer explainer(updates.get(), notation, r.steps);
+    const MExplanation e = explainer.explain(1, 0, 1);
+    EXPECT_FALSE(e.explained);
+    EXPECT_TRUE(e.too_large);
+    EXPECT_EQ(e.text(), std::string("no explanation: ") + c.reason + "\n(1,2) = 3");
+    EXPECT_EQ(explainer.path(2, 0, 1).text(),
+              std::string("No path could be followed back to the initial matrix: ") + c.reason +
+                  ".");
+  }
+  // A long index in a rule's head is no rule at all: the declaration says so.
+  std::string problem;
+  std::string index = "i";
+  for (int k = 0; k < 30000; k++)
+    index += " + 0";
+  EXPECT_EQ(m_updates_read(write_info(directory, "<updates><step>cell(" + index +
+                                                     ",j) := one</step></updates>")
+                               .c_str(),
+                           &problem),
+            nullptr);
+  EXPECT_EQ(problem, "step 1 of 'updates': rule 1: the formula has more than 1000 terms, too "
+                     "many to explain");
+
+  // Within the bound a chain explains, and the path search follows it.
+  auto within = m_updates_read(
+      write_info(directory, "<updates><step>cell(i,j) := " + chain(900) + "</step></updates>")
+          .c_str(),
+      &problem);
+  ASSERT_NE(within, nullptr) << problem;
+  MExplainer explainer(within.get(), notation, r.steps);
+  const MExplanation e = explainer.explain(1, 0, 1);
+  EXPECT_TRUE(e.explained) << e.text();
+  EXPECT_FALSE(e.too_large);
+  EXPECT_EQ(explainer.path(1, 0, 1).text(), "1 \u2192 2: 3");
+
+  std::string info = directory + std::string("/fixture.algorithm.info");
+  g_unlink(info.c_str());
+  g_rmdir(directory);
+  g_free(directory);
+}
+
 // The declared count of steps: the first element whose condition holds
 // gives it; a declaration that cannot be read or gives a negative count
 // says why and counts as none.

@@ -2,6 +2,7 @@
 // matrix table bound to the semiring under test, and the recording semiring.
 #include "harness.h"
 
+#include "model.descriptions.h"
 #include "model.matrix.h"
 
 #include <gmodule.h>
@@ -241,6 +242,9 @@ MSemiring *semiring(const std::string &id) {
   loaded->record.id = g_strdup(id.c_str());
   reinterpret_cast<MSemiringInitialize>(entry)(&loaded->record);
   MSemiring *record = &loaded->record;
+  // The description record, as the program's loader keeps it.
+  const std::string info = path + ".info";
+  m_descriptions_keep(record, m_descriptions_read(info.c_str(), m_xml_parse(info.c_str()), false));
   cache[id] = std::move(loaded);
   return record;
 }
@@ -262,6 +266,8 @@ MAlgorithm *algorithm(const std::string &name) {
   loaded->record.id = g_strdup(name.c_str());
   reinterpret_cast<MAlgorithmInitialize>(entry)(&loaded->record, m_matrix_get_functions());
   MAlgorithm *record = &loaded->record;
+  const std::string info = path + ".info";
+  m_descriptions_keep(record, m_descriptions_read(info.c_str(), m_xml_parse(info.c_str()), true));
   cache[name] = std::move(loaded);
   return record;
 }

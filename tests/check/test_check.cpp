@@ -538,6 +538,60 @@ TEST_F(Check, MatrixFilesThatDoNotReadAreUsageErrors) {
   }
 }
 
+// A description whose update is too large to explain (a flat chain of
+// 30,000 terms, folds nested in folds) gives "no explanation" with the
+// reason in explain, and check lays the limit at the explanation code, not
+// at the plug-in, whose library is the shipped one.
+TEST_F(Check, AnUpdateTooLargeToExplainIsRefusedWithTheReason) {
+  std::string chain = "prev(i,j)";
+  for (int k = 1; k < 30000; k++)
+    chain += " + prev(i,j)";
+  std::string nested = "acc + init(i,j)";
+  for (int level = 0; level < 8; level++)
+    nested = "fold(k" + std::to_string(level) + ", acc, " + nested + ")";
+  nested = "fold(k, zero, " + nested + ")";
+  struct Case {
+    const char *id;
+    std::string rule;
+    const char *reason;
+    bool checked; // the fold is no update of the algorithm's, which check finds first
+  };
+  const Case cases[] = {
+      {"longchain", chain, "the formula has more than 1000 terms, too many to explain", true},
+      {"nestedfolds", nested, "the update nests more than 1000 levels deep, too deep to show",
+       false},
+  };
+  const std::string algorithms = home.path() + "/quorlane/algorithms";
+  fs::create_directories(algorithms);
+  const std::string roads = std::string(QUORLANE_SOURCE_DIR) + "/examples/Roads.frimmel.matrix";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string path = algorithms + "/" + c.id + ".algorithm";
+    fs::copy_file(shipped("kelvor.algorithm"), path, fs::copy_options::overwrite_existing);
+    const std::string info =
+        std::string("<?xml version=\"1.0\"?>\n<algorithm name=\"") + c.id +
+        "\"><description>d</description><accepts semiring=\"frimmel\"/><code>c</code>"
+        "<updates><step>cell(i,j) := " +
+        c.rule + "</step></updates></algorithm>\n";
+    ASSERT_TRUE(g_file_set_contents((path + ".info").c_str(), info.c_str(), -1, nullptr));
+
+    Outcome e = run_cli({"explain", c.id, "frimmel", roads, "--step", "1", "--cell", "1,2"});
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_NE(e.out.find(std::string("no explanation: ") + c.reason + "\n(1,2) = "),
+              std::string::npos)
+        << e.out << e.err;
+
+    if (!c.checked)
+      continue;
+    Outcome r = run({"--semiring", "frimmel", path});
+    EXPECT_TRUE(has_line(r.out, path +
+                                    ": error: over \"frimmel\": the explanation code cannot "
+                                    "evaluate the declared updates of step 1, cell (1,1): " +
+                                    c.reason + " for A = ["))
+        << r.out << r.err;
+  }
+}
+
 TEST_F(Check, UsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {},

@@ -746,7 +746,7 @@ TEST(MatrixCells, ChangedAgainstThePreviousMatrix) {
   } cases[] = {
       {before, 0, 0, TRUE},   // one against zero
       {now, 0, 0, FALSE},     // against itself
-      {before, 1, 1, FALSE},  // outside the previous matrix
+      {before, 1, 1, TRUE},   // outside the previous matrix: new
       {nullptr, 0, 0, FALSE}, // no previous matrix
   };
   for (const auto &c : cases)

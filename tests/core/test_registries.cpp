@@ -1,6 +1,7 @@
 // Plug-in discovery: only complete plug-ins are listed; selecting an
 // algorithm fills the suitable semirings.
 #include "model.algorithms.h"
+#include "model.descriptions.h"
 #include "model.h"
 #include "model.plugin_texts.h"
 #include "model.plugins.h"
@@ -8,6 +9,7 @@
 #include "prop.h"
 #include "support.h"
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -375,6 +377,63 @@ TEST_F(Loader, TellsEveryReasonForARefusal) {
   MPluginProblems text = algorithm_problems("text");
   ASSERT_EQ(text.size(), 1u);
   EXPECT_EQ(text[0], "the file is not a shared library (it has no ELF header)");
+}
+
+// A description file is read once, at load, into the plug-in's description
+// record: every declaration is there, and a file changed or removed
+// afterwards changes nothing the program says about the loaded plug-in.
+TEST_F(Loader, TheDescriptionIsReadOnceIntoTheRecord) {
+  const std::string algorithm =
+      algorithm_info(complete_body + "<description lang=\"de\">Addiert eins.</description>"
+                                     "<accepts semiring=\"boolean\"/><needs-one-on-diagonal/>"
+                                     "<updates><step>cell(i,j) := prev(i,j)</step></updates>"
+                                     "<steps when=\"n &lt; 2\">1</steps><steps>n + 1</steps>");
+  const std::string semiring =
+      "<semiring name=\"B\"><description>d</description><notation add=\"a or b\"/>"
+      "<selective prefers=\"larger\"/><unclaimed-laws>star-unfold-left, "
+      "copy</unclaimed-laws></semiring>";
+  add_algorithm("once", &algorithm);
+  add_semiring("once", &semiring);
+  MMatrixFunctions functions = {nullptr, nullptr, nullptr};
+  const std::string a_path = dir.file("algorithms/once.algorithm");
+  const std::string s_path = dir.file("semirings/once.semiring");
+  MAlgorithm *a = m_plugins_load_algorithm(a_path.c_str(), &functions, nullptr);
+  MSemiring *s = m_plugins_load_semiring(s_path.c_str(), nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(s, nullptr);
+  // What is read afterwards would fail every declaration.
+  dir.write("algorithms/once.algorithm.info", "<algorithm><steps>n *</steps></algorithm>");
+  g_unlink((s_path + ".info").c_str());
+
+  const MDescription *d = m_description_of(a);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->path, a_path + ".info");
+  ASSERT_NE(d->tree, nullptr);
+  EXPECT_STREQ(m_xml_get_name(d->tree), "algorithm");
+  EXPECT_EQ(d->texts[M_TEXT_DESCRIPTION], "Adds one.");
+  EXPECT_EQ(d->variants.at("de")[M_TEXT_DESCRIPTION], "Addiert eins.");
+  EXPECT_EQ(d->accepts, std::vector<std::string>{"boolean"});
+  EXPECT_TRUE(m_plugins_needs_one_on_diagonal(a));
+  std::string problem;
+  EXPECT_NE(m_updates_for_algorithm(a, &problem), nullptr);
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(m_steps_for_algorithm(a, 1, &problem), 1);
+  EXPECT_EQ(m_steps_for_algorithm(a, 4, &problem), 5);
+  EXPECT_EQ(problem, "");
+
+  const MNotation notation = m_notation_for_semiring(s);
+  EXPECT_EQ(notation.add, "a or b");
+  EXPECT_EQ(notation.mult, "a \u2297 b");
+  EXPECT_TRUE(notation.selective);
+  EXPECT_EQ(notation.prefers, "larger");
+  EXPECT_EQ(m_description_of(s)->unclaimed_laws,
+            (std::vector<std::string>{"star-unfold-left", "copy"}));
+
+  // The record goes with the plug-in.
+  m_plugins_free_algorithm(a);
+  m_plugins_free_semiring(s);
+  EXPECT_EQ(m_description_of(a), nullptr);
+  EXPECT_EQ(m_description_of(s), nullptr);
 }
 
 TEST_F(Loader, ARefusedPluginIsNamedOnStandardError) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -154,6 +155,55 @@ TEST(ExplainLine, AClickedCellIsExplainedItsSourcesMarkedAndPagingFollows) {
                "(1,4) \u2190 (1,4) + (1,3)\u00b7(3,3)*\u00b7(3,4) = min(22, 9 + 0 + 11) = 20\n"
                "Aston \u2192 Crewe & Co \u2192 Dale: 9 + 11 = 20");
   guisupport::save_screenshot(GTK_WIDGET(v_get_main_window()), "window-explain-names");
+  guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
+}
+
+// An algorithm whose description declares an update of 30,000 terms: the
+// window stays up, and a clicked cell says it has no explanation and why.
+TEST(ExplainLine, AnUpdateTooLargeToExplainSaysSoInTheLine) {
+  // The user's plug-in directory, read when the program starts.
+  testsupport::TempDir user;
+  g_setenv("XDG_DATA_HOME", user.path().c_str(), TRUE);
+  user.mkdir("quorlane");
+  const std::string algorithm = user.mkdir("quorlane/algorithms") + "/longchain.algorithm";
+  std::filesystem::copy_file(testsupport::build_dir() + "/algorithms/kelvor.algorithm", algorithm);
+  std::string chain = "prev(i,j)";
+  for (int k = 1; k < 30000; k++)
+    chain += " + prev(i,j)";
+  ASSERT_TRUE(g_file_set_contents(
+      (algorithm + ".info").c_str(),
+      ("<?xml version=\"1.0\"?>\n<algorithm name=\"Long chain\"><description>d</description>"
+       "<accepts semiring=\"frimmel\"/><code>c</code><updates><step>cell(i,j) := " +
+       chain + "</step></updates></algorithm>\n")
+          .c_str(),
+      -1, nullptr));
+
+  Program program(10, {"frimmel"}, {});
+  program.dir.write(
+      "matrices/Roads.frimmel.matrix",
+      testsupport::read_file(std::string(QUORLANE_SOURCE_DIR) + "/examples/Roads.frimmel.matrix"));
+  int argc = 1;
+  char name[] = "quorlane";
+  char *argv[] = {name, nullptr};
+  v_initialize(argc, argv);
+  ASSERT_TRUE(program.select_algorithm("longchain"));
+  ASSERT_TRUE(program.select_semiring("frimmel"));
+  m_matrices_select(0);
+  GtkWidget *outer = children(GTK_WIDGET(v_get_main_window())).at(0);
+  GtkWidget *area = children(outer).back();
+  GtkWidget *line = explanation_line(area);
+  ASSERT_NE(line, nullptr);
+  auto tables = find_all(area, GTK_TYPE_TABLE);
+  ASSERT_EQ(tables.size(), 2u);
+  const Grid right = guisupport::grid_cells(tables[1]);
+  gtk_button_clicked(GTK_BUTTON(guisupport::find_button(area, "Compute all steps")));
+  guisupport::settle();
+  EXPECT_EQ(phrase(tables[1]), "");
+  guisupport::click(right[2][5]);
+  guisupport::settle();
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(line)),
+               "no explanation: the formula has more than 1000 terms, too many to explain\n"
+               "(1,4) = -oo");
   guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
 }
 

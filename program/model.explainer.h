@@ -1,0 +1,93 @@
+// The state of an explainer, shared by the explanations (model.explain.cpp)
+// and the path search (model.paths.cpp); the rest of the program sees only
+// MExplainer.
+#pragma once
+
+#include "model.explain.h"
+#include "model.formula.h"
+#include "model.matrix.h"
+
+#include <glib.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+// The declared updates of one algorithm, parsed: one rule set per kind of
+// step.
+struct MUpdates {
+  std::vector<formula::StepRule> steps;
+};
+
+// The element as the semiring writes it; empty for none.
+inline std::string m_explain_text(MSemiring *s, MElement e) {
+  char *text = s->to_string(e);
+  std::string result = text != nullptr ? text : "";
+  g_free(text);
+  return result;
+}
+
+// "(1,4)" for row 0, column 3.
+inline std::string m_explain_cell_name(uint32_t row, uint32_t column) {
+  return "(" + std::to_string(row + 1) + "," + std::to_string(column + 1) + ")";
+}
+
+// A path as its nodes; empty stands for the empty path at any node.
+struct MFoundPath {
+  bool ok = false;
+  std::vector<uint32_t> nodes;
+  std::string why;
+};
+
+struct MExplainer::Impl {
+  const MUpdates *updates;
+  MNotation notation;
+  MNotationTemplate add, mult;
+  std::vector<MMatrix *> steps;
+  MSemiring *s;
+  // The paths found so far, by step, row and column.
+  mutable std::map<std::tuple<size_t, uint32_t, uint32_t>, MFoundPath> paths;
+
+  // Whether the initial matrix names some node: only then do the texts
+  // differ from those with numbers alone.
+  bool named() const { return !steps.empty() && m_matrix_has_node_names(steps[0]); }
+
+  // The name of node, or its number from 1 when it has none.
+  std::string label(uint32_t node) const;
+
+  std::string legend(const std::vector<uint32_t> &nodes) const;
+
+  // The rule of a step and its pivot; none with the reason when no rule of
+  // the declaration covers the step.
+  const formula::StepRule *rule_for(size_t step, formula::Env &env, std::string *why) const;
+
+  // The evaluated update of a cell; none with the reason when there is no
+  // rule for it.
+  // too_large (nullable) tells whether the reason is a bound on the work of
+  // the explanation code rather than a fault of the declaration.
+  std::unique_ptr<formula::Node> evaluate(size_t step, uint32_t row, uint32_t column,
+                                          std::string *why, bool *too_large = nullptr) const;
+
+  bool needs_group(const std::string &leaf) const;
+
+  // The formula with every cell and star replaced by its value, in the
+  // semiring's notation.  The same operation nested is written as one.
+  std::string values(const formula::Node *node) const;
+
+  bool equal(MElement x, MElement y) const { return s->equals(x, y) != 0; }
+
+  bool is_zero(MElement e) const;
+
+  // Why an unchanged cell stayed as it was.
+  std::string unchanged_reason(const formula::Node *root, uint32_t row, uint32_t column) const;
+
+  // The path search (model.paths.cpp): the path of an edge of the initial
+  // matrix, of an evaluated tree, and of a cell of a step.
+  MFoundPath edge(uint32_t row, uint32_t column) const;
+
+  MFoundPath path_of(const formula::Node *node, size_t step) const;
+
+  MFoundPath path_cell(size_t step, uint32_t row, uint32_t column) const;
+};
