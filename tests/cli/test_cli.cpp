@@ -459,8 +459,8 @@ TEST_F(Cli, TrailingBlanksOfACellAreNoPartOfIt) {
   Outcome r = run({"compute", "--strict", "--format", "csv", "kelvor", "capacity", path});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("Final matrix,0,1,oo,"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Final matrix,1,0,7,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Final matrix,1,2,oo,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Final matrix,2,1,7,"), std::string::npos) << r.out;
 }
 
 // Every option that takes a value takes it as "--name value" and as
