@@ -403,12 +403,13 @@
   // checked, its mark.
   function answerCell(step, i, j) {
     const work = state.work[step];
-    // A value held only in part cannot be checked: it is shown, not asked.
+    // A value held only in part cannot be checked: the cell is not asked,
+    // and says so without giving the hidden value away.
     if (heldInPart(step, i, j)) {
-      const td = element("td", cellText(step, i, j, data.cellCharacters), "long");
       const words = t("too long to practise here; use the window");
+      const td = element("td", null, "long");
       td.appendChild(element("span", words, "mark"));
-      td.setAttribute("title", cellText(step, i, j, data.tooltipCharacters) + "\n" + words);
+      td.setAttribute("title", words);
       return td;
     }
     const td = element("td");
