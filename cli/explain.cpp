@@ -199,6 +199,23 @@ std::string cell_json(const MExplanation &e, const MPathWitness *w, const MMatri
   return text + cell_names_json(initial, row, column) + "}";
 }
 
+// text for the terminal: each of its lines with its control characters
+// written out, as messages write them, since the notation and the step
+// phrases come from description files.
+std::string terminal_lines(const std::string &text) {
+  std::string result;
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    char *line = m_text_escape_controls(text.substr(start, end - start).c_str());
+    result += line;
+    g_free(line);
+    if (end == std::string::npos)
+      return result;
+    result += '\n';
+    start = end + 1;
+  }
+}
+
 // The algorithm and the semiring named; 0 or the exit status.
 int find_plugins(const std::string &algorithm_id, const std::string &semiring_id,
                  MAlgorithm **algorithm, MSemiring **semiring) {
@@ -276,37 +293,39 @@ int explain(const Options &options) {
       if (options.row > 0 ? i + 1 == options.row && j + 1 == options.column : true)
         cells.push_back({i, j});
   const std::string phrase = explainer.step_phrase(step);
-  std::string json;
   bool any = false;
-  if (!options.json) {
+  // Each cell is written as it is explained, so that no more than one
+  // cell's explanation is held at a time.
+  if (options.json) {
+    printf("{\"algorithm\": %s, \"semiring\": %s, \"step\": %zu, \"caption\": %s, \"does\": %s,\n"
+           " \"cells\": [",
+           m_text_json_string(algorithm->id).c_str(), m_text_json_string(semiring->id).c_str(),
+           step, m_text_json_string(caption(step, all.size())).c_str(),
+           m_text_json_string(phrase).c_str());
+  } else {
     printf("%s\n", caption(step, all.size()).c_str());
     if (!phrase.empty())
-      printf("%s\n", phrase.c_str());
+      printf("%s\n", terminal_lines(phrase).c_str());
   }
   for (auto [i, j] : cells) {
     MExplanation e = explainer.explain(step, i, j);
     if (!e.changed && options.row < 0 && !options.every)
       continue;
-    any = true;
     MPathWitness w;
     if (options.path)
       w = explainer.path(step, i, j);
     if (options.json) {
-      json += std::string(json.empty() ? "" : ",\n  ") +
-              cell_json(e, options.path ? &w : nullptr, initial.get(), i, j);
+      printf("%s%s", any ? ",\n  " : "\n  ",
+             cell_json(e, options.path ? &w : nullptr, initial.get(), i, j).c_str());
     } else {
-      printf("%s\n", e.text().c_str());
+      printf("%s\n", terminal_lines(e.text()).c_str());
       if (options.path)
-        printf("%s\n", w.text().c_str());
+        printf("%s\n", terminal_lines(w.text()).c_str());
     }
+    any = true;
   }
   if (options.json) {
-    printf("{\"algorithm\": %s, \"semiring\": %s, \"step\": %zu, \"caption\": %s, \"does\": %s,\n"
-           " \"cells\": [%s%s]%s}\n",
-           m_text_json_string(algorithm->id).c_str(), m_text_json_string(semiring->id).c_str(),
-           step, m_text_json_string(caption(step, all.size())).c_str(),
-           m_text_json_string(phrase).c_str(), json.empty() ? "" : "\n  ", json.c_str(),
-           names_json(initial.get()).c_str());
+    printf("]%s}\n", names_json(initial.get()).c_str());
   } else if (!any) {
     printf("no cell changed in this step\n");
   }

@@ -64,6 +64,7 @@ std::string node_header(const MMatrix *matrix, guint32 i) {
 // whole line had been built and trimmed.
 class LineWriter {
 public:
+  explicit LineWriter(FILE *out) : out_(out) {}
   void spaces(size_t count) { pending_ += count; }
   void text(const char *text, size_t size) {
     size_t kept = size;
@@ -74,13 +75,13 @@ public:
       return;
     }
     write_pending();
-    fwrite(text, 1, kept, stdout);
+    fwrite(text, 1, kept, out_);
     pending_ = size - kept;
   }
   void text(const char *text) { this->text(text, strlen(text)); }
   void end() {
     pending_ = 0;
-    fputc('\n', stdout);
+    fputc('\n', out_);
   }
 
 private:
@@ -88,10 +89,11 @@ private:
     static const char blanks[] = "                                                                ";
     while (pending_ > 0) {
       const size_t count = std::min(pending_, sizeof blanks - 1);
-      fwrite(blanks, 1, count, stdout);
+      fwrite(blanks, 1, count, out_);
       pending_ -= count;
     }
   }
+  FILE *out_;
   size_t pending_ = 0;
 };
 
@@ -110,16 +112,22 @@ constexpr size_t kept_texts_budget = 16 << 20;
 
 } // namespace
 
-void print_text(const std::vector<Shown> &all) {
-  const bool colour = isatty(STDOUT_FILENO) && g_getenv("NO_COLOR") == nullptr;
+void print_text(FILE *out, const std::vector<Shown> &all) {
+  const bool colour = isatty(fileno(out)) && g_getenv("NO_COLOR") == nullptr;
   bool first = true;
   for (const Shown &m : all) {
-    printf("%s%s\n", first ? "" : "\n", m.caption.c_str());
-    if (!m.phrase.empty())
-      printf("%s\n", m.phrase.c_str());
+    fprintf(out, "%s%s\n", first ? "" : "\n", m.caption.c_str());
+    // What the step did comes from the algorithm's description file: its
+    // control characters are written out, so that the file cannot drive
+    // the terminal.
+    if (!m.phrase.empty()) {
+      char *phrase = m_text_escape_controls(m.phrase.c_str());
+      fprintf(out, "%s\n", phrase);
+      g_free(phrase);
+    }
     first = false;
     if (m.size() == 0) {
-      printf("  (empty matrix)\n");
+      fprintf(out, "  (empty matrix)\n");
       continue;
     }
     const guint32 n = m.size();
@@ -150,7 +158,7 @@ void print_text(const std::vector<Shown> &all) {
         header_width = std::max(header_width, display_width(headers[k]));
         widths[k] = std::max(widths[k], display_width(headers[k]));
       }
-    LineWriter line;
+    LineWriter line(out);
     if (named) {
       line.spaces(header_width);
       for (guint32 j = 0; j < n; j++) {
@@ -214,36 +222,40 @@ CellText cell_text(const Shown &m, guint32 i, guint32 j) {
 }
 
 // Writes text as csv_field gives it, in runs between the quotes.
-void write_csv_field(const char *text) {
+void write_csv_field(FILE *out, const char *text) {
   const size_t size = strlen(text);
   if (strcspn(text, ",\"\r\n") == size) {
-    fwrite(text, 1, size, stdout);
+    fwrite(text, 1, size, out);
     return;
   }
-  fputc('"', stdout);
+  fputc('"', out);
   for (const char *run = text;;) {
     const char *quote = strchr(run, '"');
     if (quote == nullptr) {
-      fputs(run, stdout);
+      fputs(run, out);
       break;
     }
-    fwrite(run, 1, static_cast<size_t>(quote - run) + 1, stdout);
-    fputc('"', stdout);
+    fwrite(run, 1, static_cast<size_t>(quote - run) + 1, out);
+    fputc('"', out);
     run = quote + 1;
   }
-  fputc('"', stdout);
+  fputc('"', out);
 }
 
 } // namespace
 
-void print_csv(const std::vector<Shown> &all) {
+void print_csv(FILE *out, const std::vector<Shown> &all) {
   // With node names, every line ends in the names of its row's and its
   // column's nodes (empty for a node without one), after the columns a
   // table without names has, so that scripts reading those keep working.
   const bool named = std::any_of(all.begin(), all.end(), [](const Shown &m) {
     return m_matrix_has_node_names(m.matrix) != FALSE;
   });
-  printf("matrix,row,column,value,changed%s\n", named ? ",row_name,column_name" : "");
+  // The header names the numbering: a script written when rows and columns
+  // were counted from 0 finds no "row" column and stops, rather than
+  // reading the cell beside the one it means.
+  fprintf(out, "matrix,row_from_1,column_from_1,value,changed%s\n",
+          named ? ",row_name,column_name" : "");
   for (const Shown &m : all) {
     const std::string caption = csv_field(m.caption);
     std::vector<std::string> names;
@@ -253,20 +265,24 @@ void print_csv(const std::vector<Shown> &all) {
     }
     for (guint32 i = 0; i < m.size(); i++)
       for (guint32 j = 0; j < m.size(); j++) {
-        printf("%s,%u,%u,", caption.c_str(), i, j);
-        write_csv_field(cell_text(m, i, j).get());
-        printf(",%d", m.changed(i, j) ? 1 : 0);
+        fprintf(out, "%s,%u,%u,", caption.c_str(), i + 1, j + 1);
+        write_csv_field(out, cell_text(m, i, j).get());
+        fprintf(out, ",%d", m.changed(i, j) ? 1 : 0);
         if (named)
-          printf(",%s,%s", names[i].c_str(), names[j].c_str());
-        fputc('\n', stdout);
+          fprintf(out, ",%s,%s", names[i].c_str(), names[j].c_str());
+        fputc('\n', out);
       }
   }
 }
 
 namespace {
 
+// text as HTML text.  Bytes that are not UTF-8 (a matrix file's name may
+// hold them) are replaced, so that the page stays valid UTF-8.
 std::string html_escape(const std::string &text) {
-  char *escaped = g_markup_escape_text(text.c_str(), -1);
+  char *valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+  char *escaped = g_markup_escape_text(valid, -1);
+  g_free(valid);
   std::string result = escaped;
   g_free(escaped);
   return result;
@@ -274,7 +290,7 @@ std::string html_escape(const std::string &text) {
 
 // Writes text as html_escape gives it: the runs that need no escaping as
 // they stand, each other character through GLib's escaper.
-void write_html_escaped(const char *text) {
+void write_html_escaped(FILE *out, const char *text) {
   for (const char *run = text; *run != '\0';) {
     size_t plain = 0;
     for (;; plain++) {
@@ -285,13 +301,13 @@ void write_html_escaped(const char *text) {
           byte == '<' || byte == '>' || byte == '\'' || byte == '"')
         break;
     }
-    fwrite(run, 1, plain, stdout);
+    fwrite(run, 1, plain, out);
     run += plain;
     if (*run == '\0')
       break;
     const gssize length = static_cast<unsigned char>(*run) == 0xC2 && run[1] != '\0' ? 2 : 1;
     char *escaped = g_markup_escape_text(run, length);
-    fputs(escaped, stdout);
+    fputs(escaped, out);
     g_free(escaped);
     run += length;
   }
@@ -338,73 +354,83 @@ std::string inline_svg(std::string svg, const std::string &prefix) {
   return svg;
 }
 
-// The explanation of a changed cell, for the title of its cell and the list
-// after the table; empty where the matrix has no place in the run.
+// text as a page holds an explanation or a path: cut as a tooltip cuts a
+// value, with its full length named.
+std::string page_cut(const std::string &text) {
+  char *cut = m_text_cut(text.c_str(), M_PAGE_VALUE_CHARACTERS);
+  std::string result = cut;
+  g_free(cut);
+  return result;
+}
+
+// The explanation of a changed cell as the page holds it, for the title of
+// its cell and the list after the table; empty where the matrix has no
+// place in the run.
 std::string cell_explanation(const Shown &m, const Handout &handout, guint32 i, guint32 j) {
   if (!handout.explain || handout.explainer == nullptr || m.step <= 0 || !m.changed(i, j))
     return "";
-  return handout.explainer->explain(static_cast<size_t>(m.step), i, j).text();
+  return page_cut(handout.explainer->explain(static_cast<size_t>(m.step), i, j).text());
 }
 
-void print_html_table(const Shown &m, const Handout &handout) {
-  printf("<table>\n<tr><th></th>");
+void print_html_table(FILE *out, const Shown &m, const Handout &handout) {
+  fprintf(out, "<table>\n<tr><th></th>");
   for (guint32 j = 0; j < m.size(); j++)
-    printf("<th>%s</th>", html_escape(node_header(m.matrix, j)).c_str());
-  printf("</tr>\n");
+    fprintf(out, "<th>%s</th>", html_escape(node_header(m.matrix, j)).c_str());
+  fprintf(out, "</tr>\n");
   for (guint32 i = 0; i < m.size(); i++) {
-    printf("<tr><th>%s</th>", html_escape(node_header(m.matrix, i)).c_str());
+    fprintf(out, "<tr><th>%s</th>", html_escape(node_header(m.matrix, i)).c_str());
     for (guint32 j = 0; j < m.size(); j++) {
       // A title is a tooltip: a readable part of a long explanation.
       std::string title;
       const std::string explanation = cell_explanation(m, handout, i, j);
-      if (!explanation.empty()) {
-        char *cut = m_text_cut(explanation.c_str(), M_TEXT_TOOLTIP_CHARACTERS);
-        title = " title=\"" + html_escape(cut) + "\"";
-        g_free(cut);
-      }
-      printf("<td%s%s>", m.changed(i, j) ? " class=\"changed\"" : "", title.c_str());
+      if (!explanation.empty())
+        title = " title=\"" + html_escape(explanation) + "\"";
+      fprintf(out, "<td%s%s>", m.changed(i, j) ? " class=\"changed\"" : "", title.c_str());
       // A page shows a long text cut as a tooltip cuts it, with its length;
       // the text and CSV formats keep it whole for scripts.
       char *shown_text = m_text_for_tooltip(cell_text(m, i, j).get());
-      write_html_escaped(shown_text);
+      write_html_escaped(out, shown_text);
       g_free(shown_text);
-      printf("</td>");
+      fprintf(out, "</td>");
     }
-    printf("</tr>\n");
+    fprintf(out, "</tr>\n");
   }
-  printf("</table>\n");
+  fprintf(out, "</table>\n");
 }
 
 // The list after a step's table: each changed cell's explanation.
-void print_html_explanations(const Shown &m, const Handout &handout) {
-  std::string items;
+void print_html_explanations(FILE *out, const Shown &m, const Handout &handout) {
+  bool any = false;
   for (guint32 i = 0; i < m.size(); i++)
     for (guint32 j = 0; j < m.size(); j++) {
       const std::string explanation = cell_explanation(m, handout, i, j);
-      if (!explanation.empty())
-        items += "<li>" + html_escape(explanation) + "</li>\n";
+      if (explanation.empty())
+        continue;
+      fprintf(out, "%s<li>%s</li>\n", any ? "" : "<ul class=\"explain\">\n",
+              html_escape(explanation).c_str());
+      any = true;
     }
-  if (!items.empty())
-    printf("<ul class=\"explain\">\n%s</ul>\n", items.c_str());
+  if (any)
+    fprintf(out, "</ul>\n");
 }
 
 // The list after the final table: the path that gives each cell that is not
 // the zero, checked by multiplying its edge values; one sentence where the
 // semiring's addition does not choose a single path.
-void print_html_paths(const Shown &m, const Handout &handout) {
+void print_html_paths(FILE *out, const Shown &m, const Handout &handout) {
   if (handout.explainer == nullptr || m.step < 0)
     return;
-  printf("<h3>%s</h3>\n", html_escape(_T("Paths")).c_str());
+  fprintf(out, "<h3>%s</h3>\n", html_escape(_T("Paths")).c_str());
   if (!handout.selective) {
-    printf("<p>%s</p>\n",
-           html_escape(_T("No single path gives a cell: the semiring's addition does not choose "
-                          "one operand, so each cell combines the values of all its paths."))
-               .c_str());
+    fprintf(out, "<p>%s</p>\n",
+            html_escape(_T("No single path gives a cell: the semiring's addition does not choose "
+                           "one operand, so each cell combines the values of all its paths."))
+                .c_str());
     return;
   }
   MSemiring *s = m.matrix->semiring;
   MElement zero = s->zero();
-  std::string items;
+  bool any = false;
   for (guint32 i = 0; i < m.size(); i++)
     for (guint32 j = 0; j < m.size(); j++) {
       if (s->equals(m.matrix->rows[i][j], zero))
@@ -414,74 +440,89 @@ void print_html_paths(const Shown &m, const Handout &handout) {
       const std::string cell = m_matrix_has_node_names(m.matrix)
                                    ? node_header(m.matrix, i) + ", " + node_header(m.matrix, j)
                                    : std::to_string(i + 1) + "," + std::to_string(j + 1);
-      items += "<li>(" + html_escape(cell) + ") " + html_escape(w.text()) + "</li>\n";
+      fprintf(out, "%s<li>(%s) %s</li>\n", any ? "" : "<ul class=\"paths\">\n",
+              html_escape(cell).c_str(), html_escape(page_cut(w.text())).c_str());
+      any = true;
     }
   s->release(zero);
-  if (items.empty())
-    printf("<p>%s</p>\n", html_escape(_T("No cell has a path: every cell is the zero.")).c_str());
+  if (any)
+    fprintf(out, "</ul>\n");
   else
-    printf("<ul class=\"paths\">\n%s</ul>\n", items.c_str());
+    fprintf(out, "<p>%s</p>\n",
+            html_escape(_T("No cell has a path: every cell is the zero.")).c_str());
+}
+
+// The bytes written to out so far, or 0 where out cannot tell (a pipe),
+// which then has no bound.
+gsize written_to(FILE *out) {
+  const off_t at = ftello(out);
+  return at > 0 ? static_cast<gsize>(at) : 0;
 }
 
 } // namespace
 
-bool print_html(const std::vector<Shown> &all, const Handout &handout, const MGraphFilter &filter) {
+Written print_html(FILE *out, const std::vector<Shown> &all, const Handout &handout,
+                   const MGraphFilter &filter, gsize bound) {
   const std::string algorithm = handout.algorithm->name != nullptr ? handout.algorithm->name : "";
   const std::string semiring = handout.semiring->name != nullptr ? handout.semiring->name : "";
   // The handout's own words follow the language file, like the step captions.
   const std::string title = algorithm + " " + _T("over") + " " + semiring + ": " + handout.matrix;
   const std::string colour = css_colour(prop_get_matrix_highlight_color());
-  printf("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%s</title>\n",
-         html_escape(title).c_str());
-  printf("<style>\n"
-         "body { font-family: sans-serif; margin: 2em; }\n"
-         "h1 { font-size: 1.4em; margin-bottom: 0.2em; }\n"
-         "dl { display: grid; grid-template-columns: max-content auto; gap: 0.2em 1em; }\n"
-         "dt { font-weight: bold; }\n"
-         "dd { margin: 0; }\n"
-         "pre { background: #f4f4f4; padding: 0.6em; white-space: pre-wrap; }\n"
-         ".swatch { display: inline-block; width: 1.2em; height: 0.9em; background: %s; "
-         "border: 1px solid #999; vertical-align: middle; }\n"
-         "section { break-inside: avoid; page-break-inside: avoid; margin-top: 1.5em; }\n"
-         ".pair { display: flex; flex-wrap: wrap; align-items: center; gap: 2em; }\n"
-         "table { border-collapse: collapse; }\n"
-         "th { color: #555; font-weight: normal; padding: 2px 6px; }\n"
-         "td { border: 1px solid #999; padding: 2px 8px; text-align: right; "
-         "font-family: monospace; }\n"
-         "td.changed { background: %s; }\n"
-         "svg { width: 270pt; height: auto; }\n"
-         "p.does { margin-top: 0; color: #333; }\n"
-         "ul.explain li, ul.paths li { font-family: monospace; white-space: pre-wrap; }\n"
-         "* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
-         "@page { margin: 1.5cm; }\n"
-         "</style>\n</head>\n<body>\n",
-         colour.c_str(), colour.c_str());
-  printf("<h1>%s</h1>\n<dl>\n", html_escape(title).c_str());
-  printf("<dt>%s</dt><dd>%s</dd>\n", html_escape(_T("Algorithm")).c_str(),
-         html_escape(algorithm).c_str());
-  printf("<dt>%s</dt><dd>%s</dd>\n", html_escape(_T("Semiring")).c_str(),
-         html_escape(semiring).c_str());
-  printf("<dt>%s</dt><dd>%s</dd>\n</dl>\n", html_escape(_T("Matrix")).c_str(),
-         html_escape(handout.matrix).c_str());
+  fprintf(out, "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%s</title>\n",
+          html_escape(title).c_str());
+  fprintf(out,
+          "<style>\n"
+          "body { font-family: sans-serif; margin: 2em; }\n"
+          "h1 { font-size: 1.4em; margin-bottom: 0.2em; }\n"
+          "dl { display: grid; grid-template-columns: max-content auto; gap: 0.2em 1em; }\n"
+          "dt { font-weight: bold; }\n"
+          "dd { margin: 0; }\n"
+          "pre { background: #f4f4f4; padding: 0.6em; white-space: pre-wrap; }\n"
+          ".swatch { display: inline-block; width: 1.2em; height: 0.9em; background: %s; "
+          "border: 1px solid #999; vertical-align: middle; }\n"
+          "section { break-inside: avoid; page-break-inside: avoid; margin-top: 1.5em; }\n"
+          ".pair { display: flex; flex-wrap: wrap; align-items: center; gap: 2em; }\n"
+          "table { border-collapse: collapse; }\n"
+          "th { color: #555; font-weight: normal; padding: 2px 6px; }\n"
+          "td { border: 1px solid #999; padding: 2px 8px; text-align: right; "
+          "font-family: monospace; }\n"
+          "td.changed { background: %s; }\n"
+          "svg { width: 270pt; height: auto; }\n"
+          "p.does { margin-top: 0; color: #333; }\n"
+          "ul.explain li, ul.paths li { font-family: monospace; white-space: pre-wrap; }\n"
+          "* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
+          "@page { margin: 1.5cm; }\n"
+          "</style>\n</head>\n<body>\n",
+          colour.c_str(), colour.c_str());
+  fprintf(out, "<h1>%s</h1>\n<dl>\n", html_escape(title).c_str());
+  fprintf(out, "<dt>%s</dt><dd>%s</dd>\n", html_escape(_T("Algorithm")).c_str(),
+          html_escape(algorithm).c_str());
+  fprintf(out, "<dt>%s</dt><dd>%s</dd>\n", html_escape(_T("Semiring")).c_str(),
+          html_escape(semiring).c_str());
+  fprintf(out, "<dt>%s</dt><dd>%s</dd>\n</dl>\n", html_escape(_T("Matrix")).c_str(),
+          html_escape(handout.matrix).c_str());
   if (handout.algorithm->code != nullptr)
-    printf("<h2>%s</h2>\n<pre>%s</pre>\n", html_escape(_T("Pseudo-code")).c_str(),
-           html_escape(handout.algorithm->code).c_str());
-  printf("<p class=\"legend\"><span class=\"swatch\"></span> %s</p>\n",
-         html_escape(_T("marks the cells and edges that changed from the matrix before; an edge "
-                        "i → j stands for the non-zero cell in row i, column j."))
-             .c_str());
+    fprintf(out, "<h2>%s</h2>\n<pre>%s</pre>\n", html_escape(_T("Pseudo-code")).c_str(),
+            html_escape(handout.algorithm->code).c_str());
+  fprintf(out, "<p class=\"legend\"><span class=\"swatch\"></span> %s</p>\n",
+          html_escape(_T("marks the cells and edges that changed from the matrix before; an edge "
+                         "i → j stands for the non-zero cell in row i, column j."))
+              .c_str());
   const GraphColour highlight = graph_highlight_colour();
   bool drawn = true;
-  for (size_t k = 0; k < all.size(); k++) {
+  // Each step's section is written whole and then measured; a page beyond
+  // its bound is thrown away by the caller, so the section over it does no
+  // harm.
+  for (size_t k = 0; k < all.size() && written_to(out) <= bound; k++) {
     const Shown &m = all[k];
-    printf("<section>\n<h2>%s</h2>\n", html_escape(m.caption).c_str());
+    fprintf(out, "<section>\n<h2>%s</h2>\n", html_escape(m.caption).c_str());
     if (!m.phrase.empty())
-      printf("<p class=\"does\">%s</p>\n", html_escape(m.phrase).c_str());
-    printf("<div class=\"pair\">\n");
+      fprintf(out, "<p class=\"does\">%s</p>\n", html_escape(m.phrase).c_str());
+    fprintf(out, "<div class=\"pair\">\n");
     if (m.size() == 0)
-      printf("<p>(empty matrix)</p>\n");
+      fprintf(out, "<p>(empty matrix)</p>\n");
     else
-      print_html_table(m, handout);
+      print_html_table(out, m, handout);
     const std::string svg =
         graph_svg({m_graph_from_matrix(m.matrix, m.previous, m.caption, filter)}, highlight);
     drawn = drawn && !svg.empty();
@@ -495,19 +536,22 @@ bool print_html(const std::vector<Shown> &all, const Handout &handout, const MGr
                  static_cast<int>(std::min(270 * scale, 480.0)));
       drawing.insert(5, style);
     }
-    printf("%s", drawing.c_str());
-    printf("</div>\n");
-    print_html_explanations(m, handout);
+    fprintf(out, "%s", drawing.c_str());
+    fprintf(out, "</div>\n");
+    print_html_explanations(out, m, handout);
     if (handout.paths && k + 1 == all.size())
-      print_html_paths(m, handout);
-    printf("</section>\n");
+      print_html_paths(out, m, handout);
+    fprintf(out, "</section>\n");
   }
-  printf("</body>\n</html>\n");
+  fprintf(out, "</body>\n</html>\n");
   release_drawing_caches();
-  return drawn;
+  fflush(out);
+  if (written_to(out) > bound)
+    return {"", true};
+  return {drawn ? "" : "a drawing could not be made", false};
 }
 
-void print_lesson(const std::vector<Shown> &all, const Handout &handout) {
+bool print_lesson(FILE *out, const std::vector<Shown> &all, const Handout &handout, gsize bound) {
   MLesson lesson;
   lesson.algorithm = handout.algorithm;
   lesson.semiring = handout.semiring;
@@ -516,8 +560,7 @@ void print_lesson(const std::vector<Shown> &all, const Handout &handout) {
     lesson.steps.push_back(m.matrix);
     lesson.captions.push_back(m.caption);
   }
-  const std::string page = m_lesson_page(lesson, graph_highlight_colour(), _T("en"));
-  fwrite(page.data(), 1, page.size(), stdout);
+  return m_lesson_write(lesson, graph_highlight_colour(), _T("en"), out, bound) != FALSE;
 }
 
 namespace {
@@ -572,26 +615,26 @@ std::string latex_header(const MMatrix *matrix, guint32 node) {
 
 // Writes text as latex_escape gives it, in runs between the special
 // characters.
-void write_latex_escaped(const char *text) {
+void write_latex_escaped(FILE *out, const char *text) {
   for (const char *run = text; *run != '\0';) {
     const size_t plain = strcspn(run, "\\~^#$%&_{}");
-    fwrite(run, 1, plain, stdout);
+    fwrite(run, 1, plain, out);
     run += plain;
     switch (*run) {
     case '\0':
       return;
     case '\\':
-      fputs("\\textbackslash{}", stdout);
+      fputs("\\textbackslash{}", out);
       break;
     case '~':
-      fputs("\\textasciitilde{}", stdout);
+      fputs("\\textasciitilde{}", out);
       break;
     case '^':
-      fputs("\\textasciicircum{}", stdout);
+      fputs("\\textasciicircum{}", out);
       break;
     default:
-      fputc('\\', stdout);
-      fputc(*run, stdout);
+      fputc('\\', out);
+      fputc(*run, out);
     }
     run++;
   }
@@ -599,37 +642,37 @@ void write_latex_escaped(const char *text) {
 
 } // namespace
 
-void print_latex(const std::vector<Shown> &all) {
-  printf("%% Changed cells are set in bold.\n");
+void print_latex(FILE *out, const std::vector<Shown> &all) {
+  fprintf(out, "%% Changed cells are set in bold.\n");
   for (const Shown &m : all) {
-    printf("\\paragraph{%s}\n", latex_escape(m.caption).c_str());
+    fprintf(out, "\\paragraph{%s}\n", latex_escape(m.caption).c_str());
     if (m.size() == 0) {
-      printf("(empty matrix)\n\n");
+      fprintf(out, "(empty matrix)\n\n");
       continue;
     }
     // A matrix with node names gets a header row and column ("1 Aston").
     const bool named = m_matrix_has_node_names(m.matrix) != FALSE;
-    printf("\\begin{tabular}{%s%s}\n", named ? "l" : "", std::string(m.size(), 'c').c_str());
+    fprintf(out, "\\begin{tabular}{%s%s}\n", named ? "l" : "", std::string(m.size(), 'c').c_str());
     if (named) {
       for (guint32 j = 0; j < m.size(); j++)
-        printf(" & %s", latex_header(m.matrix, j).c_str());
-      printf(" \\\\\n\\hline\n");
+        fprintf(out, " & %s", latex_header(m.matrix, j).c_str());
+      fprintf(out, " \\\\\n\\hline\n");
     }
     for (guint32 i = 0; i < m.size(); i++) {
       if (named)
-        printf("%s & ", latex_header(m.matrix, i).c_str());
+        fprintf(out, "%s & ", latex_header(m.matrix, i).c_str());
       for (guint32 j = 0; j < m.size(); j++) {
         // \textbf alone leaves math in its normal weight; \boldmath sets it
         // bold too.
         const bool changed = m.changed(i, j);
-        fputs(j > 0 ? " & " : "", stdout);
-        fputs(changed ? "\\textbf{\\boldmath$" : "$", stdout);
-        write_latex_escaped(cell_text(m, i, j).get());
-        fputs(changed ? "$}" : "$", stdout);
+        fputs(j > 0 ? " & " : "", out);
+        fputs(changed ? "\\textbf{\\boldmath$" : "$", out);
+        write_latex_escaped(out, cell_text(m, i, j).get());
+        fputs(changed ? "$}" : "$", out);
       }
-      printf(" \\\\\n");
+      fprintf(out, " \\\\\n");
     }
-    printf("\\end{tabular}\n\n");
+    fprintf(out, "\\end{tabular}\n\n");
   }
 }
 
@@ -651,36 +694,105 @@ std::string dot_quoted(const std::string &text) {
 
 } // namespace
 
-void print_dot(const std::vector<Shown> &all, const MGraphFilter &filter) {
+void print_dot(FILE *out, const std::vector<Shown> &all, const MGraphFilter &filter) {
   const std::string colour = css_colour(prop_get_matrix_highlight_color());
   const std::vector<MGraph> graphs = graphs_of(all, filter);
   for (size_t k = 0; k < graphs.size(); k++) {
     const MGraph &graph = graphs[k];
     const Shown *shown = &all[k];
-    printf("digraph %s {\n", dot_quoted(graph.caption).c_str());
-    printf("  label=%s;\n  labelloc=b;\n  node [shape=circle];\n",
-           dot_quoted(graph.caption).c_str());
+    fprintf(out, "digraph %s {\n", dot_quoted(graph.caption).c_str());
+    fprintf(out, "  label=%s;\n  labelloc=b;\n  node [shape=circle];\n",
+            dot_quoted(graph.caption).c_str());
     // Nodes keep their numbers as IDs; a named node shows its name.
     for (guint32 i = 0; i < graph.size; i++) {
       const char *name = m_matrix_get_node_name(shown->matrix, i);
       if (name != nullptr)
-        printf("  %u [label=%s];\n", i + 1, dot_quoted(name).c_str());
+        fprintf(out, "  %u [label=%s];\n", i + 1, dot_quoted(name).c_str());
       else
-        printf("  %u;\n", i + 1);
+        fprintf(out, "  %u;\n", i + 1);
     }
     for (const MGraphEdge &edge : graph.edges) {
-      printf("  %u -> %u [label=%s", edge.from + 1, edge.to + 1, dot_quoted(edge.text).c_str());
+      fprintf(out, "  %u -> %u [label=%s", edge.from + 1, edge.to + 1,
+              dot_quoted(edge.text).c_str());
       if (edge.changed)
-        printf(", color=%s, penwidth=3", dot_quoted(colour).c_str());
-      printf("];\n");
+        fprintf(out, ", color=%s, penwidth=3", dot_quoted(colour).c_str());
+      fprintf(out, "];\n");
     }
-    printf("}\n");
+    fprintf(out, "}\n");
   }
 }
 
-bool print_svg(const std::vector<Shown> &all, const MGraphFilter &filter) {
+bool print_svg(FILE *out, const std::vector<Shown> &all, const MGraphFilter &filter) {
   const std::string svg = graph_svg(graphs_of(all, filter), graph_highlight_colour());
   release_drawing_caches();
-  printf("%s", svg.c_str());
+  fprintf(out, "%s", svg.c_str());
   return !svg.empty();
+}
+
+namespace {
+
+Written write_text(FILE *out, const Output &output) {
+  print_text(out, output.all);
+  return {};
+}
+
+Written write_csv(FILE *out, const Output &output) {
+  print_csv(out, output.all);
+  return {};
+}
+
+Written write_html(FILE *out, const Output &output) {
+  return print_html(out, output.all, output.handout, output.filter, output.page_bound);
+}
+
+Written write_lesson(FILE *out, const Output &output) {
+  if (print_lesson(out, output.all, output.handout, output.page_bound))
+    return {};
+  return {"", true};
+}
+
+Written write_latex(FILE *out, const Output &output) {
+  print_latex(out, output.all);
+  return {};
+}
+
+Written write_dot(FILE *out, const Output &output) {
+  print_dot(out, output.all, output.filter);
+  return {};
+}
+
+Written write_svg(FILE *out, const Output &output) {
+  if (print_svg(out, output.all, output.filter))
+    return {};
+  return {"a drawing could not be made", false};
+}
+
+} // namespace
+
+const std::vector<OutputFormat> &output_formats() {
+  static const std::vector<OutputFormat> formats = {
+      {"text", write_text, false, false, false},   {"csv", write_csv, false, false, false},
+      {"html", write_html, true, false, true},     {"lesson", write_lesson, true, true, false},
+      {"latex", write_latex, false, false, false}, {"dot", write_dot, false, false, false},
+      {"svg", write_svg, false, false, false},
+  };
+  return formats;
+}
+
+const OutputFormat *output_format(const std::string &name) {
+  for (const OutputFormat &format : output_formats())
+    if (name == format.name)
+      return &format;
+  return nullptr;
+}
+
+std::string output_format_names(const char *separator, const char *last) {
+  const std::vector<OutputFormat> &formats = output_formats();
+  std::string names;
+  for (size_t k = 0; k < formats.size(); k++)
+    names += std::string(k == 0                    ? ""
+                         : k + 1 == formats.size() ? last
+                                                   : separator) +
+             formats[k].name;
+  return names;
 }

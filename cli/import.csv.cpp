@@ -81,30 +81,36 @@ namespace {
 using Fields = std::vector<std::pair<std::string, int>>;
 
 // The header of the table compute --format csv writes, one line per cell;
-// a matrix with node names adds the last two columns.
-const std::vector<std::string> _cellListHeader = {"matrix",  "row",      "column",     "value",
-                                                  "changed", "row_name", "column_name"};
+// a matrix with node names adds the last two columns.  Rows and columns are
+// counted from 1; tables written before, whose header says "row" and
+// "column", count them from 0 and are still read so.
+const std::vector<std::string> _cellListHeader = {"matrix",  "row_from_1", "column_from_1", "value",
+                                                  "changed", "row_name",   "column_name"};
 constexpr size_t _cellListPlainColumns = 5;
 
-bool is_cell_list_header(const Fields &fields) {
+// The first row and column number of a cell list with this header (0 or
+// 1), or -1 when the header is no cell list's.
+int cell_list_first_index(const Fields &fields) {
   if (fields.size() != _cellListPlainColumns && fields.size() != _cellListHeader.size())
-    return false;
+    return -1;
+  const bool from_zero = fields[1].first == "row" && fields[2].first == "column";
   for (size_t k = 0; k < fields.size(); k++)
-    if (fields[k].first != _cellListHeader[k])
-      return false;
-  return true;
+    if (fields[k].first != _cellListHeader[k] && !(from_zero && (k == 1 || k == 2)))
+      return -1;
+  return from_zero ? 0 : 1;
 }
 
-// The row or column number of a cell line (from 0); false when the text is
-// no such number.  Numbers far beyond any matrix are refused here, so that
-// no list of names is made for them; the command refuses a size above the
-// maximum with its own message.
-bool cell_index(const std::string &text, guint32 &index) {
+// The row or column index (from 0) of a cell line's number, counted from
+// first; false when the text is no such number.  Numbers far beyond any
+// matrix are refused here, so that no list of names is made for them; the
+// command refuses a size above the maximum with its own message.
+bool cell_index(const std::string &text, int first, guint32 &index) {
   guint64 value = 0;
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-      !g_ascii_string_to_unsigned(text.c_str(), 10, 0, 9999, &value, nullptr))
+      !g_ascii_string_to_unsigned(text.c_str(), 10, static_cast<guint64>(first),
+                                  static_cast<guint64>(9999 + first), &value, nullptr))
     return false;
-  index = static_cast<guint32>(value);
+  index = static_cast<guint32>(value) - static_cast<guint32>(first);
   return true;
 }
 
@@ -137,12 +143,13 @@ std::optional<Failure> name_from_cell_line(const std::pair<std::string, int> &fi
 }
 
 // The table compute --format csv writes: under its header one line per
-// cell, "matrix,row,column,value,changed[,row_name,column_name]", rows and
-// columns counted from 0.  The size is the largest row or column plus one,
-// a cell without a line or without a value has no edge, and the changed
-// column is left aside.  It holds one matrix: a second caption (a run
-// written with its steps) is refused.
-std::optional<Failure> read_cell_list(const std::vector<Fields> &rows, Parsed &parsed) {
+// cell, "matrix,row_from_1,column_from_1,value,changed[,row_name,
+// column_name]", rows and columns counted from first.  The size is the largest row or column plus
+// one, a cell without a line or without a value has no edge, and the changed column is left aside.
+// It holds one matrix: a second caption (a run written with its steps) is refused.
+std::optional<Failure> read_cell_list(const std::vector<Fields> &rows, int first, Parsed &parsed) {
+  const std::string numbers =
+      " (" + std::to_string(first) + " to " + std::to_string(9999 + first) + ")";
   const size_t columns = rows[0].size();
   std::map<std::pair<guint32, guint32>, int> seen; // the line of each cell
   std::map<std::string, guint32> nodes;            // the node of each name
@@ -160,17 +167,17 @@ std::optional<Failure> read_cell_list(const std::vector<Fields> &rows, Parsed &p
                      "a second matrix '" + fields[0].first +
                          "' begins here; import takes one matrix (write it without --steps)"};
     guint32 row = 0, column = 0;
-    if (!cell_index(fields[1].first, row))
+    if (!cell_index(fields[1].first, first, row))
       return Failure{{number, fields[1].second},
-                     "'" + fields[1].first + "' is not a row number (0 to 9999)"};
-    if (!cell_index(fields[2].first, column))
+                     "'" + fields[1].first + "' is not a row number" + numbers};
+    if (!cell_index(fields[2].first, first, column))
       return Failure{{number, fields[2].second},
-                     "'" + fields[2].first + "' is not a column number (0 to 9999)"};
+                     "'" + fields[2].first + "' is not a column number" + numbers};
     const auto [it, added] = seen.try_emplace({row, column}, number);
     if (!added)
       return Failure{{number, 1},
-                     "a second line for row " + std::to_string(row) + ", column " +
-                         std::to_string(column) + " (the first is line " +
+                     "a second line for row " + std::to_string(row + first) + ", column " +
+                         std::to_string(column + first) + " (the first is line " +
                          std::to_string(it->second) + ")"};
     size = std::max({size, row + 1, column + 1});
     if (columns == _cellListHeader.size()) {
@@ -209,8 +216,8 @@ std::optional<Failure> read_csv(const std::string &text, Parsed &parsed,
   for (size_t i = 0; i < lines.size(); i++)
     if (auto failure = csv_fields(lines[i].second, static_cast<int>(i + 1), separator, rows[i]))
       return failure;
-  if (!rows.empty() && is_cell_list_header(rows[0]))
-    return read_cell_list(rows, parsed);
+  if (const int first = rows.empty() ? -1 : cell_list_first_index(rows[0]); first >= 0)
+    return read_cell_list(rows, first, parsed);
   // A first row or a first column of names, as spreadsheets keep the
   // towns beside their table: a name is a text that is no value.  With
   // both, the corner cell is a caption and is left aside.

@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,10 +36,12 @@ namespace {
 
 constexpr const char *_version = "0.1.0";
 
+// The help; "@FORMATS@" stands for the formats' names as a choice
+// ("text|csv"), "@FORMAT_LIST@" for them as a list ("text, csv or svg").
 constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
-    "       quorlane-cli compute [--steps]\n"
-    "                            [--format text|csv|html|lesson|latex|dot|svg]\n"
+    "       quorlane-cli compute [--steps] [--max-page-size MIB]\n"
+    "                            [--format @FORMATS@]\n"
     "                            [--max-size N] [--strict] [--loops] [--changed-only]\n"
     "                            [--explain] [--paths] ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
@@ -63,13 +66,18 @@ constexpr const char *_usage =
     "  explain         says why a cell of a step has its value and along which path\n"
     "                  (see 'quorlane-cli explain --help')\n"
     "  --steps         print every step with its caption instead of the result only\n"
-    "  --format F      text (default), csv, html, lesson, latex, dot or svg; changed\n"
+    "  --format F      @FORMAT_LIST@; changed\n"
     "                  cells and edges are marked; html is a printable handout with\n"
     "                  pictures; lesson is one HTML page that pages through every\n"
     "                  step, explains cells and checks a student's answers; a\n"
     "                  matrix with node names gets them as row and column headers\n"
     "                  (text, html, latex), name columns (csv) or node labels (dot)\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
+    "  --max-page-size MIB\n"
+    "                  the most a page (html, lesson) may take, in MiB (default 32);\n"
+    "                  a value, explanation or path of more than 2000 characters\n"
+    "                  is cut there with its length named, and a page that would\n"
+    "                  still be larger is not written at all (exit status 1)\n"
     "  --strict        a cell whose text the semiring does not read whole, or a size\n"
     "                  that is more than a number, is an error, not a warning\n"
     "  --loops         graphs (html, dot, svg) also draw the loops that hold the\n"
@@ -83,7 +91,8 @@ constexpr const char *_usage =
     "                  a selective addition; a sentence otherwise)\n"
     "\n"
     "With --steps, text output names under each caption what the step did\n"
-    "(\"pivot 3\", \"identity added\"), as html does beside it.\n"
+    "(\"pivot 3\", \"identity added\"), as html does beside it.  CSV counts rows and\n"
+    "columns from 1, as every other output and explain --cell do.\n"
     "\n"
     "Exit status: 0 success, 1 the output could not be written or the run failed,\n"
     "2 usage, 3 unknown algorithm or semiring, 4 semiring not accepted by the\n"
@@ -91,7 +100,22 @@ constexpr const char *_usage =
     "cell that did not read whole), 6 invalid import input, 7 import output exists\n"
     "or cannot be written.\n";
 
-enum class Format { Text, Csv, Html, Lesson, Latex, Dot, Svg };
+// The help with the formats named.
+std::string usage_text() {
+  std::string text = _usage;
+  for (const auto &[marker, names] :
+       {std::pair<std::string, std::string>{"@FORMATS@", output_format_names("|", "|")},
+        {"@FORMAT_LIST@", output_format_names(", ", " or ")
+                              .insert(strlen(output_formats()[0].name), " (default)")}}) {
+    const size_t at = text.find(marker);
+    text.replace(at, marker.size(), names);
+  }
+  return text;
+}
+
+// The largest value of --max-page-size, in MiB: a page of gigabytes is no
+// page a browser opens.
+constexpr guint64 _pageBoundLimitMib = 1024;
 
 struct Options {
   std::string command;
@@ -101,7 +125,8 @@ struct Options {
   bool changed_only = false;
   bool explain = false;
   bool paths = false;
-  Format format = Format::Text;
+  const OutputFormat *format = &output_formats()[0];
+  gsize page_bound = M_PAGE_BOUND;
   std::string max_size;
   std::vector<std::string> arguments;
 };
@@ -110,20 +135,27 @@ constexpr Usage _programUsage = {"quorlane-cli", "quorlane-cli --help"};
 
 // Reads the value of --format; -1 when it names a format, otherwise the
 // status of the usage error.
-int read_format(OptionMatch match, const std::string &value, Format &format) {
+int read_format(OptionMatch match, const std::string &value, const OutputFormat *&format) {
   if (match == OptionMatch::Missing)
     return usage_error(_programUsage, "--format needs a value");
-  const std::pair<const char *, Format> formats[] = {
-      {"text", Format::Text},     {"csv", Format::Csv},     {"html", Format::Html},
-      {"lesson", Format::Lesson}, {"latex", Format::Latex}, {"dot", Format::Dot},
-      {"svg", Format::Svg}};
-  for (const auto &[name, named] : formats)
-    if (value == name) {
-      format = named;
-      return -1;
-    }
+  format = output_format(value);
+  if (format != nullptr)
+    return -1;
   return usage_error(_programUsage,
-                     "unknown format '" + value + "' (text, csv, html, lesson, latex, dot or svg)");
+                     "unknown format '" + value + "' (" + output_format_names(", ", " or ") + ")");
+}
+
+// Reads the value of --max-page-size, whole MiB from 1 on; -1 when it is
+// one, otherwise the status of the usage error.
+int read_page_bound(OptionMatch match, const std::string &value, gsize &bound) {
+  guint64 mib = 0;
+  if (match == OptionMatch::Missing || value.empty() ||
+      value.find_first_not_of("0123456789") != std::string::npos ||
+      !g_ascii_string_to_unsigned(value.c_str(), 10, 1, _pageBoundLimitMib, &mib, nullptr))
+    return usage_error(_programUsage, "--max-page-size takes a whole number of MiB from 1 to " +
+                                          std::to_string(_pageBoundLimitMib));
+  bound = static_cast<gsize>(mib) << 20;
+  return -1;
 }
 
 // Reads one option at argv[i]; -1 when it was read, otherwise the exit
@@ -131,7 +163,7 @@ int read_format(OptionMatch match, const std::string &value, Format &format) {
 int parse_option(int argc, char **argv, int &i, Options &options) {
   const std::string argument = argv[i];
   if (argument == "--help" || argument == "-h") {
-    fputs(_usage, stdout);
+    fputs(usage_text().c_str(), stdout);
     return EXIT_OK;
   }
   if (argument == "--version") {
@@ -155,6 +187,8 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
     return read_format(found, value, options.format);
   if ((found = option_value(argc, argv, i, "--max-size", value)) != OptionMatch::No)
     return read_max_size(_programUsage, found, value, options.max_size);
+  if ((found = option_value(argc, argv, i, "--max-page-size", value)) != OptionMatch::No)
+    return read_page_bound(found, value, options.page_bound);
   return usage_error(_programUsage, "unknown option '" + argument + "'");
 }
 
@@ -181,7 +215,7 @@ int parse(int argc, char **argv, Options &options) {
   if (options.command == "compute") {
     if (options.arguments.size() != 3)
       return usage_error(_programUsage, "'compute' needs ALGORITHM SEMIRING MATRIX_FILE");
-    if ((options.explain || options.paths) && options.format != Format::Html)
+    if ((options.explain || options.paths) && !options.format->explains)
       return usage_error(_programUsage, "--explain and --paths go with --format html");
     return -1;
   }
@@ -396,6 +430,55 @@ private:
   gint64 last_ = 0;
 };
 
+// Copies the page in page (read from its start) to standard output; false
+// when it could not be read back.
+bool copy_page(FILE *page) {
+  if (fflush(page) != 0 || fseeko(page, 0, SEEK_SET) != 0)
+    return false;
+  char buffer[1 << 16];
+  for (size_t read; (read = fread(buffer, 1, sizeof buffer, page)) > 0;)
+    fwrite(buffer, 1, read, stdout);
+  return ferror(page) == 0;
+}
+
+// Writes output in the chosen format.  A page is written to a temporary
+// file first and reaches standard output only once it is whole and within
+// its bound, so that no page is left half-written as if complete.
+int write_output(const Options &options, const Output &output) {
+  const OutputFormat &format = *options.format;
+  if (!format.page) {
+    const Written written = format.write(stdout, output);
+    if (!written.problem.empty())
+      fprintf(stderr, "quorlane-cli: %s\n", written.problem.c_str());
+    return written.problem.empty() ? EXIT_OK : EXIT_FAILED;
+  }
+  FILE *page = tmpfile();
+  if (page == nullptr) {
+    fprintf(stderr, "quorlane-cli: no temporary file for the page: %s\n", g_strerror(errno));
+    return EXIT_FAILED;
+  }
+  const Written written = format.write(page, output);
+  int status = EXIT_OK;
+  if (written.too_large) {
+    fprintf(stderr,
+            "quorlane-cli: the %s page would be larger than %s, the bound of a page, so nothing "
+            "was written; a page of fewer steps (the result alone, without --steps, or a "
+            "smaller matrix) may fit, --max-page-size MIB sets another bound, and --format "
+            "text writes every value whole with no bound\n",
+            format.name, m_page_bound_text(output.page_bound).c_str());
+    status = EXIT_FAILED;
+  } else if (ferror(page) != 0 || !copy_page(page)) {
+    fprintf(stderr, "quorlane-cli: the page could not be written to a temporary file, so "
+                    "nothing was written\n");
+    status = EXIT_FAILED;
+  } else if (!written.problem.empty()) {
+    fprintf(stderr, "quorlane-cli: %s\n", written.problem.c_str());
+    status = EXIT_FAILED;
+  }
+  fclose(page);
+  return status;
+}
+
 int compute(const Options &options) {
   const std::string &algorithm_id = options.arguments[0];
   const std::string &semiring_id = options.arguments[1];
@@ -424,7 +507,7 @@ int compute(const Options &options) {
   GError *error = nullptr;
   // A lesson pages through every step, with or without --steps; so do
   // explanations, which need each step.
-  const bool steps = options.steps || options.explain || options.format == Format::Lesson;
+  const bool steps = options.steps || options.explain || options.format->all_steps;
   const bool stepwise = steps || options.paths;
   MSteps computed;
   {
@@ -479,35 +562,8 @@ int compute(const Options &options) {
   handout.explain = options.explain;
   handout.paths = options.paths;
   handout.selective = notation.selective;
-  bool drawn = true; // whether the pictures of html and svg could be made
-  switch (options.format) {
-  case Format::Text:
-    print_text(all);
-    break;
-  case Format::Csv:
-    print_csv(all);
-    break;
-  case Format::Html:
-    drawn = print_html(all, handout, filter);
-    break;
-  case Format::Lesson:
-    print_lesson(all, handout);
-    break;
-  case Format::Latex:
-    print_latex(all);
-    break;
-  case Format::Dot:
-    print_dot(all, filter);
-    break;
-  case Format::Svg:
-    drawn = print_svg(all, filter);
-    break;
-  }
-  if (!drawn)
-    fprintf(stderr, "quorlane-cli: a drawing could not be made\n");
-  return fflush(stdout) == 0 && drawn ? EXIT_OK : EXIT_FAILED;
+  return write_output(options, {all, handout, filter, options.page_bound});
 }
-
 } // namespace
 
 namespace {
@@ -531,7 +587,17 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-  const int status = run(argc, argv);
+  int status = EXIT_FAILED;
+  try {
+    status = run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    // A run of very long values may need more memory than the system gives;
+    // that ends the run with a message, not an abort.
+    fprintf(stderr, "quorlane-cli: out of memory: the values of this run are too long for the "
+                    "memory available; a smaller matrix, the result alone (without --steps) or "
+                    "--format text may fit\n");
+    status = EXIT_FAILED;
+  }
   // Every command and format writes through standard output; a write that
   // failed on the way (a full disk, a closed pipe) leaves the stream's error
   // flag set even when the last flush succeeds.

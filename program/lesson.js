@@ -35,6 +35,22 @@
     return all.slice(0, limit).join("") + "\u2026 (" + t("%1 characters", all.length) + ")";
   }
 
+  // The full length of a cell's value that the page holds only in part, or
+  // 0 when it holds the value whole.
+  function heldInPart(step, i, j) {
+    const lengths = steps[step].lengths;
+    return lengths ? lengths[i][j] : 0;
+  }
+
+  // A cell's value cut to limit characters as cut() does, naming the full
+  // length of a value the page holds only in part.
+  function cellText(step, i, j, limit) {
+    const text = steps[step].cells[i][j];
+    const length = heldInPart(step, i, j);
+    if (!length) return cut(text, limit);
+    return characters(text).slice(0, limit).join("") + "\u2026 (" + t("%1 characters", length) + ")";
+  }
+
   function element(tag, text, className) {
     const made = document.createElement(tag);
     if (text !== undefined && text !== null) made.textContent = text;
@@ -443,8 +459,8 @@
       const tr = element("tr");
       tr.appendChild(header(i, "row"));
       row.forEach((text, j) => {
-        const td = element("td", cut(text, data.cellCharacters), steps[step].changed[i][j] ? "changed" : "");
-        td.setAttribute("title", cut(text, data.tooltipCharacters));
+        const td = element("td", cellText(step, i, j, data.cellCharacters), steps[step].changed[i][j] ? "changed" : "");
+        td.setAttribute("title", cellText(step, i, j, data.tooltipCharacters));
         tr.appendChild(td);
       });
       table.appendChild(tr);
@@ -454,16 +470,15 @@
 
   // The cell of the on-screen table that shows the step's value.
   function valueCell(step, i, j) {
-    const text = steps[step].cells[i][j];
     const td = element("td", null, steps[step].changed[i][j] ? "changed" : "");
-    const button = element("button", cut(text, data.cellCharacters));
+    const button = element("button", cellText(step, i, j, data.cellCharacters));
     button.type = "button";
     button.dataset.row = i;
     button.dataset.column = j;
-    const label = t("Row %1, column %2: %3", nodeLabel(i), nodeLabel(j), cut(text, data.tooltipCharacters)) +
+    const label = t("Row %1, column %2: %3", nodeLabel(i), nodeLabel(j), cellText(step, i, j, data.tooltipCharacters)) +
       (steps[step].changed[i][j] ? " (" + t("changed") + ")" : "");
     button.setAttribute("aria-label", label);
-    button.setAttribute("title", cut(text, data.tooltipCharacters));
+    button.setAttribute("title", cellText(step, i, j, data.tooltipCharacters));
     if (state.selected && state.selected[0] === i && state.selected[1] === j) button.classList.add("selected");
     button.addEventListener("click", () => selectCell(i, j));
     td.appendChild(button);
@@ -474,6 +489,15 @@
   // checked, its mark.
   function answerCell(step, i, j) {
     const work = state.work[step];
+    // A value held only in part cannot be checked: the cell is not asked,
+    // and says so without giving the hidden value away.
+    if (heldInPart(step, i, j)) {
+      const words = t("too long to practise here; use the window");
+      const td = element("td", null, "long");
+      td.appendChild(element("span", words, "mark"));
+      td.setAttribute("title", words);
+      return td;
+    }
     const td = element("td");
     const input = element("input");
     input.type = "text";
@@ -564,11 +588,11 @@
     document.querySelectorAll("#grid input").forEach((input) => {
       work.answers[input.dataset.row][input.dataset.column] = input.value;
     });
-    const judged = steps[step].cells.map((row, i) => row.map((text, j) => judgeAnswer(work.answers[i][j], text)));
+    const judged = steps[step].cells.map((row, i) => row.map((text, j) => (heldInPart(step, i, j) ? { verdict: "long", reason: "" } : judgeAnswer(work.answers[i][j], text))));
     work.verdicts = judged.map((row) => row.map((judgement) => judgement.verdict));
     work.reasons = judged.map((row) => row.map((judgement) => judgement.reason));
     const right = work.verdicts.flat().filter((v) => v === "right").length;
-    const total = work.verdicts.flat().length;
+    const total = work.verdicts.flat().filter((v) => v !== "long").length;
     if (!work.scored) work.scored = [right, total];
     render();
     document.getElementById("result").textContent = t("%1 of %2 right", right, total);
@@ -591,16 +615,16 @@
     document.getElementById("check").disabled = !active || work.shown;
     document.getElementById("show").disabled = !active || work.shown;
     const result = document.getElementById("result");
-    result.textContent = work.verdicts ? t("%1 of %2 right", work.verdicts.flat().filter((v) => v === "right").length, work.verdicts.flat().length) : "";
+    result.textContent = work.verdicts ? t("%1 of %2 right", work.verdicts.flat().filter((v) => v === "right").length, work.verdicts.flat().filter((v) => v !== "long").length) : "";
     // After a check, each wrong cell offers its explanation.
     const list = document.getElementById("wrong-cells");
     list.replaceChildren();
     if (work.verdicts && active) {
       work.verdicts.forEach((row, i) =>
         row.forEach((verdict, j) => {
-          if (verdict === "right") return;
+          if (verdict === "right" || verdict === "long") return;
           const item = element("li");
-          const why = element("button", t("Why is %1 %2?", cellLabel(i, j), cut(steps[step].cells[i][j], data.cellCharacters)));
+          const why = element("button", t("Why is %1 %2?", cellLabel(i, j), cellText(step, i, j, data.cellCharacters)));
           why.type = "button";
           why.addEventListener("click", () => {
             state.selected = [i, j];

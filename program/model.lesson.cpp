@@ -20,6 +20,8 @@
 #include <glib.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <memory>
 #include <string>
 #include <utility>
@@ -144,6 +146,8 @@ std::string words() {
           "stands for the non-zero cell in row i, column j.")},
       {"Keys: ← and → page through the steps.", _T("Keys: ← and → page through the steps.")},
       {"(empty matrix)", _T("(empty matrix)")},
+      {"too long to practise here; use the window",
+       _T("too long to practise here; use the window")},
   };
   JsonObject object;
   for (const auto &pair : keys)
@@ -154,17 +158,53 @@ std::string words() {
   return object.str();
 }
 
-// One step: its caption, what it did, its cells (whole), which changed, its
-// graph's edges and, from step 1 on, every cell's explanation and path.
+// An explanation or a path as the page holds it: cut, with its full length
+// named, when it is longer than a page holds a value.  The cut leaves room
+// for the note of the length within M_PAGE_VALUE_CHARACTERS, so that the
+// page's own cut at that many characters leaves the text as it is.
+std::string page_text(const std::string &text) {
+  constexpr glong note_room = 64;
+  char *cut = m_text_cut(text.c_str(), M_PAGE_VALUE_CHARACTERS - note_room);
+  std::string result = cut;
+  g_free(cut);
+  return result;
+}
+
+// A cell's value as the page holds it: whole, or its first
+// M_PAGE_VALUE_CHARACTERS characters with length receiving the number of
+// characters of the whole value (0 when it is whole).
+std::string page_value(const MMatrix *matrix, guint32 i, guint32 j, glong &length) {
+  const std::string text = valid_utf8(cell_text(matrix, i, j));
+  length = 0;
+  // A value of at most that many bytes has at most that many characters.
+  if (text.size() <= static_cast<size_t>(M_PAGE_VALUE_CHARACTERS))
+    return text;
+  const glong characters = g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size()));
+  if (characters <= M_PAGE_VALUE_CHARACTERS)
+    return text;
+  length = characters;
+  const char *end = g_utf8_offset_to_pointer(text.c_str(), M_PAGE_VALUE_CHARACTERS);
+  return text.substr(0, static_cast<size_t>(end - text.c_str()));
+}
+
+// One step: its caption, what it did, its cells, which changed, its graph's
+// edges and, from step 1 on, every cell's explanation and path.  A step with
+// a value too long to hold whole adds "lengths": per cell the full length of
+// a value held cut, 0 for one held whole; the page does not offer such a
+// cell for practice.
 std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t step) {
   const MMatrix *matrix = lesson.steps[step];
   const MMatrix *previous = step > 0 ? lesson.steps[step - 1] : nullptr;
   const guint32 size = matrix->size;
-  std::vector<std::string> rows, changed, explained, paths;
+  std::vector<std::string> rows, changed, explained, paths, lengths;
+  bool cut = false;
   for (guint32 i = 0; i < size; i++) {
-    std::vector<std::string> row, row_changed, row_explained, row_paths;
+    std::vector<std::string> row, row_changed, row_explained, row_paths, row_lengths;
     for (guint32 j = 0; j < size; j++) {
-      row.push_back(m_text_json_string(cell_text(matrix, i, j), MJsonUse::Script));
+      glong length = 0;
+      row.push_back(m_text_json_string(page_value(matrix, i, j, length), MJsonUse::Script));
+      row_lengths.push_back(std::to_string(length));
+      cut = cut || length > 0;
       if (step == 0) {
         row_changed.push_back("0");
         continue;
@@ -172,19 +212,20 @@ std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t
       // The explanation knows whether the cell differs from the step before.
       const MExplanation explanation = explainer.explain(step, i, j);
       row_changed.push_back(explanation.changed ? "1" : "0");
-      row_explained.push_back(m_text_json_string(explanation.text(), MJsonUse::Script));
+      row_explained.push_back(m_text_json_string(page_text(explanation.text()), MJsonUse::Script));
       const MPathWitness path = explainer.path(step, i, j);
       std::vector<std::string> nodes;
       for (uint32_t node : path.nodes)
         nodes.push_back(std::to_string(node));
       row_paths.push_back(
           JsonObject()
-              .text("text", path.text())
+              .text("text", page_text(path.text()))
               .raw("nodes", json_list(path.found ? nodes : std::vector<std::string>{}))
               .str());
     }
     rows.push_back(json_list(row));
     changed.push_back(json_list(row_changed));
+    lengths.push_back(json_list(row_lengths));
     if (step > 0) {
       explained.push_back(json_list(row_explained));
       paths.push_back(json_list(row_paths));
@@ -199,15 +240,19 @@ std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t
                         .text("label", edge.label)
                         .flag("changed", edge.changed)
                         .str());
-  return JsonObject()
-      .text("caption", lesson.captions[step])
+  JsonObject object;
+  object.text("caption", lesson.captions[step])
       .text("does", step > 0 ? explainer.step_phrase(step) : "")
       .raw("cells", json_list(rows))
       .raw("changed", json_list(changed))
       .raw("explained", json_list(explained))
       .raw("paths", json_list(paths))
-      .raw("edges", json_list(edges))
-      .str();
+      .raw("edges", json_list(edges));
+  // Only a step with a value held cut has lengths, so other pages stay as
+  // they were.
+  if (cut)
+    object.raw("lengths", json_list(lengths));
+  return object.str();
 }
 
 // Where the nodes stand, in the unit square: the layout of the last step's
@@ -236,13 +281,35 @@ std::string names_json(const MMatrix *initial) {
   return json_list(names);
 }
 
-std::string data_json(const MLesson &lesson, GraphColour highlight) {
+// Bytes written to a stream up to a bound: a piece that would take the
+// total beyond the bound is not written, and every later one neither.
+class BoundedOutput {
+public:
+  BoundedOutput(FILE *out, gsize bound) : out_(out), bound_(bound) {}
+  bool put(const std::string &text) {
+    if (!within_ || text.size() > bound_ - written_) {
+      within_ = false;
+      return false;
+    }
+    fwrite(text.data(), 1, text.size(), out_);
+    written_ += text.size();
+    return true;
+  }
+  bool within() const { return within_; }
+
+private:
+  FILE *out_;
+  gsize bound_;
+  gsize written_ = 0;
+  bool within_ = true;
+};
+
+// The page's data, written member by member and each step as it is made,
+// so that one step's data is held at a time.
+bool write_data(const MLesson &lesson, GraphColour highlight, BoundedOutput &output) {
   std::string problem;
   auto updates = m_updates_for_algorithm(lesson.algorithm, &problem);
   MExplainer explainer(updates.get(), m_notation_for_semiring(lesson.semiring), lesson.steps);
-  std::vector<std::string> steps;
-  for (size_t k = 0; k < lesson.steps.size(); k++)
-    steps.push_back(step_json(lesson, explainer, k));
   const char *algorithm = lesson.algorithm->name != nullptr ? lesson.algorithm->name : "";
   const char *semiring = lesson.semiring->name != nullptr ? lesson.semiring->name : "";
   JsonObject data;
@@ -259,34 +326,52 @@ std::string data_json(const MLesson &lesson, GraphColour highlight) {
       .number("hintCharacters", M_TEXT_HINT_CHARACTERS)
       .number("tooltipCharacters", M_TEXT_TOOLTIP_CHARACTERS)
       .raw("words", words())
-      .raw("nodes", layout_json(lesson))
-      .raw("steps", json_list(steps));
+      .raw("nodes", layout_json(lesson));
+  std::string head = data.str();
+  head.pop_back(); // the closing brace: the steps follow
+  if (!output.put(head + "," + m_text_json_string("steps", MJsonUse::Script) + ":["))
+    return false;
+  for (size_t k = 0; k < lesson.steps.size(); k++)
+    if (!output.put((k > 0 ? "," : "") + step_json(lesson, explainer, k)))
+      return false;
+  std::string tail = "]";
   // Only a matrix with names has them in its page, so a page without names
   // stays as it was.
   if (!lesson.steps.empty() && m_matrix_has_node_names(lesson.steps[0]))
-    data.raw("names", names_json(lesson.steps[0]));
-  return data.str();
+    tail += "," + m_text_json_string("names", MJsonUse::Script) + ":" + names_json(lesson.steps[0]);
+  return output.put(tail + "}");
 }
 
 // The page made from its skeleton: every marker "@NAME@" of the skeleton is
-// replaced by its text in one pass, so that a marker inside a replacement
-// (a cell text, say) stays as it is.
-std::string fill(const std::string &skeleton,
-                 const std::vector<std::pair<std::string, std::string>> &texts) {
-  std::string page;
+// replaced by its text, or for "@DATA@" by the page's data, in one pass, so
+// that a marker inside a replacement (a cell text, say) stays as it is.
+bool fill(const std::string &skeleton,
+          const std::vector<std::pair<std::string, std::string>> &texts, const MLesson &lesson,
+          GraphColour highlight, BoundedOutput &output) {
   size_t done = 0;
   for (size_t at = skeleton.find('@'); at != std::string::npos; at = skeleton.find('@', at + 1)) {
-    for (const auto &[name, text] : texts) {
+    const auto replace = [&](const std::string &name) {
       const std::string marker = "@" + name + "@";
       if (skeleton.compare(at, marker.size(), marker) != 0)
-        continue;
-      page += skeleton.substr(done, at - done) + text;
+        return false;
+      output.put(skeleton.substr(done, at - done));
       done = at + marker.size();
       at = done - 1;
-      break;
+      return true;
+    };
+    if (replace("DATA")) {
+      if (!write_data(lesson, highlight, output))
+        return false;
+      continue;
     }
+    for (const auto &[name, text] : texts)
+      if (replace(name)) {
+        output.put(text);
+        break;
+      }
   }
-  return page + skeleton.substr(done);
+  output.put(skeleton.substr(done));
+  return output.within();
 }
 
 } // namespace
@@ -311,20 +396,52 @@ bool m_lesson_of_computation(MAlgorithm *algorithm, MSemiring *semiring, MLesson
   return true;
 }
 
-std::string m_lesson_page(const MLesson &lesson, GraphColour highlight, const char *language) {
+gboolean m_lesson_write(const MLesson &lesson, GraphColour highlight, const char *language, FILE *out,
+                        gsize bound) {
   const std::string style = embedded(lesson_css);
   const std::string script = embedded(lesson_js);
+  const std::string skeleton = embedded(lesson_html);
+  // A bound that the page's fixed parts alone exceed is known before any
+  // step is explained.
+  if (style.size() + script.size() + skeleton.size() > bound)
+    return FALSE;
   const std::string algorithm = lesson.algorithm->name != nullptr ? lesson.algorithm->name : "";
   // No other source may give the page a script, a style sheet or anything
   // from the network: only the page's own script and style sheet, by their
   // digests, are allowed.
   const std::string policy =
       "default-src 'none'; style-src " + csp_hash(style) + "; script-src " + csp_hash(script);
-  return fill(embedded(lesson_html),
-              {{"LANGUAGE", html_escape(language != nullptr ? language : "en")},
+  BoundedOutput output(out, bound);
+  return fill(skeleton,
+              {// The page's language as an HTML language code: a language
+               // file gives its own under the key "en".
+               {"LANGUAGE", html_escape(_T("en"))},
                {"POLICY", policy},
                {"TITLE", html_escape(valid_utf8(algorithm + ": " + lesson.matrix_name))},
                {"STYLE", style},
-               {"DATA", data_json(lesson, highlight)},
-               {"SCRIPT", script}});
+               {"SCRIPT", script}},
+              lesson, highlight, output)
+             ? TRUE
+             : FALSE;
+}
+
+std::string m_page_bound_text(gsize bound) {
+  char *text = bound % (1u << 20) == 0 ? g_strdup_printf("%" G_GSIZE_FORMAT " MiB", bound >> 20)
+                                       : g_format_size_full(bound, G_FORMAT_SIZE_IEC_UNITS);
+  std::string result = text;
+  g_free(text);
+  return result;
+}
+
+std::string m_lesson_page(const MLesson &lesson, GraphColour highlight, const char *language) {
+  char *buffer = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&buffer, &size);
+  if (out == nullptr)
+    throw std::bad_alloc();
+  m_lesson_write(lesson, highlight, language, out, G_MAXSIZE);
+  fclose(out);
+  std::string page(buffer, size);
+  free(buffer);
+  return page;
 }

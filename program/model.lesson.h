@@ -17,8 +17,24 @@
 #include "graph.draw.h"
 #include "quorlane-plugin.h"
 
+#include <glib.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
+
+// The most bytes a page written for readers (a lesson or a handout) may
+// take unless the caller sets another bound.  Values are cut to what a
+// reader can use, so a page of a legal run fits it unless it has very many
+// long values; a larger page is refused rather than written, since a
+// browser takes minutes to open one of hundreds of megabytes, if at all.
+constexpr gsize M_PAGE_BOUND = 32u << 20;
+
+// The number of characters of a cell's value that a page holds.  A longer
+// value is held cut, with its full length named, and is not offered for
+// practice: the page cannot check an answer against a value it lacks.
+// Explanations and paths longer than this are cut the same way.
+constexpr glong M_PAGE_VALUE_CHARACTERS = 2000;
 
 // What one lesson shows.  steps[0] is the initial matrix and steps[k] the
 // matrix captioned captions[k]; all belong to semiring and have one size.
@@ -43,14 +59,29 @@ struct MLesson {
 // function can't fail otherwise.
 bool m_lesson_of_computation(MAlgorithm *algorithm, MSemiring *semiring, MLesson *lesson);
 
+// Writes the page that m_lesson_page gives to out, one step at a time, so
+// that no more than one step's data is held at once.  Returns: FALSE when
+// the page reached bound bytes before it was whole; what was written is then
+// incomplete and must be thrown away.  Write errors are left in out's error
+// flag for the caller.
+gboolean m_lesson_write(const MLesson &lesson, GraphColour highlight, const char *language, FILE *out,
+                        gsize bound);
+
+// "32 MiB": bound in the unit a person reads it in.  This function can't
+// fail.
+std::string m_page_bound_text(gsize bound);
+
 // The page of lesson: changed cells and edges in highlight, the document
 // marked as written in language (nullable: "en"), an HTML language code:
 // the callers pass _T("en"), which a language file translates into its own
 // code.  The page's words are the translations of the loaded language
-// file.  The nodes are named where the initial
-// matrix names them (a page without names is the page it always was).
-// Cell texts that are not UTF-8 have their bad bytes replaced.  Every text
-// reaches the page as JSON data that the page's script puts into the
-// document as text, never as markup.
+// file.  The nodes are named where the initial matrix names them (a page
+// without names is the page it always was).  A value longer than
+// M_PAGE_VALUE_CHARACTERS is held cut and marked "too long to practise
+// here; use the window"; an explanation or path that long is cut with its
+// length named.  Cell texts that are not UTF-8 have their bad bytes
+// replaced.  Every text reaches the page as JSON data that the page's
+// script puts into the document as text, never as markup.  The page has no
+// bound.
 // Returns: the whole page, UTF-8.  This function can't fail.
 std::string m_lesson_page(const MLesson &lesson, GraphColour highlight, const char *language);

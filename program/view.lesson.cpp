@@ -9,7 +9,13 @@
 #include "view.main.h"
 #include "view.utils.h"
 
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -25,11 +31,50 @@ std::string proposed_name(const MLesson &lesson) {
   return name + ".html";
 }
 
-// Writes page to path, replacing a file there as one step (the page is
-// written beside it first), so that a failed write never leaves half a
-// page.  False with error when it cannot be written.
-bool write_page(const char *path, const std::string &page, GError **error) {
-  return g_file_set_contents(path, page.data(), static_cast<gssize>(page.size()), error);
+// Writes the lesson to path, replacing a file there as one step (the page
+// is written beside it first and renamed), so that a failed or refused
+// write never leaves half a page.  False with error when it cannot be
+// written; false with *too_large set when the page would exceed the bound
+// that pages of the command line have too.
+bool write_page(const char *path, const MLesson &lesson, bool *too_large, GError **error) {
+  *too_large = false;
+  char *directory = g_path_get_dirname(path);
+  char *pattern = g_build_filename(directory, ".quorlane-tmp-XXXXXX", nullptr);
+  g_free(directory);
+  const int descriptor = g_mkstemp(pattern);
+  FILE *out = descriptor >= 0 ? fdopen(descriptor, "w") : nullptr;
+  if (out == nullptr) {
+    const int code = errno;
+    if (descriptor >= 0)
+      close(descriptor);
+    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(code), "%s", g_strerror(code));
+    if (descriptor >= 0)
+      g_unlink(pattern);
+    g_free(pattern);
+    return false;
+  }
+  // A page is made to be shared: readable by all as a file written
+  // plainly would be, not only by its owner as the temporary file is.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(descriptor, 0666 & ~mask);
+  const bool whole = m_lesson_write(lesson, graph_highlight_colour(), _T("en"), out, M_PAGE_BOUND) != FALSE;
+  const bool written = fflush(out) == 0 && !ferror(out) && fsync(fileno(out)) == 0;
+  const int code = errno;
+  const bool closed = fclose(out) == 0;
+  bool done = false;
+  if (!whole)
+    *too_large = true;
+  else if (!written || !closed)
+    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(code), "%s", g_strerror(code));
+  else if (g_rename(pattern, path) != 0)
+    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(errno), "%s", g_strerror(errno));
+  else
+    done = true;
+  if (!done)
+    g_unlink(pattern);
+  g_free(pattern);
+  return done;
 }
 
 } // namespace
@@ -53,13 +98,21 @@ void v_export_lesson(void) {
     char *path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
     gtk_widget_hide(dialog);
     GError *error = nullptr;
-    if (path != nullptr &&
-        !write_page(path, m_lesson_page(lesson, graph_highlight_colour(), _T("en")), &error)) {
+    bool too_large = false;
+    if (path != nullptr && !write_page(path, lesson, &too_large, &error)) {
+      // The bound is named as the command line names it; the texts are
+      // joined, not formatted, so no translation can act as a format.
       const std::string message =
-          std::string(_T("The lesson could not be written:")) + " " + error->message;
+          too_large ? std::string(_T("The lesson was not written: it would be larger than")) + " " +
+                          m_page_bound_text(M_PAGE_BOUND) + ", " +
+                          _T("the most a lesson page may take, since some values or "
+                             "explanations are very long. A smaller matrix gives fewer "
+                             "steps; the window shows every value whole.")
+                    : std::string(_T("The lesson could not be written:")) + " " + error->message;
       v_run_message_box(GTK_MESSAGE_ERROR, _T("Error"), message.c_str(),
                         {{_T("OK"), GTK_RESPONSE_ACCEPT}});
-      g_error_free(error);
+      if (error != nullptr)
+        g_error_free(error);
     }
     g_free(path);
   }

@@ -430,6 +430,22 @@ if (screenshots) {
   });
 }
 
+await check("a value too long to hold whole is shown cut and not offered for practice", async () => {
+  const { page, data, errors } = await open("long.html");
+  const size = data.steps[1].cells.length;
+  assert.equal(data.steps[1].lengths[0][1], 2500);
+  assert.equal(Array.from(data.steps[1].cells[0][1]).length, 2000);
+  assert.equal(await page.$eval(cell(0, 1), (e) => e.getAttribute("title")), "7".repeat(2000) + "\u2026 (2500 characters)");
+  await page.keyboard.press("ArrowRight");
+  await page.click("#practice");
+  assert.equal(await page.$$eval("#grid input", (inputs) => inputs.length), size * size - 1);
+  assert.equal(await page.$$eval("#grid td.long", (tds) => tds.map((td) => td.textContent).join("|")), "too long to practise here; use the window");
+  await page.click("#check");
+  assert.equal(await text(page, "#result"), `0 of ${size * size - 1} right`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 await browser.close();
 if (failed > 0) {
   console.log(`${failed} check(s) failed`);

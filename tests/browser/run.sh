@@ -29,6 +29,11 @@ done
 sed 's#<matrix size="5">#&<names><name>Aston</name><name>Brook</name><name>Crewe \&amp; Co</name><name>Dale</name><name>\&lt;img src=x onerror=alert(1)\&gt;</name></names>#' \
   "$examples/Roads.frimmel.matrix" >"$out/Named.frimmel.matrix"
 "$cli" compute --steps --format lesson kelvor frimmel "$out/Named.frimmel.matrix" >"$out/named.html"
+# A road of 2,500 digits: a value longer than a page holds whole.
+digits=$(head -c 2500 /dev/zero | tr '\0' 7)
+sed "0,/<item>7<\/item>/s//<item>$digits<\/item>/" "$examples/Roads.frimmel.matrix" \
+  >"$out/Long.frimmel.matrix"
+"$cli" compute --steps --format lesson kelvor frimmel "$out/Long.frimmel.matrix" >"$out/long.html"
 "$hostile" >"$out/hostile.html"
 # A semiring from outside the tree, in a program directory of its own: with
 # a declaration of its values and without.

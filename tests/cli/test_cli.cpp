@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -440,6 +441,127 @@ TEST_F(Cli, HandoutCutsALongCellAsATooltipDoesWhileTextAndCsvKeepItWhole) {
   }
 }
 
+// Pages hold what a reader can use: a value longer than a page holds is
+// kept cut with its full length and is not offered for practice, and a
+// page that would still exceed its bound is refused with nothing written,
+// the bound named and what to do instead.
+TEST_F(Cli, PagesHoldLongValuesCutAndAreRefusedWholeBeyondTheirBound) {
+  const std::string digits(2500, '7');
+  const std::string small =
+      dir.write("Big.frimmel.matrix", testsupport::matrix_text({{"0", digits}, {"-oo", "0"}}));
+  Outcome lesson = run({"compute", "--format", "lesson", "kelvor", "frimmel", small});
+  ASSERT_EQ(lesson.status, 0) << lesson.err;
+  EXPECT_EQ(lesson.out.find(digits), std::string::npos);
+  EXPECT_NE(lesson.out.find("\"" + digits.substr(0, 2000) + "\""), std::string::npos);
+  EXPECT_NE(lesson.out.find("\"lengths\":[[0,2500],[0,0]]"), std::string::npos);
+
+  // Eight nodes joined by long distances: every cell of every step holds a
+  // long value, an explanation and a path, more than 1 MiB in all.
+  std::vector<std::vector<std::string>> cells(8, std::vector<std::string>(8));
+  for (size_t i = 0; i < 8; i++)
+    for (size_t j = 0; j < 8; j++)
+      cells[i][j] = i == j ? "0" : std::string(2100, static_cast<char>('1' + (i + j) % 9));
+  const std::string large = dir.write("Long.frimmel.matrix", testsupport::matrix_text(cells));
+  for (const std::vector<std::string> &format : {std::vector<std::string>{"--format", "lesson"},
+                                                 {"--format", "html", "--explain", "--paths"}}) {
+    std::vector<std::string> arguments = {"compute", "--max-page-size", "1"};
+    arguments.insert(arguments.end(), format.begin(), format.end());
+    arguments.insert(arguments.end(), {"kelvor", "frimmel", large});
+    Outcome refused = run(arguments);
+    EXPECT_EQ(refused.status, 1) << format[1];
+    EXPECT_EQ(refused.out, "") << format[1];
+    EXPECT_NE(refused.err.find("larger than 1 MiB"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--format text"), std::string::npos) << refused.err;
+    arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+    Outcome fits = run(arguments);
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_LE(fits.out.size(), size_t{32} << 20);
+    EXPECT_NE(fits.out.find("</html>"), std::string::npos) << format[1];
+  }
+  EXPECT_EQ(run({"compute", "--max-page-size", "0", "kelvor", "frimmel", small}).status, 2);
+}
+
+// Rows and columns of CSV are counted from 1, as explain --cell counts
+// them: a changed cell's line names the cell that explain describes.  The
+// table reads back through import, under its new header and its old one.
+TEST_F(Cli, CsvCountsCellsFromOneAsExplainDoesAndImportsBack) {
+  const std::string roads = example("Roads.frimmel.matrix");
+  Outcome csv = run({"compute", "--steps", "--format", "csv", "kelvor", "frimmel", roads});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.rfind("matrix,row_from_1,column_from_1,value,changed\n", 0), 0u);
+  // The first changed cell of the second step.
+  std::string row, column, value, changed;
+  std::istringstream lines(csv.out);
+  for (std::string text; changed != "1" && std::getline(lines, text);) {
+    if (text.rfind("2. step,", 0) != 0)
+      continue;
+    std::istringstream parts(text.substr(8));
+    std::getline(parts, row, ',');
+    std::getline(parts, column, ',');
+    std::getline(parts, value, ',');
+    std::getline(parts, changed, ',');
+  }
+  ASSERT_EQ(changed, "1");
+  Outcome explained = run({"explain", "kelvor", "frimmel", roads, "--step", "2", "--cell",
+                           row + "," + column, "--format", "json"});
+  ASSERT_EQ(explained.status, 0) << explained.err;
+  EXPECT_NE(explained.out.find("\"value\": \"" + value + "\", \"changed\": true"),
+            std::string::npos)
+      << explained.out << row << "," << column;
+
+  Outcome result = run({"compute", "--format", "csv", "kelvor", "frimmel", roads});
+  dir.write("r.csv", result.out);
+  ASSERT_EQ(run({"import", "--semiring", "frimmel", "r.csv", "R.frimmel.matrix"}).status, 0);
+  EXPECT_EQ(run({"compute", "--format", "csv", "iteration", "frimmel", "R.frimmel.matrix"})
+                .out.substr(0, 120),
+            result.out.substr(0, 120));
+  dir.write("old.csv", "matrix,row,column,value,changed\nR,0,1,5,0\nR,1,0,6,0\n");
+  ASSERT_EQ(run({"import", "--semiring", "frimmel", "old.csv", "O.frimmel.matrix"}).status, 0);
+  EXPECT_EQ(testsupport::read_file(dir.file("O.frimmel.matrix")),
+            testsupport::matrix_text({{"-oo", "5"}, {"6", "-oo"}}));
+  dir.write("zero.csv", "matrix,row_from_1,column_from_1,value,changed\nR,0,1,5,0\n");
+  Outcome zero = run({"import", "--semiring", "frimmel", "zero.csv", "Z.frimmel.matrix"});
+  EXPECT_EQ(zero.status, 6);
+  EXPECT_NE(zero.err.find("'0' is not a row number (1 to 10000)"), std::string::npos) << zero.err;
+}
+
+// Texts of description files reach the terminal with their control
+// characters written out, in explain and in compute's step phrases; the
+// handout repairs a matrix file name that is not UTF-8.
+TEST_F(Cli, DescriptionTextsAreEscapedForTheTerminalAndNamesRepairedForPages) {
+  for (const std::string info :
+       {"semirings/frimmel.semiring.info", "algorithms/kelvor.algorithm.info"}) {
+    std::string text = testsupport::read_file(dir.file(info));
+    const std::string says = info[0] == 's' ? "mult=\"a + b\"" : "<step when=\"t = 1\"";
+    const size_t at = text.find(says);
+    ASSERT_NE(at, std::string::npos) << info;
+    text.insert(at + says.size() - 1,
+                info[0] == 's' ? "\x1b[31m" : "\" says=\"pivot \x1b]0;owned\x07");
+    dir.write(info, text);
+  }
+  const std::string roads = example("Roads.frimmel.matrix");
+  Outcome explained = run({"explain", "kelvor", "frimmel", roads, "--step", "1"});
+  ASSERT_EQ(explained.status, 0) << explained.err;
+  Outcome pivot = run({"explain", "kelvor", "frimmel", roads, "--step", "2", "--path"});
+  ASSERT_EQ(pivot.status, 0) << pivot.err;
+  Outcome steps = run({"compute", "--steps", "kelvor", "frimmel", roads});
+  ASSERT_EQ(steps.status, 0) << steps.err;
+  for (const Outcome *r : {&explained, &steps}) {
+    EXPECT_EQ(r->out.find('\x1b'), std::string::npos) << r->out;
+    EXPECT_EQ(r->out.find('\x07'), std::string::npos) << r->out;
+    EXPECT_NE(r->out.find("pivot \\x1b]0;owned\\x07"), std::string::npos) << r->out;
+  }
+  EXPECT_EQ(pivot.out.find('\x1b'), std::string::npos) << pivot.out;
+  EXPECT_NE(pivot.out.find("14\\x1b[31m = 21"), std::string::npos) << pivot.out;
+
+  const std::string bad = dir.file("R\xff\xfe.frimmel.matrix");
+  fs::copy_file(roads, bad);
+  Outcome html = run({"compute", "--format", "html", "kelvor", "frimmel", bad});
+  ASSERT_EQ(html.status, 0) << html.err;
+  EXPECT_TRUE(g_utf8_validate(html.out.c_str(), static_cast<gssize>(html.out.size()), nullptr));
+  EXPECT_NE(html.out.find("<dd>R\ufffd\ufffd</dd>"), std::string::npos);
+}
+
 // A matrix name may hold points: the handout names the matrix as the window
 // lists its file, all before ".SEMIRING.matrix".
 TEST_F(Cli, HtmlHandoutNamesADottedMatrixAsTheWindowDoes) {
@@ -459,8 +581,8 @@ TEST_F(Cli, TrailingBlanksOfACellAreNoPartOfIt) {
   Outcome r = run({"compute", "--strict", "--format", "csv", "kelvor", "capacity", path});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("Final matrix,0,1,oo,"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Final matrix,1,0,7,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Final matrix,1,2,oo,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Final matrix,2,1,7,"), std::string::npos) << r.out;
 }
 
 // Every option that takes a value takes it as "--name value" and as

@@ -68,26 +68,18 @@ struct TextMatrix {
   MMatrix *matrix;
 };
 
-// What print (print_text unless given) writes to standard output.
+// What print (print_text unless given) writes to its stream.
 std::string printed_text(const std::vector<Shown> &all,
-                         void (*print)(const std::vector<Shown> &) = print_text) {
-  fflush(stdout);
-  char *path = nullptr;
-  const int file = g_file_open_tmp("formats-XXXXXX", &path, nullptr);
-  const int saved = dup(STDOUT_FILENO);
-  dup2(file, STDOUT_FILENO);
-  print(all);
-  fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  close(file);
-  gchar *contents = nullptr;
-  gsize length = 0;
-  g_file_get_contents(path, &contents, &length, nullptr);
-  std::string result(contents != nullptr ? contents : "", length);
-  g_free(contents);
-  g_unlink(path);
-  g_free(path);
+                         void (*print)(FILE *, const std::vector<Shown> &) = print_text) {
+  FILE *out = tmpfile();
+  print(out, all);
+  fflush(out);
+  std::string result;
+  rewind(out);
+  char buffer[4096];
+  for (size_t read; (read = fread(buffer, 1, sizeof buffer, out)) > 0;)
+    result.append(buffer, read);
+  fclose(out);
   return result;
 }
 
@@ -191,7 +183,8 @@ TEST(CellFormats, SpecialCharactersAreEscapedWherever) {
     TextMatrix one(&semiring, {{c.text}});
     const std::vector<Shown> all = {{"M", one.matrix, nullptr}};
     EXPECT_EQ(printed_text(all, print_csv),
-              std::string("matrix,row,column,value,changed\nM,0,0,") + c.csv + ",0\n");
+              std::string("matrix,row_from_1,column_from_1,value,changed\nM,1,1,") + c.csv +
+                  ",0\n");
     EXPECT_EQ(printed_text(all, print_latex), std::string("% Changed cells are set in bold.\n"
                                                           "\\paragraph{M}\n\\begin{tabular}{c}\n") +
                                                   c.latex + " \\\\\n\\end{tabular}\n\n");
@@ -222,11 +215,11 @@ TEST(NamedFormats, HeadersAndNameColumnsWithEveryNameEscaped) {
             "\\end{tabular}\n\n");
   const std::string csv = printed_text(all, print_csv);
   EXPECT_EQ(csv.substr(0, csv.find('\n', csv.find('\n') + 1) + 1),
-            "matrix,row,column,value,changed,row_name,column_name\n"
-            "M,0,0,0,0,\u00c9lan,\u00c9lan\n");
-  EXPECT_NE(csv.find("\nM,0,2,x,1,\u00c9lan,\"Crewe, \"\"Co\"\" & #1_~\"\n"), std::string::npos)
+            "matrix,row_from_1,column_from_1,value,changed,row_name,column_name\n"
+            "M,1,1,0,0,\u00c9lan,\u00c9lan\n");
+  EXPECT_NE(csv.find("\nM,1,3,x,1,\u00c9lan,\"Crewe, \"\"Co\"\" & #1_~\"\n"), std::string::npos)
       << csv;
-  EXPECT_NE(csv.find("\nM,1,2,1,0,,\"Crewe, \"\"Co\"\" & #1_~\"\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nM,2,3,1,0,,\"Crewe, \"\"Co\"\" & #1_~\"\n"), std::string::npos) << csv;
 }
 
 // LaTeX reads < and > outside math as other glyphs, and | as a dash; a name
