@@ -82,6 +82,10 @@ const char *const _lineColour = "#333333";
 
 } // namespace
 
+const char *graph_change_legend(void) {
+  return _T("A changed edge is drawn as a double line.");
+}
+
 std::string graph_svg_description(const MGraph &graph, const GraphDrawing &drawing) {
   std::string nodes;
   for (guint32 node = 0; node < graph.size; node++)
@@ -101,7 +105,7 @@ std::string graph_svg_description(const MGraph &graph, const GraphDrawing &drawi
   std::string text = std::string(_T("Nodes:")) + " " + nodes + ". " + _T("Edges:") + " " +
                      (edges.empty() ? std::string(_T("none")) : edges) + ".";
   if (changed)
-    text += std::string(" ") + _T("A changed edge is drawn as a double line.");
+    text += std::string(" ") + graph_change_legend();
   return text;
 }
 
@@ -225,5 +229,6 @@ std::string graph_drawing_json(const MGraph &graph, const GraphDrawing &drawing)
          ",\"fonts\":{\"label\":" + _number(drawing.labelFont) +
          ",\"node\":" + _number(drawing.nodeFont) + ",\"name\":" + _number(drawing.nameFont) +
          "},\"nodes\":[" + nodes + "],\"edges\":[" + edges +
-         "],\"description\":" + _json_string(graph_svg_description(graph, drawing)) + "}";
+         "],\"description\":" + _json_string(graph_svg_description(graph, drawing)) +
+         ",\"legend\":" + _json_string(graph_change_legend()) + "}";
 }

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// Returns: (transfer none): what the mark of a changed edge means, for the
+// legends of the drawings, in the language of the language file.
+const char *graph_change_legend(void);
+
 // Returns: drawing (of graph) described in words for the SVG's <desc> and
 // the page's graph: its nodes (number and name), its lines with their
 // values (a two-way road once, as "1 ↔ 2"), which of them changed, and how a
@@ -35,6 +39,6 @@ std::string graph_svg(const std::vector<MGraph> &graphs, GraphColour highlight);
 // Returns: the drawing of graph as the lesson page's JSON (an object of
 // plain numbers and strings; a string is safe inside a <script> element):
 // its size, radius, font sizes, nodes, lines with their ends and labels,
-// and the description in words.  The page paints it as graph_svg_append
-// writes it.  This function can't fail.
+// the description in words and the legend of the change mark.  The page paints it as
+// graph_svg_append writes it.  This function can't fail.
 std::string graph_drawing_json(const MGraph &graph, const GraphDrawing &drawing);
