@@ -168,6 +168,62 @@ TEST(GraphSvg, NamesNumbersValuesAndCaptionAreEscapedText) {
   EXPECT_NE(svg.find("&lt;b&gt;A&amp;amp;"), std::string::npos);
 }
 
+// As cairo paints it (the window, PNG): a changed edge is a double line,
+// two dark strokes with a white gap, on a broad stroke of the highlight; an
+// unchanged one a single dark line.  Read across the middle of two
+// straight two-way roads, one changed.
+TEST(GraphDrawing, CairoPaintsAChangedEdgeAsADoubleLine) {
+  MGraph graph;
+  graph.size = 4;
+  graph.edges = {{0, 2, "5", "5", true},
+                 {1, 3, "6", "6", false},
+                 {2, 0, "5", "5", true},
+                 {3, 1, "6", "6", false}};
+  const GraphColour highlight = {0, 0.8, 0};
+  cairo_surface_t *surface =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(GRAPH_DRAWING_WIDTH),
+                                 static_cast<int>(GRAPH_DRAWING_HEIGHT));
+  cairo_t *cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  const GraphDrawing drawing = graph_describe(cr, graph, m_graph_circle_layout(4), 0, 0,
+                                              GRAPH_DRAWING_WIDTH, GRAPH_DRAWING_HEIGHT);
+  graph_paint(cr, drawing, highlight);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  ASSERT_EQ(drawing.edges.size(), 2u);
+  // The colours met walking across a line, a quarter of the way along it
+  // (clear of the label in its middle), one pixel at a time: 'w' white,
+  // 'd' dark, 'h' highlight, each run once.
+  auto across = [&](const GraphDrawnEdge &line) {
+    const GraphPoint a = line.curve.start, b = line.curve.end;
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const double nx = -(b.y - a.y) / length, ny = (b.x - a.x) / length;
+    const double mx = a.x + (b.x - a.x) / 4, my = a.y + (b.y - a.y) / 4;
+    const unsigned char *data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::string runs;
+    for (double t = -8; t <= 8; t += 0.5) {
+      const int x = static_cast<int>(std::lround(mx + nx * t));
+      const int y = static_cast<int>(std::lround(my + ny * t));
+      const auto *pixel = reinterpret_cast<const guint32 *>(data + y * stride) + x;
+      const int red = (*pixel >> 16) & 0xff, green = (*pixel >> 8) & 0xff, blue = *pixel & 0xff;
+      const char kind = red > 200 && green > 200 && blue > 200 ? 'w'
+                        : green > 150 && red < 100             ? 'h'
+                        : red < 190 && green < 190             ? 'd'
+                                                               : '?';
+      if (kind != '?' && (runs.empty() || runs.back() != kind))
+        runs += kind;
+    }
+    return runs;
+  };
+  for (const GraphDrawnEdge &line : drawing.edges) {
+    SCOPED_TRACE(line.label);
+    EXPECT_EQ(across(line), line.changed ? "whdwdhw" : "wdw");
+  }
+  cairo_surface_destroy(surface);
+}
+
 // Black or white, whichever reads better, on any highlight: at least 4.5:1.
 TEST(GraphColours, TextOnTheHighlightKeepsItsContrast) {
   struct Case {
