@@ -1,5 +1,6 @@
 #include "graph.draw.h"
 
+#include "model.contrast.h"
 #include "prop.h"
 
 #include <pango/pango.h>
@@ -434,11 +435,6 @@ GraphCurve _curve_of(const EdgePath &path) {
           {path.end.x, path.end.y}};
 }
 
-// The relative luminance of one part of a colour.
-double _linear(double part) {
-  return part <= 0.04045 ? part / 12.92 : std::pow((part + 0.055) / 1.055, 2.4);
-}
-
 void _stroke_curve(cairo_t *cr, const GraphCurve &curve) {
   cairo_new_path(cr);
   cairo_move_to(cr, curve.start.x, curve.start.y);
@@ -495,11 +491,7 @@ void _paint_label(cairo_t *cr, const GraphDrawnEdge &edge, const GraphDrawing &d
 } // namespace
 
 bool graph_white_text_on(GraphColour colour) {
-  const double luminance =
-      0.2126 * _linear(colour.red) + 0.7152 * _linear(colour.green) + 0.0722 * _linear(colour.blue);
-  // Contrast ratios (lighter + 0.05) / (darker + 0.05) against black (0)
-  // and white (1); the larger of the two is always at least 4.58.
-  return (1.05 / (luminance + 0.05)) > ((luminance + 0.05) / 0.05);
+  return m_contrast_white_text_on(colour.red, colour.green, colour.blue);
 }
 
 GraphColour graph_text_colour_on(GraphColour colour) {

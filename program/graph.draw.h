@@ -152,10 +152,8 @@ GraphDrawing graph_describe_unpainted(const MGraph &graph, const MGraphLayout &l
                                       double y, double width, double height,
                                       const GraphMarks *marks = nullptr);
 
-// Whether text on colour is drawn white rather than black: the one of the
-// two with the higher contrast ratio (relative luminance as the web's
-// accessibility guidelines define it), which is at least 4.5:1 for every
-// colour.  This function can't fail.
+// Whether text on colour is drawn white rather than black: the core's
+// m_contrast_white_text_on for a GraphColour.  This function can't fail.
 bool graph_white_text_on(GraphColour colour);
 
 // The colour of text on colour: black or white by graph_white_text_on.
