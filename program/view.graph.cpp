@@ -227,7 +227,6 @@ void _create_window(void) {
   const std::string legend = std::string(graph_change_legend()) + " " +
                              _T("A broad dashed line is the path of the chosen cell.");
   _legend = gtk_label_new(legend.c_str());
-  gtk_label_set_line_wrap(GTK_LABEL(_legend), TRUE);
   gtk_misc_set_alignment(GTK_MISC(_legend), 0, 0.5);
   gtk_box_pack_end(GTK_BOX(box), _legend, FALSE, FALSE, 0);
   gtk_widget_show(_legend);
