@@ -3,6 +3,7 @@
 #include "formats.h"
 
 #include "graph.draw.h"
+#include "graph.svg.h"
 #include "model.explain.h"
 #include "model.graph.h"
 #include "model.lesson.h"

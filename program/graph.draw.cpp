@@ -2,9 +2,9 @@
 // document: nodes, edges, labels and names placed so they do not overlap.
 #include "graph.draw.h"
 
+#include "model.contrast.h"
 #include "prop.h"
 
-#include <cairo-svg.h>
 #include <pango/pango.h>
 
 #include <algorithm>
@@ -183,13 +183,6 @@ Point _label_place(const EdgePath &path, double width, double height,
   return best;
 }
 
-void _stroke_edge(cairo_t *cr, const EdgePath &path) {
-  cairo_move_to(cr, path.start.x, path.start.y);
-  cairo_curve_to(cr, path.control1.x, path.control1.y, path.control2.x, path.control2.y, path.end.x,
-                 path.end.y);
-  cairo_stroke(cr);
-}
-
 // Where an edge's label is drawn, and its size.
 struct LabelPlace {
   size_t edge = 0;
@@ -215,24 +208,6 @@ LabelPlace _place_label(cairo_t *cr, const MGraphEdge &edge, const EdgePath &pat
   const Point at = _label_place(path, width, height, nodes, radius, names, placed);
   placed.push_back({at.x, at.y, width, height});
   return {index, at, width, height};
-}
-
-// Draws an edge's label in its box at place.
-void _draw_label(cairo_t *cr, const MGraphEdge &edge, const LabelPlace &place,
-                 GraphColour highlight, double scale) {
-  _set_font(cr, _labelFontSize * scale, false);
-  cairo_rectangle(cr, place.at.x - place.width / 2, place.at.y - place.height / 2, place.width,
-                  place.height);
-  if (edge.changed)
-    cairo_set_source_rgb(cr, highlight.red, highlight.green, highlight.blue);
-  else
-    cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_fill_preserve(cr);
-  cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
-  cairo_set_line_width(cr, 0.8);
-  cairo_stroke(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  _centred_text(cr, edge.label, place.at);
 }
 
 // A node's name as drawn: the name, cut with "…" where it is wider than a
@@ -367,27 +342,6 @@ std::vector<NamePlace> _place_names(cairo_t *cr, const MGraph &graph, NameObstac
   return places;
 }
 
-// Draws a node's name in a box with round ends, set apart from the edges'
-// square label boxes by its shape.
-void _draw_name(cairo_t *cr, const NamePlace &place, double scale) {
-  const Box &box = place.box;
-  const double round = box.height / 2;
-  const double left = box.x - box.width / 2, right = box.x + box.width / 2;
-  const double top = box.y - box.height / 2, bottom = box.y + box.height / 2;
-  cairo_new_path(cr);
-  cairo_arc(cr, left + round, top + round, round, M_PI / 2, 3 * M_PI / 2);
-  cairo_arc(cr, right - round, top + round, round, 3 * M_PI / 2, M_PI / 2);
-  cairo_line_to(cr, left + round, bottom);
-  cairo_close_path(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_fill_preserve(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, 1 * scale);
-  cairo_stroke(cr);
-  _set_font(cr, _nameFontSize * scale, false);
-  _centred_text(cr, place.text, {box.x, box.y});
-}
-
 // The names of a graph's nodes placed beside them (see _place_names),
 // around the loops and edges that drawn says are drawn, inside area; none
 // for a graph without names.
@@ -419,11 +373,6 @@ std::vector<NamePlace> _names_of(cairo_t *cr, const MGraph &graph, const std::ve
     around.boxes.push_back({at.x, at.y, size.x, size.y});
   }
   return _place_names(cr, graph, around, middle, scale, pivot);
-}
-
-cairo_status_t _append_to_string(void *closure, const unsigned char *data, unsigned int length) {
-  static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
-  return CAIRO_STATUS_SUCCESS;
 }
 
 } // namespace
@@ -489,11 +438,83 @@ double graph_natural_scale(guint32 nodes) {
   return nodes > 6 ? 1 + 0.15 * (nodes - 6) : 1;
 }
 
-void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
-                double width, double height, GraphColour highlight,
-                std::vector<GraphLabelBox> *boxes, const GraphMarks *marks,
-                std::vector<GraphNameBox> *nameBoxes) {
+namespace {
+
+GraphCurve _curve_of(const EdgePath &path) {
+  return {{path.start.x, path.start.y},
+          {path.control1.x, path.control1.y},
+          {path.control2.x, path.control2.y},
+          {path.end.x, path.end.y}};
+}
+
+void _stroke_curve(cairo_t *cr, const GraphCurve &curve) {
+  cairo_new_path(cr);
+  cairo_move_to(cr, curve.start.x, curve.start.y);
+  cairo_curve_to(cr, curve.control1.x, curve.control1.y, curve.control2.x, curve.control2.y,
+                 curve.end.x, curve.end.y);
+  cairo_stroke(cr);
+}
+
+void _set_colour(cairo_t *cr, GraphColour colour) {
+  cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);
+}
+
+// Draws a node's name in a box with round ends, set apart from the edges'
+// square label boxes by its shape.
+void _paint_name(cairo_t *cr, const GraphDrawnNode &node, const GraphDrawing &drawing) {
+  const GraphRect &box = node.nameBox;
+  const double round = box.height / 2;
+  const double left = box.x - box.width / 2, right = box.x + box.width / 2;
+  const double top = box.y - box.height / 2, bottom = box.y + box.height / 2;
+  cairo_new_path(cr);
+  cairo_arc(cr, left + round, top + round, round, M_PI / 2, 3 * M_PI / 2);
+  cairo_arc(cr, right - round, top + round, round, 3 * M_PI / 2, M_PI / 2);
+  cairo_line_to(cr, left + round, bottom);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 1 * drawing.scale);
+  cairo_stroke(cr);
+  _set_font(cr, drawing.nameFont, false);
+  _centred_text(cr, node.name, {box.x, box.y});
+}
+
+// Draws an edge's label in its box: a changed edge's box in highlight, its
+// text in the colour that reads on it.
+void _paint_label(cairo_t *cr, const GraphDrawnEdge &edge, const GraphDrawing &drawing,
+                  GraphColour highlight) {
+  const GraphRect &box = edge.labelBox;
+  _set_font(cr, drawing.labelFont, false);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, box.x - box.width / 2, box.y - box.height / 2, box.width, box.height);
+  if (edge.changed)
+    _set_colour(cr, highlight);
+  else
+    cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+  cairo_set_line_width(cr, 0.8);
+  cairo_stroke(cr);
+  _set_colour(cr, edge.changed ? graph_text_colour_on(highlight) : GraphColour{0, 0, 0});
+  _centred_text(cr, edge.label, {box.x, box.y});
+}
+
+} // namespace
+
+bool graph_white_text_on(GraphColour colour) {
+  return m_contrast_white_text_on(colour.red, colour.green, colour.blue);
+}
+
+GraphColour graph_text_colour_on(GraphColour colour) {
+  return graph_white_text_on(colour) ? GraphColour{1, 1, 1} : GraphColour{0, 0, 0};
+}
+
+GraphDrawing graph_describe(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x,
+                            double y, double width, double height, const GraphMarks *marks) {
   cairo_save(cr);
+  GraphDrawing drawing;
+  drawing.area = {x + width / 2, y + height / 2, width, height};
   // Nodes, labels and lines grow with the drawing beyond its natural size,
   // so that a large window or a projector shows them larger, not only
   // further apart.
@@ -501,9 +522,15 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
   const double scale = std::clamp(
       std::min(width / (GRAPH_DRAWING_WIDTH * natural), height / (GRAPH_DRAWING_HEIGHT * natural)),
       1.0, _largestScale);
+  drawing.scale = scale;
+  drawing.labelFont = _labelFontSize * scale;
+  drawing.nodeFont = _nodeFontSize * scale;
+  drawing.nameFont = _nameFontSize * scale;
+  drawing.captionFont = _captionFontSize * scale;
   const double area = std::max(height - _captionHeight * scale, 1.0);
   // Smaller nodes for many of them; the margin leaves room for loops.
   const double radius = (graph.size > 12 ? 9 : 13) * scale;
+  drawing.radius = radius;
   const double margin = 4.2 * radius;
   const Point centre = {x + width / 2, y + area / 2};
   std::vector<Point> nodes;
@@ -526,89 +553,28 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
                                           partner[e] >= 0 ? 0 : _bend)
                              : EdgePath{});
   }
+  const long pivot = marks != nullptr ? marks->pivot : -1;
   const std::vector<NamePlace> names =
       _names_of(cr, graph, nodes, radius, paths, drawn, {x + width / 2, y + area / 2, width, area},
-                centre, scale, marks != nullptr ? marks->pivot : -1);
+                centre, scale, pivot);
   std::vector<Box> named;
   for (const NamePlace &name : names)
     named.push_back(name.box);
-  // Changed edges first get a broad stroke in the highlight colour, like a
-  // marker pen, so that the line itself stays dark and readable in print.
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  for (size_t e = 0; e < graph.edges.size(); e++) {
-    if (!graph.edges[e].changed || !drawn(e))
-      continue;
-    cairo_set_source_rgb(cr, highlight.red, highlight.green, highlight.blue);
-    cairo_set_line_width(cr, 7 * scale);
-    _stroke_edge(cr, paths[e]);
-  }
-  for (size_t e = 0; e < graph.edges.size(); e++) {
-    if (!drawn(e))
-      continue;
-    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-    cairo_set_line_width(cr, (graph.edges[e].changed ? 1.8 : 1.2) * scale);
-    _stroke_edge(cr, paths[e]);
-    _arrow_head(cr, paths[e].end, paths[e].control2, 9 * scale);
-    if (partner[e] >= 0)
-      _arrow_head(cr, paths[e].start, paths[e].control1, 9 * scale);
-  }
-  // The marked path: a broad dashed line over each of its edges, along the
-  // same curve as the edge's own line (straight for a merged pair).
-  if (marks != nullptr && marks->path.size() > 1) {
-    std::map<std::pair<guint32, guint32>, size_t> index;
-    for (size_t e = 0; e < graph.edges.size(); e++)
-      index[{graph.edges[e].from, graph.edges[e].to}] = e;
-    const double dash[] = {8 * scale, 5 * scale};
-    cairo_set_dash(cr, dash, 2, 0);
-    cairo_set_source_rgb(cr, GRAPH_PATH_COLOUR.red, GRAPH_PATH_COLOUR.green,
-                         GRAPH_PATH_COLOUR.blue);
-    cairo_set_line_width(cr, 4 * scale);
-    for (size_t k = 0; k + 1 < marks->path.size(); k++) {
-      const guint32 from = marks->path[k], to = marks->path[k + 1];
-      if (from >= placed || to >= placed || from == to)
-        continue;
-      auto found = index.find({from, to});
-      const bool straight = found != index.end() && partner[found->second] >= 0;
-      const EdgePath path =
-          _edge_path(nodes[from], nodes[to], centre, radius, straight ? 0 : _bend);
-      cairo_new_path(cr);
-      _stroke_edge(cr, path);
-    }
-    cairo_set_dash(cr, nullptr, 0, 0);
-  }
-  for (guint32 i = 0; i < placed; i++) {
-    // A fresh path: the arc would otherwise be joined by a line to where the
-    // last text ended.
-    cairo_new_path(cr);
-    cairo_arc(cr, nodes[i].x, nodes[i].y, radius, 0, 2 * M_PI);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 1.5 * scale);
-    cairo_stroke(cr);
-    if (marks != nullptr && marks->pivot == static_cast<long>(i)) {
-      // The pivot: a second, outer ring in the path's colour.
-      cairo_new_path(cr);
-      cairo_arc(cr, nodes[i].x, nodes[i].y, radius + 4 * scale, 0, 2 * M_PI);
-      cairo_set_source_rgb(cr, GRAPH_PATH_COLOUR.red, GRAPH_PATH_COLOUR.green,
-                           GRAPH_PATH_COLOUR.blue);
-      cairo_set_line_width(cr, 2.5 * scale);
-      cairo_stroke(cr);
-      cairo_set_source_rgb(cr, 0, 0, 0);
-    }
-    _set_font(cr, _nodeFontSize * scale, true);
-    _centred_text(cr, std::to_string(i + 1), nodes[i]);
-  }
+  for (guint32 i = 0; i < placed; i++)
+    drawing.nodes.push_back({i,
+                             {nodes[i].x, nodes[i].y},
+                             std::to_string(i + 1),
+                             "",
+                             {},
+                             pivot == static_cast<long>(i)});
   for (const NamePlace &name : names) {
-    _draw_name(cr, name, scale);
-    if (nameBoxes != nullptr)
-      nameBoxes->push_back({name.box.x - name.box.width / 2, name.box.y - name.box.height / 2,
-                            name.box.width, name.box.height, name.node});
+    drawing.nodes[name.node].name = name.text;
+    drawing.nodes[name.node].nameBox = {name.box.x, name.box.y, name.box.width, name.box.height};
   }
-  // Labels last, each where it covers no node; changed edges are placed
-  // first, so that theirs get the best places.  They are drawn in the order
-  // of the edges, so that a reader of the drawing finds each edge's label in
-  // its turn.  A merged pair's label box stands for both of its edges.
+  // Labels are placed where they cover no node; changed edges are placed
+  // first, so that theirs get the best places.  Lines stay in the order of
+  // the edges, so that a reader of the drawing finds each edge's label in
+  // its turn.
   std::vector<Box> labels;
   std::vector<LabelPlace> places;
   for (int changed = 1; changed >= 0; changed--)
@@ -619,48 +585,142 @@ void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, do
   std::sort(places.begin(), places.end(),
             [](const LabelPlace &a, const LabelPlace &b) { return a.edge < b.edge; });
   for (const LabelPlace &place : places) {
-    _draw_label(cr, graph.edges[place.edge], place, highlight, scale);
-    if (boxes == nullptr)
-      continue;
-    const GraphLabelBox box = {place.at.x - place.width / 2, place.at.y - place.height / 2,
-                               place.width, place.height, place.edge};
-    boxes->push_back(box);
-    if (partner[place.edge] >= 0) {
-      GraphLabelBox reverse = box;
-      reverse.edge = static_cast<size_t>(partner[place.edge]);
-      boxes->push_back(reverse);
+    const MGraphEdge &edge = graph.edges[place.edge];
+    drawing.edges.push_back({place.edge,
+                             partner[place.edge],
+                             edge.changed,
+                             edge.from == edge.to,
+                             _curve_of(paths[place.edge]),
+                             edge.label,
+                             {place.at.x, place.at.y, place.width, place.height}});
+  }
+  // The marked path follows the same curve as each edge's own line
+  // (straight for a merged pair).
+  if (marks != nullptr && marks->path.size() > 1) {
+    std::map<std::pair<guint32, guint32>, size_t> index;
+    for (size_t e = 0; e < graph.edges.size(); e++)
+      index[{graph.edges[e].from, graph.edges[e].to}] = e;
+    for (size_t k = 0; k + 1 < marks->path.size(); k++) {
+      const guint32 from = marks->path[k], to = marks->path[k + 1];
+      if (from >= placed || to >= placed || from == to)
+        continue;
+      auto found = index.find({from, to});
+      const bool straight = found != index.end() && partner[found->second] >= 0;
+      drawing.path.push_back(
+          _curve_of(_edge_path(nodes[from], nodes[to], centre, radius, straight ? 0 : _bend)));
     }
   }
+  drawing.caption = graph.caption;
+  drawing.captionAt = {x + width / 2, y + height - _captionHeight * scale / 2};
+  cairo_restore(cr);
+  return drawing;
+}
 
+GraphDrawing graph_describe_unpainted(const MGraph &graph, const MGraphLayout &layout, double x,
+                                      double y, double width, double height,
+                                      const GraphMarks *marks) {
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t *cr = cairo_create(surface);
+  GraphDrawing drawing = graph_describe(cr, graph, layout, x, y, width, height, marks);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return drawing;
+}
+
+void graph_paint(cairo_t *cr, const GraphDrawing &drawing, GraphColour highlight) {
+  cairo_save(cr);
+  const double scale = drawing.scale;
+  // Changed edges first get a broad stroke in the highlight colour, like a
+  // marker pen, beneath their double line.
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (const GraphDrawnEdge &edge : drawing.edges) {
+    if (!edge.changed)
+      continue;
+    _set_colour(cr, highlight);
+    cairo_set_line_width(cr, GRAPH_MARKER_WIDTH * scale);
+    _stroke_curve(cr, edge.curve);
+  }
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  for (const GraphDrawnEdge &edge : drawing.edges) {
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    cairo_set_line_width(cr, (edge.changed ? GRAPH_DOUBLE_LINE_WIDTH : GRAPH_LINE_WIDTH) * scale);
+    _stroke_curve(cr, edge.curve);
+    if (edge.changed) {
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_set_line_width(cr, GRAPH_DOUBLE_GAP_WIDTH * scale);
+      _stroke_curve(cr, edge.curve);
+      cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    }
+    const Point start = {edge.curve.start.x, edge.curve.start.y};
+    const Point end = {edge.curve.end.x, edge.curve.end.y};
+    _arrow_head(cr, end, {edge.curve.control2.x, edge.curve.control2.y}, 9 * scale);
+    if (edge.reverse >= 0)
+      _arrow_head(cr, start, {edge.curve.control1.x, edge.curve.control1.y}, 9 * scale);
+  }
+  // The marked path: a broad dashed line over each of its edges.
+  if (!drawing.path.empty()) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    const double dash[] = {8 * scale, 5 * scale};
+    cairo_set_dash(cr, dash, 2, 0);
+    _set_colour(cr, GRAPH_PATH_COLOUR);
+    cairo_set_line_width(cr, 4 * scale);
+    for (const GraphCurve &curve : drawing.path)
+      _stroke_curve(cr, curve);
+    cairo_set_dash(cr, nullptr, 0, 0);
+  }
+  for (const GraphDrawnNode &node : drawing.nodes) {
+    cairo_new_path(cr);
+    cairo_arc(cr, node.centre.x, node.centre.y, drawing.radius, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, 1.5 * scale);
+    cairo_stroke(cr);
+    if (node.pivot) {
+      // The pivot: a second, outer ring in the path's colour.
+      cairo_new_path(cr);
+      cairo_arc(cr, node.centre.x, node.centre.y, drawing.radius + 4 * scale, 0, 2 * M_PI);
+      _set_colour(cr, GRAPH_PATH_COLOUR);
+      cairo_set_line_width(cr, 2.5 * scale);
+      cairo_stroke(cr);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+    }
+    _set_font(cr, drawing.nodeFont, true);
+    _centred_text(cr, node.number, {node.centre.x, node.centre.y});
+  }
+  for (const GraphDrawnNode &node : drawing.nodes)
+    if (!node.name.empty())
+      _paint_name(cr, node, drawing);
+  for (const GraphDrawnEdge &edge : drawing.edges)
+    _paint_label(cr, edge, drawing, highlight);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  _set_font(cr, _captionFontSize * scale, false);
-  _centred_text(cr, graph.caption, {x + width / 2, y + height - _captionHeight * scale / 2});
+  _set_font(cr, drawing.captionFont, false);
+  _centred_text(cr, drawing.caption, {drawing.captionAt.x, drawing.captionAt.y});
   cairo_restore(cr);
 }
 
-std::string graph_svg(const std::vector<MGraph> &graphs, GraphColour highlight) {
-  const size_t columns = graphs.size() > 1 ? 2 : 1;
-  const size_t rows = std::max<size_t>((graphs.size() + 1) / 2, 1);
-  guint32 largest = 0;
-  for (const MGraph &graph : graphs)
-    largest = std::max(largest, graph.size);
-  const double width = GRAPH_DRAWING_WIDTH * graph_natural_scale(largest);
-  const double height = GRAPH_DRAWING_HEIGHT * graph_natural_scale(largest);
-  std::string svg;
-  cairo_surface_t *surface =
-      cairo_svg_surface_create_for_stream(_append_to_string, &svg, columns * width, rows * height);
-  cairo_t *cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  for (size_t k = 0; k < graphs.size(); k++) {
-    const MGraph &graph = graphs[k];
-    graph_draw(cr, graph, m_graph_circle_layout(graph.size), (k % 2) * width, (k / 2) * height,
-               width, height, highlight);
+void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
+                double width, double height, GraphColour highlight,
+                std::vector<GraphLabelBox> *boxes, const GraphMarks *marks,
+                std::vector<GraphNameBox> *nameBoxes) {
+  const GraphDrawing drawing = graph_describe(cr, graph, layout, x, y, width, height, marks);
+  graph_paint(cr, drawing, highlight);
+  if (nameBoxes != nullptr)
+    for (const GraphDrawnNode &node : drawing.nodes)
+      if (!node.name.empty())
+        nameBoxes->push_back({node.nameBox.x - node.nameBox.width / 2,
+                              node.nameBox.y - node.nameBox.height / 2, node.nameBox.width,
+                              node.nameBox.height, node.node});
+  if (boxes == nullptr)
+    return;
+  for (const GraphDrawnEdge &edge : drawing.edges) {
+    const GraphRect &r = edge.labelBox;
+    const GraphLabelBox box = {r.x - r.width / 2, r.y - r.height / 2, r.width, r.height, edge.edge};
+    boxes->push_back(box);
+    if (edge.reverse >= 0) {
+      GraphLabelBox reverse = box;
+      reverse.edge = static_cast<size_t>(edge.reverse);
+      boxes->push_back(reverse);
+    }
   }
-  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const bool finished = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  return ok && finished ? svg : std::string();
 }

@@ -1,6 +1,7 @@
-// Drawing a matrix's graph with cairo.  The graph window draws on the
-// screen and the command line on an SVG surface with these same functions,
-// so a picture in a file looks like the one in the window.
+// Drawing a matrix's graph.  Where everything goes is decided once, in a
+// GraphDrawing; cairo paints it on the screen and into PNG files, and the SVG
+// writer (graph.svg.h) and the lesson page paint the same description, so a
+// picture in a file looks like the one in the window.
 //
 // Pointers and references are annotated as in model.matrix.h: (transfer
 // full) the receiver owns it, (transfer none) the giver keeps it, (nullable)
@@ -84,32 +85,114 @@ constexpr double GRAPH_DRAWING_HEIGHT = 380;
 // can't fail.
 double graph_natural_scale(guint32 nodes);
 
-// Draws graph with its nodes at layout (which holds graph.size positions)
-// into the rectangle x, y, width, height of cr: nodes as numbered circles,
-// each edge as an arrow (a loop for a cell on the diagonal) with its label,
-// changed edges marked in highlight, and the caption centred below.  A
-// node's name is drawn in a box with round ends beside its circle, where it
-// covers least of other nodes, loops, names and edges (away from the
-// drawing's middle where there is room), cut with "…" when it is wider than
-// a drawing shows; the number stays in the circle.  A graph without names is
-// drawn as it always was.  An edge and its reverse with the same text,
-// changed alike, are one line with an arrow head at each end and one label.
-// Labels are placed where they cover no node and no name.  Nodes, labels
-// and lines grow with a rectangle larger than the natural size (up to two
-// and a half times).  The label boxes are appended to boxes when it is
-// given, one per edge (a merged pair's box twice, once for each edge), and
-// the names' boxes to names when it is given, one per named node.
-// marks, when given, adds a path and a pivot (see GraphMarks); nodes
-// outside the graph are passed over.  Leaves cr's state as it found it.
-// cr (transfer none); boxes, marks and names (transfer none) (nullable).
-// This function can't fail; cairo keeps a drawing error in cr.
+// A point and a cubic curve in a drawing's coordinates.
+struct GraphPoint {
+  double x = 0, y = 0;
+};
+struct GraphCurve {
+  GraphPoint start, control1, control2, end;
+};
+
+// A rectangle given by its centre and its size.
+struct GraphRect {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+// One node as drawn: its circle, its number, and its name (the name as
+// shown, cut with "…" where it is too wide; "" for a node without one) in
+// a box with round ends beside it.
+struct GraphDrawnNode {
+  guint32 node = 0; // counted from 0
+  GraphPoint centre;
+  std::string number;
+  std::string name;
+  GraphRect nameBox;
+  bool pivot = false;
+};
+
+// One line as drawn.  edge indexes MGraph::edges; reverse indexes the
+// reverse edge when both are this one line with an arrow head at each end
+// and one label (two-way roads of equal value), else it is -1.  The label
+// sits in labelBox.
+struct GraphDrawnEdge {
+  size_t edge = 0;
+  long reverse = -1;
+  bool changed = false;
+  bool loop = false;
+  GraphCurve curve;
+  std::string label;
+  GraphRect labelBox;
+};
+
+// Everything one drawing shows, decided once and painted alike by cairo
+// (the window, PNG) and by the SVG writer, and carried into the lesson
+// page: the same places, sizes and marks everywhere.  Lines are listed in
+// the order of the graph's edges.  Sizes of fonts and strokes are in the
+// drawing's units, already multiplied by scale.
+struct GraphDrawing {
+  GraphRect area; // the whole drawing, caption included
+  double scale = 1;
+  double radius = 0; // of a node's circle
+  std::vector<GraphDrawnNode> nodes;
+  std::vector<GraphDrawnEdge> edges;
+  // The marked path, one curve per step of it.
+  std::vector<GraphCurve> path;
+  std::string caption;
+  GraphPoint captionAt;
+  double labelFont = 0, nodeFont = 0, nameFont = 0, captionFont = 0;
+};
+
+// The drawing of graph with its nodes at layout (which holds graph.size
+// positions) in the rectangle x, y, width, height: nodes as numbered
+// circles, each edge as an arrow (a loop for a cell on the diagonal) with
+// its label, and the caption centred below.  A node's name is placed in a
+// box with round ends beside its circle, where it covers least of other
+// nodes, loops, names and edges (away from the drawing's middle where there
+// is room), cut with "…" when it is wider than a drawing shows.  An edge and
+// its reverse with the same text, changed alike, are one line with an arrow
+// head at each end and one label.  Labels are placed where they cover no
+// node and no name.  Nodes, labels and lines grow with a rectangle larger
+// than the natural size (up to two and a half times).  marks, when given,
+// adds a path and a pivot (see GraphMarks); nodes outside the graph are
+// passed over.  Texts are measured with cr's font machinery; cr is left as
+// it was found.  This function can't fail.
+GraphDrawing graph_describe(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x,
+                            double y, double width, double height,
+                            const GraphMarks *marks = nullptr);
+
+// graph_describe measuring with a scratch surface of cairo's, for writers
+// that paint no cairo surface.
+GraphDrawing graph_describe_unpainted(const MGraph &graph, const MGraphLayout &layout, double x,
+                                      double y, double width, double height,
+                                      const GraphMarks *marks = nullptr);
+
+// Whether text on colour is drawn white rather than black: the core's
+// m_contrast_white_text_on for a GraphColour.  This function can't fail.
+bool graph_white_text_on(GraphColour colour);
+
+// The colour of text on colour: black or white by graph_white_text_on.
+GraphColour graph_text_colour_on(GraphColour colour);
+
+// Widths of a line as drawn: a changed edge is a double line (two dark
+// strokes with a white gap), set apart from the dashed path by its shape,
+// so that a change reads in grey and in print; beneath it a broad stroke in
+// the highlight colour.
+constexpr double GRAPH_LINE_WIDTH = 1.2;
+constexpr double GRAPH_DOUBLE_LINE_WIDTH = 4.4;
+constexpr double GRAPH_DOUBLE_GAP_WIDTH = 1.8;
+constexpr double GRAPH_MARKER_WIDTH = 9;
+
+// Paints drawing onto cr: changed lines' highlight beneath, lines and arrow
+// heads, the path, nodes, names, labels (a changed edge's label box in
+// highlight, its text black or white by graph_text_colour_on) and the
+// caption.  Leaves cr's state as it found it.
+void graph_paint(cairo_t *cr, const GraphDrawing &drawing, GraphColour highlight);
+
+// graph_describe then graph_paint.  The label boxes are appended to boxes
+// when it is given, one per edge (a merged pair's box twice, once for each
+// edge), in the units of cr, and the names' boxes to names when it is given,
+// one per named node.
 void graph_draw(cairo_t *cr, const MGraph &graph, const MGraphLayout &layout, double x, double y,
                 double width, double height, GraphColour highlight,
                 std::vector<GraphLabelBox> *boxes = nullptr, const GraphMarks *marks = nullptr,
                 std::vector<GraphNameBox> *names = nullptr);
-
-// A self-contained SVG document of the graphs, two drawings to a row, each
-// GRAPH_DRAWING_WIDTH by GRAPH_DRAWING_HEIGHT at the natural scale of the
-// largest graph, the nodes on a circle.
-// Returns: the document; empty when cairo cannot make the surface.
-std::string graph_svg(const std::vector<MGraph> &graphs, GraphColour highlight);

@@ -315,17 +315,24 @@
   }
 
   // --- The graph -------------------------------------------------------------
+  //
+  // Each step carries its drawing (steps[k].drawing), decided by the program
+  // as the handout's is: where the nodes stand, each line's curve with its
+  // label's box (a two-way road of equal values is one line with an arrow
+  // head at each end), each name's box.  It is painted here in the order the
+  // handout's SVG is written, so the page's graph is the handout's.
 
-  const VIEW = 320;
-  const MARGIN = 50;
-  const RADIUS = 14;
-  // The characters of a node's name shown beside it in the graph and in a
-  // header of the table; the whole name is in the tooltip.
+  // The characters of a node's name shown in a header of the table; the
+  // whole name is in the tooltip.
   const NAME_CHARACTERS = 12;
+  // Widths of the lines, as the program draws them: a changed edge is a
+  // double line over a broad stroke of the highlight, set apart from the
+  // dashed path by its shape.
+  const LINE = { plain: 1.2, double: 4.4, gap: 1.8, marker: 9, arrow: 9 };
 
-  function nodePosition(node) {
-    const place = data.nodes[node] || { x: 0.5, y: 0.5 };
-    return [MARGIN + place.x * (VIEW - 2 * MARGIN), MARGIN + place.y * (VIEW - 2 * MARGIN)];
+  function nodePosition(drawing, node) {
+    const place = drawing.nodes[node];
+    return place ? place.at : [drawing.width / 2, drawing.height / 2];
   }
 
   // The edges along the path of the selected cell, as "from-to" keys.
@@ -337,90 +344,121 @@
     return keys;
   }
 
-  function drawEdge(svg, edge, present, onPath) {
-    const [x1, y1] = nodePosition(edge.from);
-    const [x2, y2] = nodePosition(edge.to);
-    const kind = "edge" + (edge.changed ? " changed" : "") + (onPath ? " path" : "");
-    const arrowKind = "arrow" + (edge.changed ? " changed" : "") + (onPath ? " path" : "");
-    let d, labelX, labelY, tipX, tipY, angle;
-    if (edge.from === edge.to) {
-      // A loop above the node, away from the centre of the drawing.
-      const out = Math.atan2(y1 - VIEW / 2, x1 - VIEW / 2) || -Math.PI / 2;
-      const spread = 0.5;
-      const ax = x1 + RADIUS * Math.cos(out - spread), ay = y1 + RADIUS * Math.sin(out - spread);
-      const bx = x1 + RADIUS * Math.cos(out + spread), by = y1 + RADIUS * Math.sin(out + spread);
-      const far = 3.2 * RADIUS;
-      const cx1 = x1 + far * Math.cos(out - 0.7), cy1 = y1 + far * Math.sin(out - 0.7);
-      const cx2 = x1 + far * Math.cos(out + 0.7), cy2 = y1 + far * Math.sin(out + 0.7);
-      d = `M${ax},${ay} C${cx1},${cy1} ${cx2},${cy2} ${bx},${by}`;
-      labelX = x1 + 2.7 * RADIUS * Math.cos(out);
-      labelY = y1 + 2.7 * RADIUS * Math.sin(out);
-      tipX = bx;
-      tipY = by;
-      angle = Math.atan2(by - cy2, bx - cx2);
-    } else {
-      // Curved a little to the right of its direction, so that i → j and
-      // j → i are both seen.
-      const dx = x2 - x1, dy = y2 - y1;
-      const length = Math.hypot(dx, dy) || 1;
-      const nx = -dy / length, ny = dx / length;
-      const bend = present.has(edge.to + "-" + edge.from) ? 18 : 8;
-      const mx = (x1 + x2) / 2 + nx * bend, my = (y1 + y2) / 2 + ny * bend;
-      const startAngle = Math.atan2(my - y1, mx - x1);
-      const endAngle = Math.atan2(y2 - my, x2 - mx);
-      const sx = x1 + RADIUS * Math.cos(startAngle), sy = y1 + RADIUS * Math.sin(startAngle);
-      tipX = x2 - RADIUS * Math.cos(endAngle);
-      tipY = y2 - RADIUS * Math.sin(endAngle);
-      angle = endAngle;
-      d = `M${sx},${sy} Q${mx},${my} ${tipX},${tipY}`;
-      labelX = (x1 + x2) / 2 + nx * (bend / 2 + 6);
-      labelY = (y1 + y2) / 2 + ny * (bend / 2 + 6);
+  function curveData(curve) {
+    return `M${curve[0]} C${curve[1]} ${curve[2]} ${curve[3]}`;
+  }
+
+  function arrowHead(tip, from, scale) {
+    const angle = Math.atan2(tip[1] - from[1], tip[0] - from[0]);
+    const length = LINE.arrow * scale;
+    const side = (turn) => [tip[0] - length * Math.cos(angle + turn), tip[1] - length * Math.sin(angle + turn)];
+    return svgElement("polygon", { points: `${tip} ${side(-0.4)} ${side(0.4)}`, class: "arrow" });
+  }
+
+  // Whether edge is drawn along the path: its own direction, or the
+  // reverse of a two-way line.
+  function onPath(edge, keys) {
+    return keys.has(edge.from + "-" + edge.to) || (edge.twoWay && keys.has(edge.to + "-" + edge.from));
+  }
+
+  function drawEdge(svg, drawing, edge) {
+    const scale = drawing.scale;
+    const d = curveData(edge.curve);
+    if (edge.changed) svg.appendChild(svgElement("path", { d, class: "edge-marker", "stroke-width": LINE.marker * scale }));
+    svg.appendChild(svgElement("path", { d, class: "edge" + (edge.changed ? " changed" : ""), "stroke-width": (edge.changed ? LINE.double : LINE.plain) * scale }));
+    if (edge.changed) svg.appendChild(svgElement("path", { d, class: "edge-gap", "stroke-width": LINE.gap * scale }));
+    svg.appendChild(arrowHead(edge.curve[3], edge.curve[2], scale));
+    if (edge.twoWay) svg.appendChild(arrowHead(edge.curve[0], edge.curve[1], scale));
+  }
+
+  // The path's dashed mark over each of its steps: along the edge's own
+  // line where one is drawn, else straight between the two nodes' rims.
+  function drawPath(svg, drawing, keys) {
+    for (const key of keys) {
+      const [from, to] = key.split("-").map(Number);
+      if (from === to) continue;
+      const edge = drawing.edges.find((e) => onPath(e, new Set([key])));
+      let d;
+      if (edge) {
+        d = curveData(edge.curve);
+      } else {
+        const a = nodePosition(drawing, from), b = nodePosition(drawing, to);
+        const length = Math.hypot(b[0] - a[0], b[1] - a[1]) || 1;
+        const ux = ((b[0] - a[0]) / length) * drawing.radius, uy = ((b[1] - a[1]) / length) * drawing.radius;
+        d = `M${a[0] + ux},${a[1] + uy} L${b[0] - ux},${b[1] - uy}`;
+      }
+      svg.appendChild(svgElement("path", { d, class: "path-mark", "stroke-width": 4 * drawing.scale, "stroke-dasharray": `${8 * drawing.scale} ${5 * drawing.scale}` }));
     }
-    svg.appendChild(svgElement("path", { d, class: kind }));
-    const size = 8;
-    const left = [tipX - size * Math.cos(angle - 0.4), tipY - size * Math.sin(angle - 0.4)];
-    const right = [tipX - size * Math.cos(angle + 0.4), tipY - size * Math.sin(angle + 0.4)];
-    svg.appendChild(svgElement("polygon", { points: `${tipX},${tipY} ${left} ${right}`, class: arrowKind }));
-    const label = svgElement("text", { x: labelX, y: labelY, class: "edge-label" });
-    label.textContent = edge.label;
-    svg.appendChild(label);
+  }
+
+  function boxAttributes(box) {
+    return { x: box.x - box.width / 2, y: box.y - box.height / 2, width: box.width, height: box.height };
+  }
+
+  function svgText(content, at, size, className) {
+    const made = svgElement("text", { x: at[0], y: at[1], "font-size": size, class: className });
+    made.textContent = content;
+    return made;
   }
 
   // The graph of step as an SVG element; a hidden step shows its nodes only.
   function graph(step, withPath) {
-    const svg = svgElement("svg", { viewBox: `0 0 ${VIEW} ${VIEW}`, role: "img" });
+    const drawing = steps[step].drawing;
+    // The caption is the page's own, above the graph; its room in the
+    // drawing holds the legend of the change mark.
+    const svg = svgElement("svg", { viewBox: `0 0 ${drawing.width} ${drawing.height}`, role: "img" });
+    svg.style.setProperty("--highlight-text", data.colourText || "#000000");
     svg.setAttribute("aria-label", t("Graph of %1", steps[step].caption));
-    if (!hidden(step)) {
-      const present = new Set(steps[step].edges.map((edge) => edge.from + "-" + edge.to));
-      const onPath = withPath ? pathEdges(step) : new Set();
-      for (const edge of steps[step].edges) drawEdge(svg, edge, present, onPath.has(edge.from + "-" + edge.to));
+    const shown = !hidden(step);
+    if (shown) {
+      const desc = svgElement("desc");
+      desc.textContent = drawing.description;
+      svg.appendChild(desc);
+      const keys = withPath ? pathEdges(step) : new Set();
+      for (const edge of drawing.edges) drawEdge(svg, drawing, edge);
+      // The line of each edge on the path is marked as such too.
+      const lines = svg.querySelectorAll(".edge");
+      drawing.edges.forEach((edge, k) => lines[k].classList.toggle("path", onPath(edge, keys)));
+      drawPath(svg, drawing, keys);
     } else {
-      const note = svgElement("text", { x: VIEW / 2, y: 14, class: "hidden-note" });
-      note.textContent = t("This step is hidden until it is checked or shown.");
+      const note = svgText(t("This step is hidden until it is checked or shown."), [drawing.width / 2, 14], 12, "hidden-note");
       svg.appendChild(note);
     }
-    for (let node = 0; node < steps[step].cells.length; node++) {
-      const [x, y] = nodePosition(node);
+    for (const place of drawing.nodes) {
       const group = svgElement("g", { class: "node-group" });
-      if (nodeName(node) !== "") {
+      if (nodeName(place.node) !== "") {
         const title = svgElement("title");
-        title.textContent = nodeLabel(node);
+        title.textContent = nodeLabel(place.node);
         group.appendChild(title);
       }
-      group.appendChild(svgElement("circle", { cx: x, cy: y, r: RADIUS, class: "node" }));
-      const label = svgElement("text", { x, y, class: "node-label" });
-      label.textContent = String(node + 1);
-      group.appendChild(label);
-      if (nodeName(node) !== "") {
-        // The name on the side away from the node's loop, which points away
-        // from the centre: below a node in the upper half, above one in the
-        // lower half.
-        const below = y <= VIEW / 2;
-        const name = svgElement("text", { x, y: below ? y + RADIUS + 9 : y - RADIUS - 9, class: "node-name" });
-        name.textContent = shortened(nodeName(node), NAME_CHARACTERS);
-        group.appendChild(name);
-      }
+      group.appendChild(svgElement("circle", { cx: place.at[0], cy: place.at[1], r: drawing.radius, class: "node" }));
+      group.appendChild(svgText(String(place.node + 1), place.at, drawing.fonts.node, "node-label"));
       svg.appendChild(group);
+    }
+    for (const place of drawing.nodes) {
+      if (place.name === "") continue;
+      const group = svgElement("g", { class: "name-group" });
+      group.appendChild(svgElement("rect", { ...boxAttributes(place.nameBox), rx: place.nameBox.height / 2, class: "name-box" }));
+      group.appendChild(svgText(place.name, [place.nameBox.x, place.nameBox.y], drawing.fonts.name, "node-name"));
+      svg.appendChild(group);
+    }
+    if (shown) {
+      for (const edge of drawing.edges) {
+        const kind = edge.changed ? " changed" : "";
+        svg.appendChild(svgElement("rect", { ...boxAttributes(edge.labelBox), class: "label-box" + kind }));
+        svg.appendChild(svgText(edge.label, [edge.labelBox.x, edge.labelBox.y], drawing.fonts.label, "edge-label" + kind));
+      }
+      if (drawing.edges.some((edge) => edge.changed)) {
+        // The legend: a short double line and what it means.
+        const y = drawing.height - 15 * drawing.scale;
+        const x = 12 * drawing.scale, end = 40 * drawing.scale;
+        const d = `M${x},${y} L${end},${y}`;
+        svg.appendChild(svgElement("path", { d, class: "edge-marker", "stroke-width": LINE.marker * drawing.scale }));
+        svg.appendChild(svgElement("path", { d, class: "legend-line", "stroke-width": LINE.double * drawing.scale }));
+        svg.appendChild(svgElement("path", { d, class: "edge-gap", "stroke-width": LINE.gap * drawing.scale }));
+        const legend = svgText(drawing.legend, [end + 6 * drawing.scale, y], drawing.fonts.label, "change-legend");
+        svg.appendChild(legend);
+      }
     }
     return svg;
   }

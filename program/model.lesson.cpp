@@ -3,6 +3,7 @@
 #include "model.lesson.h"
 
 #include "graph.draw.h"
+#include "graph.svg.h"
 #include "model.algorithms.h"
 #include "model.computation.h"
 #include "model.explain.h"
@@ -231,15 +232,14 @@ std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t
       paths.push_back(json_list(row_paths));
     }
   }
-  const MGraph graph = m_graph_from_matrix(matrix, previous, lesson.captions[step]);
-  std::vector<std::string> edges;
-  for (const MGraphEdge &edge : graph.edges)
-    edges.push_back(JsonObject()
-                        .number("from", edge.from)
-                        .number("to", edge.to)
-                        .text("label", edge.label)
-                        .flag("changed", edge.changed)
-                        .str());
+  // The step's drawing as the handout draws it: the same edges, places
+  // and labels, painted by the page.
+  const MGraph graph =
+      m_graph_from_matrix(matrix, previous, lesson.captions[step], M_GRAPH_READABLE);
+  const double natural = graph_natural_scale(graph.size);
+  const GraphDrawing drawing =
+      graph_describe_unpainted(graph, m_graph_circle_layout(graph.size), 0, 0,
+                               GRAPH_DRAWING_WIDTH * natural, GRAPH_DRAWING_HEIGHT * natural);
   JsonObject object;
   object.text("caption", lesson.captions[step])
       .text("does", step > 0 ? explainer.step_phrase(step) : "")
@@ -247,27 +247,12 @@ std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t
       .raw("changed", json_list(changed))
       .raw("explained", json_list(explained))
       .raw("paths", json_list(paths))
-      .raw("edges", json_list(edges));
+      .raw("drawing", graph_drawing_json(graph, drawing));
   // Only a step with a value held cut has lengths, so other pages stay as
   // they were.
   if (cut)
     object.raw("lengths", json_list(lengths));
   return object.str();
-}
-
-// Where the nodes stand, in the unit square: the layout of the last step's
-// graph, which holds the most edges, kept for every step so that nodes do not
-// move while the student pages.
-std::string layout_json(const MLesson &lesson) {
-  if (lesson.steps.empty())
-    return "[]";
-  const size_t last = lesson.steps.size() - 1;
-  const MGraph graph = m_graph_from_matrix(lesson.steps[last], nullptr, lesson.captions[last]);
-  const MGraphLayout layout = m_graph_force_layout(graph);
-  std::vector<std::string> nodes;
-  for (size_t k = 0; k < layout.x.size(); k++)
-    nodes.push_back(JsonObject().number("x", layout.x[k]).number("y", layout.y[k]).str());
-  return json_list(nodes);
 }
 
 // The names of the initial matrix's nodes, one per node, null for a node
@@ -322,11 +307,11 @@ bool write_data(const MLesson &lesson, GraphColour highlight, BoundedOutput &out
       .text("matrix", lesson.matrix_name)
       .text("code", lesson.algorithm->code != nullptr ? lesson.algorithm->code : "")
       .text("colour", graph_colour_hex(highlight))
+      .text("colourText", graph_white_text_on(highlight) ? "#ffffff" : "#000000")
       .number("cellCharacters", _cellCharacters)
       .number("hintCharacters", M_TEXT_HINT_CHARACTERS)
       .number("tooltipCharacters", M_TEXT_TOOLTIP_CHARACTERS)
-      .raw("words", words())
-      .raw("nodes", layout_json(lesson));
+      .raw("words", words());
   std::string head = data.str();
   head.pop_back(); // the closing brace: the steps follow
   if (!output.put(head + "," + m_text_json_string("steps", MJsonUse::Script) + ":["))

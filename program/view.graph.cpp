@@ -2,6 +2,8 @@
 // side, with tooltips on edges and names.
 #include "view.graph.h"
 
+#include "graph.svg.h"
+
 #include "model.computation.h"
 #include "model.matrices.h"
 #include "prop.h"
@@ -19,6 +21,7 @@ namespace {
 GtkWidget *_window = nullptr;
 GtkWidget *_area = nullptr;
 GtkWidget *_hint = nullptr;
+GtkWidget *_legend = nullptr;
 GtkWidget *_forceButton = nullptr;
 GtkWidget *_loopsButton = nullptr;
 GtkWidget *_changedOnlyButton = nullptr;
@@ -221,6 +224,14 @@ void _create_window(void) {
   v_set_tooltip(_changedOnlyButton, _T("Draws only the edges of the initial matrix and the "
                                        "edges that changed in the step shown."));
   g_signal_connect(_changedOnlyButton, "toggled", G_CALLBACK(_on_option_toggled), nullptr);
+  // What the marks mean, in words: a change and the path are told apart
+  // by their line style, not by colour alone.
+  const std::string legend = std::string(graph_change_legend()) + " " +
+                             _T("A broad dashed line is the path of the chosen cell.");
+  _legend = gtk_label_new(legend.c_str());
+  gtk_misc_set_alignment(GTK_MISC(_legend), 0, 0.5);
+  gtk_box_pack_end(GTK_BOX(box), _legend, FALSE, FALSE, 0);
+  gtk_widget_show(_legend);
   GtkWidget *options = gtk_hbox_new(FALSE, 12);
   for (GtkWidget *button : {_forceButton, _loopsButton, _changedOnlyButton}) {
     gtk_box_pack_start(GTK_BOX(options), button, FALSE, FALSE, 0);
@@ -286,6 +297,10 @@ void v_graph_set_scale(double scale) {
   _fit_window_to_scale();
   if (_area != nullptr)
     gtk_widget_queue_draw(_area);
+}
+
+GtkWidget *v_graph_get_legend(void) {
+  return _legend;
 }
 
 GtkWidget *v_graph_get_window(void) {

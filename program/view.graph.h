@@ -39,6 +39,9 @@ GtkWidget *v_graph_get_window(void);
 const MGraph *v_graph_get_shown(int side);
 // The node positions in use.
 const MGraphLayout &v_graph_get_layout(void);
+// The legend under the drawing, which says what the marks mean; none
+// before the window was first shown.
+GtkWidget *v_graph_get_legend(void);
 // Whether the hint is shown instead of the drawing.
 gboolean v_graph_is_hint_shown(void);
 // The label boxes of the last drawing of a side: one per edge drawn.

@@ -102,7 +102,41 @@ await check("paging with the arrow keys and the buttons", async () => {
   const shown = await page.$$eval("#grid td", (tds) => tds.map((td) => [td.textContent, td.classList.contains("changed")]));
   const step = roads.data.steps[last];
   assert.deepEqual(shown, step.cells.flatMap((row, i) => row.map((value, j) => [value, step.changed[i][j] === 1])));
-  assert.equal(await page.$$eval("#graph-box .edge", (edges) => edges.length), step.edges.length);
+  assert.equal(await page.$$eval("#graph-box .edge", (edges) => edges.length), step.drawing.edges.length);
+});
+
+// The road map's final matrix joins every two towns both ways with equal
+// values and holds the one (0) on every diagonal cell: the page's graph
+// shows it as the handout does.
+await check("the graph of a road map: no loop of the one, each two-way road once, nodes and labels apart", async () => {
+  const { page, data } = roads;
+  while (!(await page.$eval("#next", (e) => e.disabled))) await page.click("#next");
+  const step = data.steps[last];
+  const size = step.cells.length;
+  const drawing = step.drawing;
+  assert.equal(drawing.edges.filter((e) => e.from === e.to).length, 0, "no loop of the one");
+  const pairs = new Set(drawing.edges.map((e) => `${Math.min(e.from, e.to)}-${Math.max(e.from, e.to)}`));
+  assert.equal(pairs.size, (size * (size - 1)) / 2, "one line per two towns");
+  assert.equal(drawing.edges.length, pairs.size);
+  assert.ok(drawing.edges.every((e) => e.twoWay && step.cells[e.from][e.to] === step.cells[e.to][e.from]));
+  // As painted: a label per line, an arrow head at each end, nodes apart
+  // and no label box on a node.
+  const shape = await page.$eval("#graph-box svg", (svg) => ({
+    labels: Array.from(svg.querySelectorAll(".edge-label"), (e) => e.textContent),
+    arrows: svg.querySelectorAll(".arrow").length,
+    nodes: Array.from(svg.querySelectorAll("circle.node"), (c) => ["cx", "cy", "r"].map((a) => Number(c.getAttribute(a)))),
+    boxes: Array.from(svg.querySelectorAll(".label-box"), (b) => ["x", "y", "width", "height"].map((a) => Number(b.getAttribute(a)))),
+  }));
+  assert.deepEqual(shape.labels, drawing.edges.map((e) => step.cells[e.from][e.to]));
+  assert.equal(shape.arrows, 2 * drawing.edges.length);
+  assert.equal(shape.nodes.length, size);
+  for (const [k, [x, y, r]] of shape.nodes.entries()) {
+    for (const [ox, oy] of shape.nodes.slice(k + 1)) assert.ok(Math.hypot(x - ox, y - oy) > 2 * r + 8, "nodes apart");
+    for (const [bx, by, bw, bh] of shape.boxes) {
+      const nx = Math.min(Math.max(x, bx), bx + bw), ny = Math.min(Math.max(y, by), by + bh);
+      assert.ok(Math.hypot(x - nx, y - ny) >= r, `label box ${[bx, by]} off node ${k + 1}`);
+    }
+  }
 });
 
 await check("a clicked cell shows its explanation and path", async () => {
@@ -171,7 +205,7 @@ await check("practice: equal values in other forms are right, wrong and refused 
   await page.click("#show");
   assert.equal(await page.$$eval("#grid input", (inputs) => inputs.length), 0);
   assert.equal(await text(page, cell(0, 1)), step.cells[0][1]);
-  assert.equal((await page.$$("#graph-box .edge")).length, step.edges.length);
+  assert.equal((await page.$$("#graph-box .edge")).length, step.drawing.edges.length);
   // Enter in a field checks the next step; the score counts both steps.
   await page.keyboard.press("ArrowRight");
   assert.match(await position(page), /^Step 2 of/);
@@ -325,7 +359,7 @@ await check("hostile texts are shown as text and never run", async () => {
   // Long texts are shown cut, with their length; the tooltip holds them whole.
   const shownCut = (t) => (Array.from(t).length <= 16 ? t : Array.from(t).slice(0, 16).join("") + `\u2026 (${Array.from(t).length} characters)`);
   assert.deepEqual(await page.$$eval("#grid button", (b) => b.map((e) => e.textContent)), texts.map(shownCut));
-  assert.deepEqual(await page.$$eval("#graph-box .edge-label", (l) => l.map((e) => e.textContent)), data.steps[0].edges.map((e) => e.label));
+  assert.deepEqual(await page.$$eval("#graph-box .edge-label", (l) => l.map((e) => e.textContent)), data.steps[0].drawing.edges.map((e) => e.label));
   await page.keyboard.press("ArrowRight");
   assert.match(await position(page), /<\/script>$/);
   await page.click(cell(0, 0));
@@ -356,7 +390,11 @@ await check("node names are shown in the headers, the graph and the texts, a nam
   const expected = shown.map((name, k) => [String(k + 1), name, `${k + 1} ${data.names[k]}`]);
   assert.deepEqual(await headers("#grid tr:first-child th[scope=col]"), expected);
   assert.deepEqual(await headers("#grid th[scope=row]"), expected);
-  assert.deepEqual(await page.$$eval("#graph-box .node-name", (t) => t.map((e) => e.textContent)), shown);
+  // The graph shows each name as the program cut it to its box.
+  const drawn = data.steps[0].drawing.nodes.map((n) => n.name);
+  assert.deepEqual(drawn.slice(0, 4), shown.slice(0, 4));
+  assert.ok(drawn[4].startsWith("<img src=x") && drawn[4].endsWith("\u2026"), drawn[4]);
+  assert.deepEqual(await page.$$eval("#graph-box .node-name", (t) => t.map((e) => e.textContent)), drawn);
   assert.deepEqual(await page.$$eval("#graph-box .node-group title", (t) => t.map((e) => e.textContent)), expected.map((e) => e[2]));
   assert.equal(await page.$$eval("img", (e) => e.length), 0);
   // Step 4 takes Crewe & Co (node 3) as its pivot; its cell (1,4) is

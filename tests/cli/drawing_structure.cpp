@@ -54,33 +54,25 @@ struct Shape {
   std::string data;
   std::vector<Point> points;
   bool curved = false;
+  bool dashed = false;
+  double width = 0;
   std::string fill = "none", stroke = "none";
 };
 
-struct GlyphUse {
-  std::string glyph;
+// A text element: its characters, where it is anchored and its colour.
+struct TextRun {
+  std::string text;
   Point at;
-};
-
-// The glyphs of one text drawn at once, and their colour.
-struct Run {
-  std::vector<GlyphUse> uses;
   std::string fill = "none";
 };
 
 struct Document {
   double width = 0, height = 0;
-  std::map<std::string, std::string> glyphs; // id: the path data of its outline
   std::vector<Shape> shapes;
-  std::vector<Run> runs;
+  std::vector<TextRun> runs;
 
   // While reading.
-  std::vector<std::string> open;
-  size_t defsDepth = 0;       // depth of the open <defs>, 0 outside
-  std::string glyph;          // the glyph definition being read
-  size_t glyphDepth = 0;      // its depth
-  std::vector<long> groupRun; // per open <g> outside <defs>: its run, -1 none
-  std::vector<std::string> groupFill;
+  bool inText = false;
 };
 
 const char *attribute(const gchar **names, const gchar **values, const char *name) {
@@ -133,91 +125,62 @@ Shape shape_of_path(const char *data) {
   return shape;
 }
 
+double number_of(const gchar **names, const gchar **values, const char *name) {
+  const char *text = attribute(names, values, name);
+  return text != nullptr ? g_ascii_strtod(text, nullptr) : 0;
+}
+
 void start_element(GMarkupParseContext *, const gchar *name, const gchar **names,
                    const gchar **values, gpointer data, GError **) {
   auto *document = static_cast<Document *>(data);
   const std::string element = name;
-  document->open.push_back(element);
-  const size_t depth = document->open.size();
-  if (element == "svg" && depth == 1) {
+  if (element == "svg") {
     if (const char *box = attribute(names, values, "viewBox"))
       std::sscanf(box, "%*f %*f %lf %lf", &document->width, &document->height);
     return;
   }
-  if (element == "defs" && document->defsDepth == 0) {
-    document->defsDepth = depth;
-    return;
-  }
-  if (document->defsDepth != 0) {
-    const char *id = attribute(names, values, "id");
-    if (id != nullptr && (element == "symbol" || element == "g") && document->glyph.empty()) {
-      document->glyph = id;
-      document->glyphDepth = depth;
-      document->glyphs[id] = "";
-    } else if (element == "path" && !document->glyph.empty()) {
-      // A blank has no outline: no path, or one without data.
-      const char *d = attribute(names, values, "d");
-      if (d != nullptr && *d != '\0')
-        document->glyphs[document->glyph] += std::string(d) + "|";
-    }
-    return;
-  }
-  if (element == "g") {
-    document->groupRun.push_back(-1);
-    document->groupFill.push_back(property(names, values, "fill"));
-  } else if (element == "path" || element == "rect") {
+  if (element == "path" || element == "rect" || element == "circle") {
     Shape shape;
     if (element == "path") {
       shape = shape_of_path(attribute(names, values, "d"));
+    } else if (element == "circle") {
+      const double x = number_of(names, values, "cx"), y = number_of(names, values, "cy");
+      const double r = number_of(names, values, "r");
+      shape.points = {{x - r, y - r}, {x + r, y + r}};
+      shape.curved = true;
     } else {
-      double x = 0, y = 0, width = 0, height = 0;
-      for (auto [key, value] :
-           {std::pair{"x", &x}, {"y", &y}, {"width", &width}, {"height", &height}})
-        if (const char *text = attribute(names, values, key))
-          *value = g_ascii_strtod(text, nullptr);
+      const double x = number_of(names, values, "x"), y = number_of(names, values, "y");
+      const double width = number_of(names, values, "width");
+      const double height = number_of(names, values, "height");
       shape.points = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+      shape.curved = number_of(names, values, "rx") > 0;
     }
     shape.fill = colour_of(property(names, values, "fill"));
     shape.stroke = colour_of(property(names, values, "stroke"));
-    // A rectangle painted without an outline is the background.
-    if (element == "path" || shape.stroke != "none")
+    shape.dashed = attribute(names, values, "stroke-dasharray") != nullptr;
+    shape.width = number_of(names, values, "stroke-width");
+    // A rectangle painted without an outline is the background; a ring
+    // without a fill is the pivot's mark.
+    if (element == "path" || (shape.stroke != "none" && shape.fill != "none"))
       document->shapes.push_back(shape);
-  } else if (element == "use") {
-    const char *reference = attribute(names, values, "xlink:href");
-    if (reference == nullptr)
-      reference = attribute(names, values, "href");
-    GlyphUse use;
-    use.glyph = reference != nullptr && reference[0] == '#' ? reference + 1 : "";
-    if (const char *x = attribute(names, values, "x"))
-      use.at.x = g_ascii_strtod(x, nullptr);
-    if (const char *y = attribute(names, values, "y"))
-      use.at.y = g_ascii_strtod(y, nullptr);
-    if (document->groupRun.empty() || document->groupRun.back() < 0) {
-      document->runs.emplace_back();
-      document->runs.back().fill =
-          colour_of(document->groupFill.empty() ? property(names, values, "fill")
-                                                : document->groupFill.back());
-      if (!document->groupRun.empty())
-        document->groupRun.back() = static_cast<long>(document->runs.size() - 1);
-    }
-    document->runs.back().uses.push_back(use);
+  } else if (element == "text") {
+    document->inText = true;
+    document->runs.push_back({"",
+                              {number_of(names, values, "x"), number_of(names, values, "y")},
+                              colour_of(property(names, values, "fill"))});
   }
+}
+
+void text(GMarkupParseContext *, const gchar *characters, gsize length, gpointer data, GError **) {
+  auto *document = static_cast<Document *>(data);
+  if (document->inText)
+    document->runs.back().text.append(characters, length);
 }
 
 void end_element(GMarkupParseContext *, const gchar *name, gpointer data, GError **) {
   auto *document = static_cast<Document *>(data);
-  const size_t depth = document->open.size();
-  document->open.pop_back();
-  if (depth == document->glyphDepth) {
-    document->glyph.clear();
-    document->glyphDepth = 0;
-  }
-  if (depth == document->defsDepth) {
-    document->defsDepth = 0;
-  } else if (document->defsDepth == 0 && g_str_equal(name, "g") && !document->groupRun.empty()) {
-    document->groupRun.pop_back();
-    document->groupFill.pop_back();
-  }
+  if (g_str_equal(name, "text"))
+    document->inText = false;
 }
 
 // The document read, or none with the parser's message in error.
@@ -225,6 +188,7 @@ bool read_document(const std::string &svg, Document &document, std::string &erro
   GMarkupParser parser = {};
   parser.start_element = start_element;
   parser.end_element = end_element;
+  parser.text = text;
   GMarkupParseContext *context =
       g_markup_parse_context_new(&parser, G_MARKUP_DEFAULT_FLAGS, &document, nullptr);
   GError *failure = nullptr;
@@ -235,119 +199,6 @@ bool read_document(const std::string &svg, Document &document, std::string &erro
   g_clear_error(&failure);
   g_markup_parse_context_free(context);
   return ok;
-}
-
-// ---- The glyph table ---------------------------------------------------
-
-// Every character a label or caption of ours may hold, but the blank: its
-// outline is empty.
-const char *const kKnownCharacters =
-    "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz"
-    "{|}~\u00e4\u00f6\u00fc\u00c4\u00d6\u00dc\u00df\u00e9\u00e8\u00e0\u00e7\u00b7\u00bd\u2192"
-    "\u221e\u03b5\u2205\u2026";
-
-std::vector<std::string> characters_of(const std::string &text) {
-  std::vector<std::string> characters;
-  for (const char *at = text.c_str(); *at != '\0';) {
-    const char *next = g_utf8_next_char(at);
-    characters.emplace_back(at, next);
-    at = next;
-  }
-  return characters;
-}
-
-cairo_status_t append(void *closure, const unsigned char *data, unsigned int length) {
-  static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-// One drawing of graph with its nodes at layout, as an SVG document.
-std::string drawing_of(const MGraph &graph, const MGraphLayout &layout) {
-  std::string svg;
-  cairo_surface_t *surface =
-      cairo_svg_surface_create_for_stream(append, &svg, GRAPH_DRAWING_WIDTH, GRAPH_DRAWING_HEIGHT);
-  cairo_t *cr = cairo_create(surface);
-  graph_draw(cr, graph, layout, 0, 0, GRAPH_DRAWING_WIDTH, GRAPH_DRAWING_HEIGHT, GraphColour{});
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_surface_destroy(surface);
-  return svg;
-}
-
-// Enters the outlines of the run of document that holds as many glyphs as
-// text has characters as those characters.
-void learn(std::map<std::string, std::string> &table, const std::string &svg,
-           const std::string &text) {
-  Document document;
-  std::string error;
-  if (!read_document(svg, document, error))
-    return;
-  const std::vector<std::string> characters = characters_of(text);
-  for (const Run &run : document.runs) {
-    if (run.uses.size() != characters.size())
-      continue;
-    for (size_t i = 0; i < characters.size(); i++)
-      table.emplace(document.glyphs[run.uses[i].glyph], characters[i]);
-  }
-}
-
-// Outline to character, for the fonts of node numbers, labels and captions.
-const std::map<std::string, std::string> &glyph_table() {
-  static const std::map<std::string, std::string> table = [] {
-    std::map<std::string, std::string> learnt;
-    learnt[""] = " ";
-    // A few characters at a time, so that every text fits the drawing.
-    const std::vector<std::string> all = characters_of(kKnownCharacters);
-    for (size_t first = 0; first < all.size(); first += 8) {
-      std::string chunk;
-      for (size_t i = first; i < all.size() && i < first + 8; i++)
-        chunk += all[i];
-      MGraph caption;
-      caption.caption = chunk;
-      learn(learnt, drawing_of(caption, MGraphLayout{}), chunk);
-      MGraph label;
-      label.size = 1;
-      label.edges.push_back({0, 0, chunk, chunk, false});
-      learn(learnt, drawing_of(label, MGraphLayout{{0.5}, {0.5}}), chunk);
-      MGraph name;
-      name.size = 1;
-      name.names = {chunk};
-      learn(learnt, drawing_of(name, MGraphLayout{{0.5}, {0.5}}), chunk);
-    }
-    // Node numbers, one node per run: the nodes on a line, read by place.
-    MGraph numbers;
-    numbers.size = 10;
-    MGraphLayout line;
-    for (int i = 0; i < 10; i++) {
-      line.x.push_back(i / 9.0);
-      line.y.push_back(0.5);
-    }
-    Document document;
-    std::string error;
-    if (read_document(drawing_of(numbers, line), document, error)) {
-      std::vector<Run> runs = document.runs;
-      std::sort(runs.begin(), runs.end(),
-                [](const Run &a, const Run &b) { return a.uses[0].at.x < b.uses[0].at.x; });
-      for (size_t i = 0; i < runs.size(); i++) {
-        const std::vector<std::string> digits = characters_of(std::to_string(i + 1));
-        for (size_t k = 0; k < digits.size() && k < runs[i].uses.size(); k++)
-          learnt.emplace(document.glyphs[runs[i].uses[k].glyph], digits[k]);
-      }
-    }
-    return learnt;
-  }();
-  return table;
-}
-
-std::string text_of(const Document &document, const Run &run) {
-  const auto &table = glyph_table();
-  std::string text;
-  for (const GlyphUse &use : run.uses) {
-    auto outline = document.glyphs.find(use.glyph);
-    auto found = outline == document.glyphs.end() ? table.end() : table.find(outline->second);
-    text += found != table.end() ? found->second : "\ufffd";
-  }
-  return text;
 }
 
 // ---- The description ---------------------------------------------------
@@ -446,25 +297,52 @@ std::string describe_drawing(Drawing &drawing) {
         best = i;
     return best;
   };
-  // A broad stroke along the same path as a later one marks that edge.
+  // The strokes along one curve make one edge: a broad one beneath in
+  // another colour is its marker; a thin white one over a dark one makes
+  // that a double line.  Edges are taken in the order of their last
+  // stroke, the order their labels are drawn in.  Dashed strokes mark a
+  // path and are listed on their own.
+  std::map<std::string, std::vector<const Shape *>> strokes;
   std::vector<const Shape *> lines_drawn;
-  std::map<std::string, std::string> markers;
+  std::string pathLines;
   for (size_t i = 0; i < drawing.curves.size(); i++) {
-    bool marker = false;
+    const Shape *curve = drawing.curves[i];
+    if (curve->dashed) {
+      const size_t from = nearest(curve->points.front()), to = nearest(curve->points.back());
+      pathLines += "  path " + (from < nodeNames.size() ? nodeNames[from] : "?") + " -> " +
+                   (to < nodeNames.size() ? nodeNames[to] : "?") + " dashed " + curve->stroke +
+                   "\n";
+      continue;
+    }
+    strokes[curve->data].push_back(curve);
+    bool later = false;
     for (size_t k = i + 1; k < drawing.curves.size(); k++)
-      marker = marker || drawing.curves[k]->data == drawing.curves[i]->data;
-    if (marker)
-      markers[drawing.curves[i]->data] = drawing.curves[i]->stroke;
-    else
-      lines_drawn.push_back(drawing.curves[i]);
+      later = later || (!drawing.curves[k]->dashed && drawing.curves[k]->data == curve->data);
+    if (!later)
+      lines_drawn.push_back(curve);
+  }
+  std::map<std::string, std::string> markers;
+  std::map<std::string, const Shape *> lineOf;
+  std::map<std::string, bool> doubled;
+  for (auto &[data, list] : strokes) {
+    std::vector<const Shape *> rest = list;
+    if (rest.size() >= 2 && rest.back()->stroke == "#ffffff" &&
+        rest.back()->width < rest[rest.size() - 2]->width) {
+      rest.pop_back();
+      doubled[data] = true;
+    }
+    lineOf[data] = rest.back();
+    if (rest.size() >= 2)
+      markers[data] = rest.front()->stroke;
   }
   std::vector<std::pair<std::pair<size_t, size_t>, std::string>> edges;
   for (size_t e = 0; e < lines_drawn.size(); e++) {
-    const Shape &line = *lines_drawn[e];
+    const Shape &line = *lineOf[lines_drawn[e]->data];
     const size_t from = nearest(line.points.front());
     const size_t to = nearest(line.points.back());
     std::string edge = "  edge " + (from < nodeNames.size() ? nodeNames[from] : "?") + " -> " +
-                       (to < nodeNames.size() ? nodeNames[to] : "?") + " line " + line.stroke;
+                       (to < nodeNames.size() ? nodeNames[to] : "?") + " line " + line.stroke +
+                       (doubled[line.data] ? " double" : "");
     for (const Shape *arrow : drawing.arrows)
       if (distance(arrow->points.front(), line.points.back()) < 0.5)
         edge += " arrow " + arrow->fill;
@@ -504,7 +382,7 @@ std::string describe_drawing(Drawing &drawing) {
   std::string nodes;
   for (const std::string &line : nodeLines)
     nodes += line + "\n";
-  return caption + "\n" + nodes + edgeLines + otherTexts;
+  return caption + "\n" + nodes + edgeLines + pathLines + otherTexts;
 }
 
 } // namespace
@@ -542,10 +420,8 @@ std::string describe_svg(const std::string &svg) {
         drawing.nodes.push_back(&shape);
     }
   }
-  for (const Run &run : document.runs)
-    if (!run.uses.empty())
-      drawings[cell(run.uses[0].at)].texts.push_back(
-          {text_of(document, run), run.fill, run.uses[0].at});
+  for (const TextRun &run : document.runs)
+    drawings[cell(run.at)].texts.push_back({run.text, run.fill, run.at});
 
   char size[64];
   std::snprintf(size, sizeof size, "document %g x %g\n", document.width, document.height);

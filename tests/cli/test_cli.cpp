@@ -384,7 +384,7 @@ TEST_F(Cli, SvgIsWellFormedWithOneDrawingPerMatrix) {
 }
 
 // The handout: names, pseudo-code and legend first, then per matrix a
-// numbered table and its drawing, each drawing with ids of its own.
+// numbered table and its drawing, each drawing titled.
 TEST_F(Cli, HtmlHandoutHasHeaderNumberedTablesAndADrawingPerStep) {
   Outcome r = run({"compute", "--steps", "--format", "html", "kelvor", "frimmel",
                    example("Roads.frimmel.matrix")});
@@ -401,8 +401,9 @@ TEST_F(Cli, HtmlHandoutHasHeaderNumberedTablesAndADrawingPerStep) {
     drawings++;
   EXPECT_EQ(drawings, 7u);
   EXPECT_EQ(page.find("<?xml"), std::string::npos);
-  EXPECT_NE(page.find("id=\"m1-"), std::string::npos);
-  EXPECT_NE(page.find("id=\"m7-"), std::string::npos);
+  // Each drawing is titled by its caption, for a screen reader.
+  EXPECT_NE(page.find("<title>Initial matrix</title>"), std::string::npos);
+  EXPECT_NE(page.find("<title>Final matrix</title>"), std::string::npos);
 }
 
 // A matrix with node names: the handout's tables are headed "1 Aston" (the
@@ -620,9 +621,9 @@ TEST_F(Cli, HighlightColourReachesEveryFormat) {
   };
   const Case cases[] = {
       {"Light Blue", "td.changed { background: #add8e6; }", "color=\"#add8e6\", penwidth=3",
-       "stroke:rgb(67.843137%,84.705882%,90.196078%)"},
+       "stroke=\"#add8e6\""},
       {"no such colour", "td.changed { background: #ffaa88; }", "color=\"#ffaa88\", penwidth=3",
-       "stroke:rgb(100%,66.666667%,53.333333%)"},
+       "stroke=\"#ffaa88\""},
   };
   for (const Case &c : cases) {
     dir.write("settings.xml", std::string("<settings><item key=\"max_matrix_size\">10</item>"

@@ -4,6 +4,7 @@
 #include "drawing_structure.h"
 #include "formats.h"
 #include "graph.draw.h"
+#include "graph.svg.h"
 #include "prop.h"
 
 #include <gtest/gtest.h>
@@ -307,9 +308,9 @@ TEST(DrawingStructure, ReadsBackNodesEdgesLabelsColoursAndCaption) {
       "  node \"2\" fill #ffffff ring #000000 text #000000\n"
       "  node \"3\" fill #ffffff ring #000000 text #000000\n"
       "  edge 1 -> 2 line #333333 arrow #333333 label \"7\" box #ffffff text #000000\n"
-      "  edge 2 -> 2 line #333333 arrow #333333 marker #ff0000 label \"oo\" box #ff0000 "
+      "  edge 2 -> 2 line #333333 double arrow #333333 marker #ff0000 label \"oo\" box #ff0000 "
       "text #000000\n"
-      "  edge 3 -> 1 line #333333 arrow #333333 marker #ff0000 label \"\u03b5+a\" box #ff0000 "
+      "  edge 3 -> 1 line #333333 double arrow #333333 marker #ff0000 label \"\u03b5+a\" box #ff0000 "
       "text #000000\n";
   EXPECT_EQ(drawingstructure::describe_svg(svg), description);
 
@@ -345,7 +346,7 @@ TEST(DrawingStructure, EveryFaultAReaderSeesChangesTheDescription) {
       {"edge to another node", [](MGraph &g, GraphColour &) { g.edges[0].to = 2; }, "edge 1 -> 2",
        "edge 1 -> 3"},
       {"change not marked", [](MGraph &g, GraphColour &) { g.edges[1].changed = false; },
-       "edge 2 -> 2 line #333333 arrow #333333 marker #ff0000 label \"oo\" box #ff0000",
+       "edge 2 -> 2 line #333333 double arrow #333333 marker #ff0000 label \"oo\" box #ff0000",
        "edge 2 -> 2 line #333333 arrow #333333 label \"oo\" box #ffffff"},
       {"wrong highlight colour",
        [](MGraph &, GraphColour &c) {
@@ -372,8 +373,8 @@ TEST(DrawingStructure, EveryFaultAReaderSeesChangesTheDescription) {
 }
 
 // Named nodes: each name is drawn beside its own node and reads back as
-// drawn; a name is outside text, and markup in it stays text (the drawing
-// writes glyph outlines, never the name's characters, into the document).
+// drawn; a name is outside text, and markup in it stays text (escaped in
+// the document, read back as the characters it was).
 TEST(DrawingStructure, NamesReadBackBesideTheirNodes) {
   MGraph graph = sample_graph();
   graph.names = {"Aston", "", "<b>&\"x\""};
@@ -389,9 +390,9 @@ TEST(DrawingStructure, NamesReadBackBesideTheirNodes) {
                 "  node \"3\" fill #ffffff ring #000000 text #000000 name \"<b>&\"x\"\"" +
                 name +
                 "  edge 1 -> 2 line #333333 arrow #333333 label \"7\" box #ffffff text #000000\n"
-                "  edge 2 -> 2 line #333333 arrow #333333 marker #ff0000 label \"oo\" box "
+                "  edge 2 -> 2 line #333333 double arrow #333333 marker #ff0000 label \"oo\" box "
                 "#ff0000 text #000000\n"
-                "  edge 3 -> 1 line #333333 arrow #333333 marker #ff0000 label \"\u03b5+a\" box "
+                "  edge 3 -> 1 line #333333 double arrow #333333 marker #ff0000 label \"\u03b5+a\" box "
                 "#ff0000 text #000000\n");
 
   // The same names on other nodes read back on those nodes.

@@ -120,6 +120,12 @@ TEST(GraphWindow, EdgesAreTheNonZeroCellsAndTheHighlightFollowsPaging) {
   open_graph_window();
   EXPECT_TRUE(gtk_widget_get_visible(v_graph_get_window()));
   EXPECT_FALSE(v_graph_is_hint_shown());
+  // The legend says what the line styles mean.
+  ASSERT_NE(v_graph_get_legend(), nullptr);
+  EXPECT_TRUE(gtk_widget_get_visible(v_graph_get_legend()));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(v_graph_get_legend())),
+               "A changed edge is drawn as a double line. A broad dashed line is the path of "
+               "the chosen cell.");
   let_window_draw();
   const Edges path = {{0, 1, false}, {1, 2, false}, {2, 3, false}};
   ASSERT_NE(v_graph_get_shown(0), nullptr);
