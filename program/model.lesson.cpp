@@ -398,9 +398,7 @@ gboolean m_lesson_write(const MLesson &lesson, GraphColour highlight, const char
       "default-src 'none'; style-src " + csp_hash(style) + "; script-src " + csp_hash(script);
   BoundedOutput output(out, bound);
   return fill(skeleton,
-              {// The page's language as an HTML language code: a language
-               // file gives its own under the key "en".
-               {"LANGUAGE", html_escape(_T("en"))},
+              {{"LANGUAGE", html_escape(language != nullptr ? language : "en")},
                {"POLICY", policy},
                {"TITLE", html_escape(valid_utf8(algorithm + ": " + lesson.matrix_name))},
                {"STYLE", style},

@@ -14,7 +14,6 @@
 // pointer without (nullable) must not be none.
 #pragma once
 
-#include "graph.draw.h"
 #include "quorlane-plugin.h"
 
 #include <glib.h>
@@ -22,6 +21,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// A colour of the drawings (graph.draw.h); the page takes it by value.
+struct GraphColour;
 
 // The most bytes a page written for readers (a lesson or a handout) may
 // take unless the caller sets another bound.  Values are cut to what a

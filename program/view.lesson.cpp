@@ -2,6 +2,8 @@
 // the lesson page.
 #include "view.lesson.h"
 
+#include "graph.draw.h"
+
 #include "model.algorithms.h"
 #include "model.lesson.h"
 #include "model.semirings.h"

@@ -1,5 +1,6 @@
 // Writes the lesson page of the hostile lesson to standard output, for the
 // browser test to open.
+#include "graph.draw.h"
 #include "hostile_lesson.h"
 
 #include <cstdio>

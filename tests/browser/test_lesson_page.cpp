@@ -1,6 +1,7 @@
 // The lesson page as text: its data escaped so that no cell text can end an
 // element or open one, its markers filled in one pass, and a content
 // security policy that allows exactly the page's own script and style.
+#include "graph.draw.h"
 #include "hostile_lesson.h"
 #include "model.text.h"
 
