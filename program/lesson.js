@@ -296,22 +296,138 @@
 
   // --- State ---------------------------------------------------------------
 
+  // The work on one cell of a step in practice: the text typed last, the
+  // text last judged, how often a new text was judged (a corrected cell
+  // counts as another try), its verdict and reason, and whether a hint
+  // was shown for it before it was right.
+  function freshCell() {
+    return { answer: "", judged: "", tries: 0, verdict: "", reason: "", hinted: false };
+  }
+
+  function freshWork() {
+    // A cell whose value the page holds only in part is not asked: it is
+    // marked long and left out of the score.
+    return steps.map((step, k) => ({
+      cells: step.cells.map((row, i) => row.map((text, j) => (heldInPart(k, i, j) ? Object.assign(freshCell(), { long: true }) : freshCell()))),
+      shown: false,
+    }));
+  }
+
   const state = {
     step: 0,
     practice: false,
     selected: null, // [row, column] of the cell explained
-    // Per step: typed answers, the verdicts once checked, whether shown.
-    work: steps.map((step) => ({
-      answers: step.cells.map((row) => row.map(() => "")),
-      verdicts: null,
-      shown: false,
-      scored: null, // [right, cells] of the first check
-    })),
+    cursor: [0, 0], // the cell of the table that holds its tab stop
+    hint: null, // [row, column] of the cell whose hint is shown
+    sheet: false, // while the printed exercise sheet is made
+    work: freshWork(),
   };
 
+  // Whether every cell of step has been judged right.
+  function solved(step) {
+    return state.work[step].cells.every((row) => row.every((cell) => cell.long || cell.verdict === "right"));
+  }
+
+  // A step's values stay hidden in practice until every cell of it is right
+  // or it is shown; on the printed exercise sheet every step after the
+  // first is blank.
   function hidden(step) {
-    const work = state.work[step];
-    return state.practice && step > 0 && !work.shown && !work.verdicts;
+    if (step === 0) return false;
+    if (state.sheet) return true;
+    return state.practice && !state.work[step].shown && !solved(step);
+  }
+
+  // Whether the value of a cell may be seen: its step is not hidden, or the
+  // cell itself has been judged right.
+  function cellOpen(step, i, j) {
+    return !hidden(step) || state.work[step].cells[i][j].verdict === "right";
+  }
+
+  // --- Score ---------------------------------------------------------------
+  //
+  // The score of practice, the one rule every score line follows.  A cell
+  // scores when it is judged right at its first try without a hint.  The
+  // line also counts the cells right after more tries, the cells right after
+  // a hint, and the cells shown (not right when their step was shown), out
+  // of every cell of the steps begun (a cell of them judged, or the step
+  // shown).  works is the list of the steps' work to count.
+
+  function score(works) {
+    const counts = { first: 0, tries: 0, hint: 0, shown: 0, cells: 0 };
+    for (const work of works) {
+      const cells = work.cells.flat().filter((cell) => !cell.long);
+      if (!work.shown && !cells.some((cell) => cell.tries > 0)) continue;
+      counts.cells += cells.length;
+      for (const cell of cells) {
+        if (cell.verdict === "right") {
+          if (cell.hinted) counts.hint++;
+          else if (cell.tries === 1) counts.first++;
+          else counts.tries++;
+        } else if (work.shown) counts.shown++;
+      }
+    }
+    return counts;
+  }
+
+  // "21 of 25 right at the first try; 2 after tries, 1 after a hint, 1 shown"
+  function scoreLine(counts) {
+    return t("%1 of %2 right at the first try; %3 after tries, %4 after a hint, %5 shown", counts.first, counts.cells, counts.tries, counts.hint, counts.shown);
+  }
+
+  // --- Keeping the work ----------------------------------------------------
+  //
+  // The practice state is kept in the browser's local storage under the
+  // page's identity, so that a reload continues where the student was.  A
+  // browser without storage, or one that refuses it, still runs the page;
+  // the page then says that the score is not kept.
+
+  const storeKey = "quorlane lesson " + (data.identity || "");
+  let storage = null;
+  try {
+    storage = window.localStorage;
+    storage.setItem(storeKey + " probe", "1");
+    storage.removeItem(storeKey + " probe");
+  } catch (refusal) {
+    storage = null;
+  }
+
+  function save() {
+    if (!storage) return;
+    try {
+      storage.setItem(storeKey, JSON.stringify({ practice: state.practice, step: state.step, work: state.work }));
+    } catch (refusal) {
+      storage = null;
+    }
+  }
+
+  // The stored state when it fits this page's steps, else null: a stored
+  // text is untrusted and every part of it is checked before use.
+  function stored() {
+    let kept;
+    try {
+      kept = storage ? JSON.parse(storage.getItem(storeKey) || "null") : null;
+    } catch (broken) {
+      return null;
+    }
+    if (!kept || typeof kept !== "object" || !Array.isArray(kept.work) || kept.work.length !== steps.length) return null;
+    if (!Number.isInteger(kept.step) || kept.step < 0 || kept.step > last) return null;
+    const isCell = (c) =>
+      c && typeof c.answer === "string" && typeof c.judged === "string" && Number.isInteger(c.tries) && c.tries >= 0 &&
+      ["", "right", "wrong", "refused", "empty", "undeclared"].includes(c.verdict) && typeof c.reason === "string" && typeof c.hinted === "boolean";
+    const fits = kept.work.every(
+      (work, k) =>
+        work && typeof work.shown === "boolean" && Array.isArray(work.cells) && work.cells.length === steps[k].cells.length &&
+        work.cells.every((row) => Array.isArray(row) && row.length === steps[k].cells.length && row.every(isCell)),
+    );
+    return fits ? { practice: kept.practice === true, step: kept.step, work: kept.work } : null;
+  }
+
+  function restore() {
+    const kept = stored();
+    if (!kept) return;
+    state.practice = kept.practice;
+    state.step = kept.step;
+    state.work = kept.work;
   }
 
   // --- The graph -------------------------------------------------------------
@@ -486,19 +602,21 @@
     return row;
   }
 
-  // A plain table of step, for print.
+  // A plain table of step, for print and for the step before the one
+  // practised; a hidden step has blank cells.
   function plainTable(step) {
     const table = element("table");
     table.setAttribute("aria-label", t("Table of %1", steps[step].caption));
     const cells = steps[step].cells;
     if (cells.length === 0) table.appendChild(element("caption", t("(empty matrix)")));
     table.appendChild(headerRow(cells.length));
+    const blank = hidden(step);
     cells.forEach((row, i) => {
       const tr = element("tr");
       tr.appendChild(header(i, "row"));
       row.forEach((text, j) => {
-        const td = element("td", cellText(step, i, j, data.cellCharacters), steps[step].changed[i][j] ? "changed" : "");
-        td.setAttribute("title", cellText(step, i, j, data.tooltipCharacters));
+        const td = element("td", blank ? "" : cellText(step, i, j, data.cellCharacters), steps[step].changed[i][j] && !blank ? "changed" : "");
+        if (!blank) td.setAttribute("title", cellText(step, i, j, data.tooltipCharacters));
         tr.appendChild(td);
       });
       table.appendChild(tr);
@@ -506,13 +624,16 @@
     return table;
   }
 
-  // The cell of the on-screen table that shows the step's value.
+  // The cell of the on-screen table that shows the step's value.  The table
+  // is one tab stop: only the cell under the cursor takes the focus by Tab,
+  // the arrow keys move between the cells.
   function valueCell(step, i, j) {
     const td = element("td", null, steps[step].changed[i][j] ? "changed" : "");
     const button = element("button", cellText(step, i, j, data.cellCharacters));
     button.type = "button";
     button.dataset.row = i;
     button.dataset.column = j;
+    button.tabIndex = state.cursor[0] === i && state.cursor[1] === j ? 0 : -1;
     const label = t("Row %1, column %2: %3", nodeLabel(i), nodeLabel(j), cellText(step, i, j, data.tooltipCharacters)) +
       (steps[step].changed[i][j] ? " (" + t("changed") + ")" : "");
     button.setAttribute("aria-label", label);
@@ -523,10 +644,18 @@
     return td;
   }
 
+  // What a judged cell's mark says: the verdict with the text typed, whole.
+  function markWords(cell) {
+    if (cell.verdict === "right") return t("%1 is right", cell.judged);
+    if (cell.verdict === "wrong") return t("%1 is wrong", cell.judged);
+    if (cell.verdict === "refused") return t("not read: %1", cell.judged) + " (" + cell.reason + ")";
+    if (cell.verdict === "empty") return t("no answer");
+    return cell.reason;
+  }
+
   // The cell of a step in practice: a field for the answer and, once
-  // checked, its mark.
+  // judged, its mark.  A cell judged right is kept as it is.
   function answerCell(step, i, j) {
-    const work = state.work[step];
     // A value held only in part cannot be checked: the cell is not asked,
     // and says so without giving the hidden value away.
     if (heldInPart(step, i, j)) {
@@ -536,31 +665,44 @@
       td.setAttribute("title", words);
       return td;
     }
+    const cell = state.work[step].cells[i][j];
     const td = element("td");
     const input = element("input");
     input.type = "text";
     input.autocomplete = "off";
     input.spellcheck = false;
+    input.enterKeyHint = "next";
     input.dataset.row = i;
     input.dataset.column = j;
-    input.value = work.answers[i][j];
+    input.value = cell.answer;
     input.setAttribute("aria-label", t("Row %1, column %2", nodeLabel(i), nodeLabel(j)));
     input.addEventListener("input", () => {
-      work.answers[i][j] = input.value;
+      cell.answer = input.value;
+      save();
+    });
+    // The field the student is at is the cell explained (once it may be)
+    // and the cell that Check cell and Hint act on.
+    input.addEventListener("focus", () => {
+      state.cursor = [i, j];
+      if (state.hint && (state.hint[0] !== i || state.hint[1] !== j)) state.hint = null;
+      state.selected = [i, j];
+      renderExplanation();
     });
     td.appendChild(input);
-    if (work.verdicts) {
-      const verdict = work.verdicts[i][j];
-      const right = verdict === "right";
+    if (cell.verdict !== "") {
+      const right = cell.verdict === "right";
+      const words = markWords(cell);
       td.classList.add(right ? "right" : "wrong");
-      const reason = work.reasons ? work.reasons[i][j] : "";
-      const words = right ? t("right") : verdict === "refused" ? t("not read: %1", cut(work.answers[i][j], data.hintCharacters)) + " (" + reason + ")" : verdict === "empty" ? t("no answer") : verdict === "undeclared" ? reason : t("wrong");
-      const mark = element("span", (right ? "\u2713 " : "\u2717 ") + words, "mark");
-      td.appendChild(mark);
+      td.appendChild(element("span", (right ? "\u2713 " : "\u2717 ") + words, "mark"));
       td.setAttribute("title", words);
       input.setAttribute("aria-label", t("Row %1, column %2", nodeLabel(i), nodeLabel(j)) + ": " + words);
+      input.readOnly = right;
     }
     return td;
+  }
+
+  function practising(step) {
+    return state.practice && step > 0 && hidden(step);
   }
 
   function renderTable() {
@@ -571,25 +713,57 @@
     const cells = steps[step].cells;
     if (cells.length === 0) table.appendChild(element("caption", t("(empty matrix)")));
     table.appendChild(headerRow(cells.length));
-    const practising = state.practice && step > 0 && !state.work[step].shown;
+    const answers = practising(step);
+    table.classList.toggle("answers", answers);
+    table.classList.toggle("small", cells.length <= 6);
+    if (state.cursor[0] >= cells.length || state.cursor[1] >= cells.length) state.cursor = [0, 0];
     cells.forEach((row, i) => {
       const tr = element("tr");
       tr.appendChild(header(i, "row"));
-      row.forEach((text, j) => {
-        const td = practising ? answerCell(step, i, j) : valueCell(step, i, j);
-        tr.appendChild(td);
-      });
+      row.forEach((text, j) => tr.appendChild(answers ? answerCell(step, i, j) : valueCell(step, i, j)));
       table.appendChild(tr);
     });
+  }
+
+  // The step the practised one is computed from, beside it: its table and
+  // graph, blank while that step is itself still to be done.
+  function renderBefore() {
+    const box = document.getElementById("before-box");
+    const step = state.step;
+    box.hidden = !(state.practice && step > 0);
+    document.body.classList.toggle("practising", state.practice);
+    if (box.hidden) return;
+    document.getElementById("before-caption").textContent = t("The step before: %1", steps[step - 1].caption);
+    document.getElementById("before-table").replaceChildren(plainTable(step - 1));
+    document.getElementById("before-graph").replaceChildren(graph(step - 1, false));
+  }
+
+  // The hint that the table scrolls sideways, shown while it does.
+  function renderScrollHint() {
+    const box = document.getElementById("table-box");
+    document.getElementById("scroll-hint").hidden = box.scrollWidth <= box.clientWidth + 1;
   }
 
   // --- Explanation -----------------------------------------------------------
 
   function selectCell(i, j) {
     state.selected = [i, j];
+    state.cursor = [i, j];
     render();
+    focusCell(i, j);
+  }
+
+  function focusCell(i, j) {
     const again = document.querySelector(`#grid [data-row="${i}"][data-column="${j}"]`);
     if (again) again.focus();
+  }
+
+  // The explanation of cell (i, j) without its result: what the step
+  // combines to make it.
+  function hintText(step, i, j) {
+    const whole = steps[step].explained[i][j];
+    const result = " = " + steps[step].cells[i][j];
+    return whole.endsWith(result) ? whole.slice(0, whole.length - result.length) + " = ?" : whole;
   }
 
   function renderExplanation() {
@@ -603,43 +777,153 @@
       hint.textContent = t("The initial matrix: nothing to compute yet.");
       return;
     }
-    if (hidden(step)) {
-      hint.textContent = t("This step is hidden until it is checked or shown.");
+    if (state.hint && hidden(step)) {
+      const [i, j] = state.hint;
+      hint.textContent = t("Hint for %1", cellLabel(i, j));
+      text.textContent = cut(hintText(step, i, j), data.tooltipCharacters);
       return;
     }
-    if (!state.selected) {
-      hint.textContent = t("Click a cell to see how its step made it.");
+    if (!state.selected || !cellOpen(step, state.selected[0], state.selected[1])) {
+      hint.textContent = hidden(step) ? t("This step is hidden until it is checked or shown.") : t("Click a cell to see how its step made it.");
       return;
     }
     const [i, j] = state.selected;
     hint.textContent = t("Row %1, column %2", nodeLabel(i), nodeLabel(j));
     text.textContent = cut(steps[step].explained[i][j], data.tooltipCharacters);
-    path.textContent = cut(steps[step].paths[i][j].text, data.tooltipCharacters);
+    // The path is drawn on the graph only once the step is open; its text
+    // follows the same rule.
+    if (!hidden(step)) path.textContent = cut(steps[step].paths[i][j].text, data.tooltipCharacters);
   }
 
   // --- Practice --------------------------------------------------------------
 
-  function check() {
+  // Judges cell (i, j) of the current step as typed now.  A text judged
+  // before is not a new try; a cell judged right stays right; an empty
+  // cell is marked only when the whole step is checked.
+  function judgeCell(i, j, wholeStep) {
     const step = state.step;
-    const work = state.work[step];
-    // Answers still in their fields are taken as they stand.
+    const cell = state.work[step].cells[i][j];
+    if (cell.long || cell.verdict === "right") return;
+    const judgement = judgeAnswer(cell.answer, steps[step].cells[i][j]);
+    if (judgement.verdict === "empty") {
+      if (wholeStep) Object.assign(cell, { verdict: "empty", reason: "", judged: "" });
+      return;
+    }
+    if (cell.answer !== cell.judged || cell.tries === 0) cell.tries++;
+    Object.assign(cell, { verdict: judgement.verdict, reason: judgement.reason, judged: cell.answer });
+    if (cell.verdict === "right" && state.hint && state.hint[0] === i && state.hint[1] === j) state.hint = null;
+  }
+
+  // Takes what the fields hold now, so that an answer not yet stored by an
+  // input event (a paste, say) is judged as the student sees it.
+  function takeAnswers() {
+    const cells = state.work[state.step].cells;
     document.querySelectorAll("#grid input").forEach((input) => {
-      work.answers[input.dataset.row][input.dataset.column] = input.value;
+      cells[input.dataset.row][input.dataset.column].answer = input.value;
     });
-    const judged = steps[step].cells.map((row, i) => row.map((text, j) => (heldInPart(step, i, j) ? { verdict: "long", reason: "" } : judgeAnswer(work.answers[i][j], text))));
-    work.verdicts = judged.map((row) => row.map((judgement) => judgement.verdict));
-    work.reasons = judged.map((row) => row.map((judgement) => judgement.reason));
-    const right = work.verdicts.flat().filter((v) => v === "right").length;
-    const total = work.verdicts.flat().filter((v) => v !== "long").length;
-    if (!work.scored) work.scored = [right, total];
-    render();
-    document.getElementById("result").textContent = t("%1 of %2 right", right, total);
+  }
+
+  function emptyCells() {
+    return state.work[state.step].cells.flat().filter((cell) => !cell.long && cell.verdict !== "right" && cell.answer.replace(EDGE_BLANKS, "") === "").length;
+  }
+
+  // Check of the whole step: asks first, in the page, when cells are empty.
+  function askCheck() {
+    if (!practising(state.step)) return;
+    takeAnswers();
+    const empty = emptyCells();
+    if (empty === 0) return checkStep();
+    const ask = document.getElementById("ask");
+    document.getElementById("ask-text").textContent = empty === 1 ? t("1 cell is empty: check anyway?") : t("%1 cells are empty: check anyway?", empty);
+    ask.hidden = false;
+    ask.returnFocus = document.activeElement;
+    document.getElementById("ask-yes").focus();
+  }
+
+  function closeAsk() {
+    const ask = document.getElementById("ask");
+    if (ask.hidden) return;
+    ask.hidden = true;
+    const back = ask.returnFocus;
+    ask.returnFocus = null;
+    if (back && back.isConnected) back.focus();
+  }
+
+  function checkStep() {
+    const step = state.step;
+    takeAnswers();
+    const wasFocused = focusPlace();
+    steps[step].cells.forEach((row, i) => row.forEach((text, j) => judgeCell(i, j, true)));
+    save();
+    render(wasFocused);
+    document.getElementById("result").textContent = solved(step) ? t("Step done: %1", scoreLine(score([state.work[step]]))) : scoreLine(score([state.work[step]]));
+  }
+
+  // Check of the one cell the student is at (the last answer field).
+  function checkCell() {
+    const step = state.step;
+    if (!practising(step)) return;
+    takeAnswers();
+    const [i, j] = state.cursor;
+    const wasFocused = focusPlace();
+    judgeCell(i, j, false);
+    const cell = state.work[step].cells[i][j];
+    save();
+    render(wasFocused);
+    document.getElementById("result").textContent =
+      cell.verdict === "" ? t("Row %1, column %2", nodeLabel(i), nodeLabel(j)) + ": " + t("no answer") : t("Row %1, column %2", nodeLabel(i), nodeLabel(j)) + ": " + markWords(cell);
   }
 
   function show() {
-    state.work[state.step].shown = true;
-    render();
-    document.getElementById("result").textContent = steps[state.step].caption;
+    const step = state.step;
+    if (!practising(step)) return;
+    takeAnswers();
+    state.work[step].shown = true;
+    state.hint = null;
+    save();
+    render({ cell: state.cursor });
+  }
+
+  // The hint for the cell the student is at: how its step combines the
+  // step before to make it, without the result.
+  function hint() {
+    const step = state.step;
+    if (!practising(step)) return;
+    takeAnswers();
+    const [i, j] = state.cursor;
+    const cell = state.work[step].cells[i][j];
+    if (cell.verdict === "right") return;
+    cell.hinted = true;
+    state.hint = [i, j];
+    save();
+    render(focusPlace());
+  }
+
+  // Back to a blank exercise: the answers, tries, hints and shown steps
+  // of every step are cleared.
+  function startOver() {
+    state.work = freshWork();
+    state.hint = null;
+    save();
+    render(focusPlace());
+    document.getElementById("result").textContent = "";
+  }
+
+  function setPractice(on) {
+    const final = document.getElementById("final");
+    if (on) {
+      state.work = freshWork();
+      final.textContent = "";
+    } else {
+      const counts = score(state.work);
+      final.textContent = counts.cells > 0 ? t("Practice ended: %1", scoreLine(counts)) : "";
+      state.work = freshWork();
+    }
+    state.practice = on;
+    state.hint = null;
+    save();
+    buildPrint();
+    render(focusPlace());
   }
 
   function renderPractice() {
@@ -648,20 +932,21 @@
     box.hidden = !state.practice;
     if (!state.practice) return;
     const work = state.work[step];
-    const active = step > 0;
-    document.getElementById("task").textContent = active ? t("Type the cells of this step, then press Check.") : t("The initial matrix: nothing to compute yet.");
-    document.getElementById("check").disabled = !active || work.shown;
-    document.getElementById("show").disabled = !active || work.shown;
+    const active = practising(step);
+    document.getElementById("task").textContent =
+      step === 0 ? t("The initial matrix: nothing to compute yet.") : active ? t("Type the cells of this step, then press Check.") : "";
+    for (const id of ["check", "check-cell", "hint", "show"]) document.getElementById(id).disabled = !active;
     const result = document.getElementById("result");
-    result.textContent = work.verdicts ? t("%1 of %2 right", work.verdicts.flat().filter((v) => v === "right").length, work.verdicts.flat().filter((v) => v !== "long").length) : "";
-    // After a check, each wrong cell offers its explanation.
+    result.textContent = work.shown ? t("Step shown: its cells not yet right score no credit.") : score([work]).cells > 0 ? scoreLine(score([work])) : "";
+    // Cells once wrong and now right, or of a shown step, offer their
+    // explanation; until then, nothing of their value is shown.
     const list = document.getElementById("wrong-cells");
     list.replaceChildren();
-    if (work.verdicts && active) {
-      work.verdicts.forEach((row, i) =>
-        row.forEach((verdict, j) => {
-          if (verdict === "right" || verdict === "long") return;
-          const item = element("li");
+    if (step > 0)
+      work.cells.forEach((row, i) =>
+        row.forEach((cell, j) => {
+          const missed = cell.verdict !== "" && (cell.tries > 1 || cell.hinted || cell.verdict !== "right");
+          if (!missed || !cellOpen(step, i, j)) return;
           const why = element("button", t("Why is %1 %2?", cellLabel(i, j), cellText(step, i, j, data.cellCharacters)));
           why.type = "button";
           why.addEventListener("click", () => {
@@ -669,66 +954,186 @@
             renderExplanation();
             document.getElementById("explain-text").focus();
           });
+          const item = element("li");
           item.appendChild(why);
           list.appendChild(item);
         }),
       );
-    }
-    let right = 0, cells = 0, checked = 0;
-    for (const w of state.work) {
-      if (!w.scored) continue;
-      right += w.scored[0];
-      cells += w.scored[1];
-      checked++;
-    }
-    document.getElementById("score").textContent = t("Score: %1 of %2 cells right in %3 checked steps", right, cells, checked);
+    document.getElementById("score").textContent = t("Score: %1", scoreLine(score(state.work)));
+    document.getElementById("kept").textContent = storage
+      ? t("Your answers and score are kept in this browser until you start over.")
+      : t("Your score is not kept: this browser does not let the page store it.");
   }
 
   // --- Paging ------------------------------------------------------------------
 
-  function render() {
+  // Where the focus is, so that it can be put back after the page is made
+  // again: an element with an id, or a cell of the table.
+  function focusPlace() {
+    const at = document.activeElement;
+    if (!at || at === document.body) return null;
+    if (at.dataset && at.dataset.row !== undefined && at.closest("#grid")) return { cell: [Number(at.dataset.row), Number(at.dataset.column)] };
+    return at.id ? { id: at.id } : null;
+  }
+
+  // The focus put back where it was; where that is gone or disabled, to
+  // the table, so that it never falls to the page's body.
+  function restoreFocus(place) {
+    if (!place) return;
+    if (place.id) {
+      // A pager button disabled at the first or last step hands the focus
+      // to the other one.
+      const other = { next: "previous", previous: "next" }[place.id];
+      for (const id of other ? [place.id, other] : [place.id]) {
+        const target = document.getElementById(id);
+        if (target && !target.disabled && !target.closest("[hidden]")) {
+          target.focus();
+          return;
+        }
+      }
+    }
+    const [i, j] = place.cell || state.cursor;
+    focusCell(i, j);
+    if (document.activeElement === document.body) focusCell(0, 0);
+  }
+
+  function render(place) {
     const step = state.step;
+    document.getElementById("ask").hidden = true;
     document.getElementById("previous").disabled = step === 0;
     document.getElementById("next").disabled = step === last;
+    document.getElementById("practice").checked = state.practice;
     document.getElementById("position").textContent = t("Step %1 of %2: %3", step, last, steps[step].caption);
-    document.getElementById("does").textContent = hidden(step) ? "" : steps[step].does;
+    document.getElementById("does").textContent = steps[step].does;
     renderTable();
-    const box = document.getElementById("graph-box");
-    box.replaceChildren(graph(step, true));
+    renderBefore();
+    document.getElementById("graph-box").replaceChildren(graph(step, true));
     renderExplanation();
     renderPractice();
+    renderScrollHint();
+    restoreFocus(place);
   }
 
   function go(step) {
     if (step < 0 || step > last || step === state.step) return;
+    const place = focusPlace();
     state.step = step;
     state.selected = null;
-    render();
+    state.hint = null;
+    state.cursor = [0, 0];
+    save();
+    // A focused cell or field belongs to the step left: the focus goes to
+    // the new step's first cell.
+    render(place && place.cell ? { cell: [0, 0] } : place);
   }
 
   // --- Print ---------------------------------------------------------------------
 
-  // Every step with its table and graph, shown only in print.  Made again
-  // when the page is printed, so that steps hidden for practice are printed
-  // whole.
+  // What is printed, made again before each print.  Without practice:
+  // every step with its table and graph.  In practice: the exercise sheet,
+  // the initial matrix and every later step blank, and, when the student
+  // asks for it, the key on pages of its own.
   function buildPrint() {
     const all = document.getElementById("all-steps");
     all.replaceChildren();
     const practice = state.practice;
-    state.practice = false;
-    steps.forEach((step, k) => {
-      const section = element("section");
-      section.appendChild(element("h2", step.caption));
-      if (step.does) section.appendChild(element("p", step.does, "does"));
+    const section = (k, into) => {
+      const part = element("section");
+      part.appendChild(element("h2", steps[k].caption));
+      if (steps[k].does) part.appendChild(element("p", steps[k].does, "does"));
       const pair = element("div", null, "pair");
       const box = element("div", null, "graph-box");
       box.appendChild(graph(k, false));
       pair.appendChild(plainTable(k));
       pair.appendChild(box);
-      section.appendChild(pair);
-      all.appendChild(section);
-    });
+      part.appendChild(pair);
+      into.appendChild(part);
+    };
+    state.practice = false;
+    if (practice) {
+      state.sheet = true;
+      steps.forEach((step, k) => section(k, all));
+      state.sheet = false;
+    }
+    if (!practice || document.getElementById("print-key").checked) {
+      const key = element("div", null, practice ? "key" : "");
+      if (practice) key.appendChild(element("h2", t("Key"), "key-title"));
+      steps.forEach((step, k) => section(k, key));
+      all.appendChild(key);
+    }
     state.practice = practice;
+  }
+
+  // --- Keys ----------------------------------------------------------------------
+
+  function answerFields() {
+    return Array.from(document.querySelectorAll("#grid input"));
+  }
+
+  // The focus moved by delta answer fields, row by row; past the last field
+  // it goes to the Check button.
+  function moveField(from, delta) {
+    const fields = answerFields();
+    const next = fields.indexOf(from) + delta;
+    if (next >= 0 && next < fields.length) fields[next].focus();
+    else if (next >= fields.length) document.getElementById("check").focus();
+  }
+
+  // The arrow keys in the table of values: the cursor moves, and with it
+  // the table's one tab stop.
+  function moveCursor(key) {
+    const size = steps[state.step].cells.length;
+    const [i, j] = state.cursor;
+    const moves = { ArrowLeft: [0, -1], ArrowRight: [0, 1], ArrowUp: [-1, 0], ArrowDown: [1, 0] };
+    const [di, dj] = moves[key];
+    const to = [Math.min(size - 1, Math.max(0, i + di)), Math.min(size - 1, Math.max(0, j + dj))];
+    state.cursor = to;
+    document.querySelectorAll("#grid button").forEach((button) => {
+      button.tabIndex = Number(button.dataset.row) === to[0] && Number(button.dataset.column) === to[1] ? 0 : -1;
+    });
+    focusCell(to[0], to[1]);
+  }
+
+  function onKey(event) {
+    const target = event.target;
+    const field = target instanceof HTMLInputElement && target.type === "text";
+    const answer = field && target.closest("#grid") !== null;
+    const inTable = target instanceof HTMLButtonElement && target.closest("#grid") !== null;
+    if (event.key === "Escape" && !document.getElementById("ask").hidden) {
+      closeAsk();
+      event.preventDefault();
+      return;
+    }
+    if (event.key === "Enter" && (event.ctrlKey || event.metaKey) && !event.altKey) {
+      askCheck();
+      event.preventDefault();
+      return;
+    }
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    if (event.key === "PageDown" || event.key === "PageUp") {
+      go(state.step + (event.key === "PageDown" ? 1 : -1));
+      event.preventDefault();
+      return;
+    }
+    if (answer) {
+      if (event.key !== "Enter") return;
+      if (event.shiftKey) checkCell();
+      else moveField(target, 1);
+      event.preventDefault();
+      return;
+    }
+    if (field) return;
+    if (inTable && event.key.startsWith("Arrow")) {
+      moveCursor(event.key);
+      event.preventDefault();
+      return;
+    }
+    if (event.key === "ArrowLeft") go(state.step - 1);
+    else if (event.key === "ArrowRight") go(state.step + 1);
+    else if (event.key === "Home") go(0);
+    else if (event.key === "End") go(last);
+    else return;
+    event.preventDefault();
   }
 
   // --- Start -------------------------------------------------------------------------
@@ -741,42 +1146,54 @@
       facts.appendChild(element("dt", t(key)));
       facts.appendChild(element("dd", value));
     }
-    document.getElementById("code-label").textContent = t("Pseudo-code");
+    const words = {
+      "code-label": "Pseudo-code",
+      "practice-label": "Practice",
+      check: "Check",
+      "check-cell": "Check cell",
+      hint: "Hint",
+      show: "Show step",
+      "start-over": "Start over",
+      "print-key-label": "Print the key too",
+      "ask-yes": "Check anyway",
+      "ask-no": "Go back",
+      "scroll-hint": "The table is wider than the screen: scroll it sideways.",
+    };
+    for (const [id, key] of Object.entries(words)) document.getElementById(id).textContent = t(key);
     document.getElementById("code").textContent = data.code;
     document.getElementById("code-box").hidden = data.code === "";
     document.getElementById("legend").textContent = t("marks the cells and edges that changed from the step before; an edge i → j stands for the non-zero cell in row i, column j.");
-    document.getElementById("keys").textContent = t("Keys: ← and → page through the steps.");
+    document.getElementById("keys").textContent = t(
+      "Keys: Page Down and Page Up page through the steps, and so do ← and → outside a field; in the table the arrow keys move and Enter explains a cell. In an answer, Enter or Tab goes to the next cell and Shift+Tab back, Shift+Enter checks the cell and Ctrl+Enter the step.",
+    );
     document.getElementById("previous").textContent = "\u2190 " + t("Previous step");
     document.getElementById("next").textContent = t("Next step") + " \u2192";
-    document.getElementById("practice-label").textContent = t("Practice");
-    document.getElementById("check").textContent = t("Check");
-    document.getElementById("show").textContent = t("Show");
     document.getElementById("rule").textContent = describeRule();
 
     document.getElementById("previous").addEventListener("click", () => go(state.step - 1));
     document.getElementById("next").addEventListener("click", () => go(state.step + 1));
-    document.getElementById("check").addEventListener("click", check);
+    document.getElementById("check").addEventListener("click", askCheck);
+    document.getElementById("check-cell").addEventListener("click", checkCell);
+    document.getElementById("hint").addEventListener("click", hint);
     document.getElementById("show").addEventListener("click", show);
-    document.getElementById("practice").addEventListener("change", (event) => {
-      state.practice = event.target.checked;
-      render();
+    document.getElementById("start-over").addEventListener("click", startOver);
+    document.getElementById("print-key").addEventListener("change", buildPrint);
+    document.getElementById("ask-yes").addEventListener("click", () => {
+      const ask = document.getElementById("ask");
+      const back = ask.returnFocus;
+      ask.hidden = true;
+      if (back && back.isConnected) back.focus();
+      checkStep();
     });
-    document.addEventListener("keydown", (event) => {
-      if (event.altKey || event.ctrlKey || event.metaKey) return;
-      // In a field the arrow keys move the caret; Enter there checks.
-      if (event.target instanceof HTMLInputElement && event.target.type === "text") {
-        if (event.key === "Enter") check();
-        return;
-      }
-      if (event.key === "ArrowLeft") go(state.step - 1);
-      else if (event.key === "ArrowRight") go(state.step + 1);
-      else return;
-      event.preventDefault();
-    });
+    document.getElementById("ask-no").addEventListener("click", closeAsk);
+    document.getElementById("practice").addEventListener("change", (event) => setPractice(event.target.checked));
+    document.addEventListener("keydown", onKey);
+    window.addEventListener("resize", renderScrollHint);
     window.addEventListener("beforeprint", () => {
       buildPrint();
       document.getElementById("code-box").open = true;
     });
+    restore();
     buildPrint();
     render();
   }

@@ -118,15 +118,9 @@ std::string words() {
       {"Step %1 of %2: %3", _T("Step %1 of %2: %3")},
       {"Practice", _T("Practice")},
       {"Check", _T("Check")},
-      {"Show", _T("Show")},
       {"Row %1, column %2", _T("Row %1, column %2")},
       {"Row %1, column %2: %3", _T("Row %1, column %2: %3")},
       {"changed", _T("changed")},
-      {"%1 of %2 right", _T("%1 of %2 right")},
-      {"Score: %1 of %2 cells right in %3 checked steps",
-       _T("Score: %1 of %2 cells right in %3 checked steps")},
-      {"right", _T("right")},
-      {"wrong", _T("wrong")},
       {"not read: %1", _T("not read: %1")},
       {"no answer", _T("no answer")},
       {"Why is %1 %2?", _T("Why is %1 %2?")},
@@ -145,10 +139,43 @@ std::string words() {
        "for the non-zero cell in row i, column j.",
        _T("marks the cells and edges that changed from the step before; an edge i → j "
           "stands for the non-zero cell in row i, column j.")},
-      {"Keys: ← and → page through the steps.", _T("Keys: ← and → page through the steps.")},
       {"(empty matrix)", _T("(empty matrix)")},
       {"too long to practise here; use the window",
        _T("too long to practise here; use the window")},
+      {"Check cell", _T("Check cell")},
+      {"Hint", _T("Hint")},
+      {"Show step", _T("Show step")},
+      {"Start over", _T("Start over")},
+      {"Print the key too", _T("Print the key too")},
+      {"Check anyway", _T("Check anyway")},
+      {"Go back", _T("Go back")},
+      {"The table is wider than the screen: scroll it sideways.",
+       _T("The table is wider than the screen: scroll it sideways.")},
+      {"Keys: Page Down and Page Up page through the steps, and so do ← and → outside a field; in "
+       "the table the arrow keys move and Enter explains a cell. In an answer, Enter or Tab goes "
+       "to the next cell and Shift+Tab back, Shift+Enter checks the cell and Ctrl+Enter the step.",
+       _T("Keys: Page Down and Page Up page through the steps, and so do ← and → outside a "
+          "field; in the table the arrow keys move and Enter explains a cell. In an answer, "
+          "Enter or Tab goes to the next cell and Shift+Tab back, Shift+Enter checks the cell "
+          "and Ctrl+Enter the step.")},
+      {"%1 is right", _T("%1 is right")},
+      {"%1 is wrong", _T("%1 is wrong")},
+      {"The step before: %1", _T("The step before: %1")},
+      {"Hint for %1", _T("Hint for %1")},
+      {"1 cell is empty: check anyway?", _T("1 cell is empty: check anyway?")},
+      {"%1 cells are empty: check anyway?", _T("%1 cells are empty: check anyway?")},
+      {"Step done: %1", _T("Step done: %1")},
+      {"Step shown: its cells not yet right score no credit.",
+       _T("Step shown: its cells not yet right score no credit.")},
+      {"Practice ended: %1", _T("Practice ended: %1")},
+      {"Score: %1", _T("Score: %1")},
+      {"Your answers and score are kept in this browser until you start over.",
+       _T("Your answers and score are kept in this browser until you start over.")},
+      {"Your score is not kept: this browser does not let the page store it.",
+       _T("Your score is not kept: this browser does not let the page store it.")},
+      {"Key", _T("Key")},
+      {"%1 of %2 right at the first try; %3 after tries, %4 after a hint, %5 shown",
+       _T("%1 of %2 right at the first try; %3 after tries, %4 after a hint, %5 shown")},
   };
   JsonObject object;
   for (const auto &pair : keys)
@@ -289,6 +316,23 @@ private:
   bool within_ = true;
 };
 
+// A SHA-256 digest of text given in pieces, as lowercase hexadecimal.
+class Digest {
+public:
+  Digest() : checksum_(g_checksum_new(G_CHECKSUM_SHA256)) {}
+  ~Digest() { g_checksum_free(checksum_); }
+  Digest(const Digest &) = delete;
+  Digest &operator=(const Digest &) = delete;
+  void update(const std::string &text) {
+    g_checksum_update(checksum_, reinterpret_cast<const guchar *>(text.data()),
+                      static_cast<gssize>(text.size()));
+  }
+  std::string hex() const { return g_checksum_get_string(checksum_); }
+
+private:
+  GChecksum *checksum_;
+};
+
 // The page's data, written member by member and each step as it is made,
 // so that one step's data is held at a time.
 bool write_data(const MLesson &lesson, GraphColour highlight, BoundedOutput &output) {
@@ -314,16 +358,29 @@ bool write_data(const MLesson &lesson, GraphColour highlight, BoundedOutput &out
       .raw("words", words());
   std::string head = data.str();
   head.pop_back(); // the closing brace: the steps follow
-  if (!output.put(head + "," + m_text_json_string("steps", MJsonUse::Script) + ":["))
+  // The digest of the data follows the pieces as they are written, so the
+  // page's identity needs no copy of the whole data.
+  Digest digest;
+  const std::string opening = head + "," + m_text_json_string("steps", MJsonUse::Script) + ":[";
+  digest.update(opening);
+  if (!output.put(opening))
     return false;
-  for (size_t k = 0; k < lesson.steps.size(); k++)
-    if (!output.put((k > 0 ? "," : "") + step_json(lesson, explainer, k)))
+  for (size_t k = 0; k < lesson.steps.size(); k++) {
+    const std::string step = (k > 0 ? "," : "") + step_json(lesson, explainer, k);
+    digest.update(step);
+    if (!output.put(step))
       return false;
+  }
   std::string tail = "]";
   // Only a matrix with names has them in its page, so a page without names
   // stays as it was.
   if (!lesson.steps.empty() && m_matrix_has_node_names(lesson.steps[0]))
     tail += "," + m_text_json_string("names", MJsonUse::Script) + ":" + names_json(lesson.steps[0]);
+  digest.update(tail);
+  // The page's identity: a digest of all the data before it, so that a page
+  // keeps the practice state the browser stored for it and no other page's.
+  tail += "," + m_text_json_string("identity", MJsonUse::Script) + ":" +
+          m_text_json_string(digest.hex(), MJsonUse::Script);
   return output.put(tail + "}");
 }
 

@@ -35,6 +35,19 @@ sed "0,/<item>7<\/item>/s//<item>$digits<\/item>/" "$examples/Roads.frimmel.matr
   >"$out/Long.frimmel.matrix"
 "$cli" compute --steps --format lesson kelvor frimmel "$out/Long.frimmel.matrix" >"$out/long.html"
 "$hostile" >"$out/hostile.html"
+# Seven nodes in a ring: an answer grid too wide for a phone.
+{
+  echo '<matrix size="7">'
+  for i in 0 1 2 3 4 5 6; do
+    printf '<row>'
+    for j in 0 1 2 3 4 5 6; do
+      [ "$j" = $(((i + 1) % 7)) ] && printf '<item>1</item>' || printf '<item>0</item>'
+    done
+    echo '</row>'
+  done
+  echo '</matrix>'
+} >"$out/Big.boolean.matrix"
+"$cli" compute --steps --format lesson pelvast boolean "$out/Big.boolean.matrix" >"$out/Big.boolean.html"
 # A semiring from outside the tree, in a program directory of its own: with
 # a declaration of its values and without.
 for id in yesno undeclared; do
