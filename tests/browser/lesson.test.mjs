@@ -781,8 +781,12 @@ await check("a value too long to hold whole is shown cut and not offered for pra
   await page.click("#practice");
   assert.equal(await page.$$eval("#grid input", (inputs) => inputs.length), size * size - 1);
   assert.equal(await page.$$eval("#grid td.long", (tds) => tds.map((td) => td.textContent).join("|")), "too long to practise here; use the window");
+  // One wrong answer, the step checked anyway: the long cell is not counted.
+  await page.click("#grid input");
+  await page.keyboard.type("12345");
   await page.click("#check");
-  assert.equal(await text(page, "#result"), `0 of ${size * size - 1} right`);
+  await page.click("#ask-yes");
+  assert.equal(await text(page, "#result"), scoreLine(0, size * size - 1, 0, 0, 0));
   assert.deepEqual(errors, []);
   await page.close();
 });

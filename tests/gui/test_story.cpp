@@ -124,7 +124,12 @@ protected:
     guisupport::hover(chosen);
     guisupport::settle(150);
     ASSERT_EQ(GTK_MENU_SHELL(submenu(parent))->active_menu_item, chosen);
-    guisupport::press_key(chosen, GDK_Return);
+    // Return goes to the menu's window; the menu closes on the press, so
+    // the release would go to a window that is gone and is not sent.
+    GdkWindow *window = gtk_widget_get_window(chosen);
+    int x = 0, y = 0;
+    gdk_window_get_pointer(window, &x, &y, nullptr);
+    gdk_test_simulate_key(window, x, y, GDK_Return, GdkModifierType(0), GDK_KEY_PRESS);
     guisupport::settle(250);
   }
 
