@@ -507,7 +507,8 @@ Written print_html(FILE *out, const std::vector<Shown> &all, const Handout &hand
             html_escape(handout.algorithm->code).c_str());
   fprintf(out, "<p class=\"legend\"><span class=\"swatch\"></span> %s</p>\n",
           html_escape(_T("marks the cells and edges that changed from the matrix before; an edge "
-                         "i → j stands for the non-zero cell in row i, column j."))
+                         "i → j stands for the non-zero cell in row i, column j.") +
+                      std::string(" ") + graph_change_legend())
               .c_str());
   const GraphColour highlight = graph_highlight_colour();
   bool drawn = true;
