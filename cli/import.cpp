@@ -4,6 +4,8 @@
 // writes the matrix file.
 #include "import.h"
 
+#include "model.values.h"
+
 #include "common.h"
 #include "import.internal.h"
 #include "model.algorithms.h"
@@ -187,10 +189,24 @@ std::string element_text(MSemiring *semiring, MElement element) {
   return written;
 }
 
-// Whether the semiring writes its zero as an infinity (-oo or oo): then
-// "no road" is an infinite distance, and the words for infinity mean it.
+// The element that stands for "no road": the value the semiring's
+// description declares for it, else its zero (an edge that is not there).
+MElement no_road(MSemiring *semiring) {
+  const MValues *values = m_values_of(semiring);
+  if (values != nullptr && !values->no_road.empty()) {
+    gboolean whole = FALSE;
+    MElement element = m_semiring_read_text(semiring, values->no_road.c_str(), &whole);
+    if (whole)
+      return element;
+    semiring->release(element);
+  }
+  return semiring->zero();
+}
+
+// Whether the semiring writes "no road" as an infinity (-oo or oo): then it
+// is an infinite distance, and the words for infinity mean it.
 bool zero_is_infinite(MSemiring *semiring) {
-  MElement zero = semiring->zero();
+  MElement zero = no_road(semiring);
   std::string text = element_text(semiring, zero);
   semiring->release(zero);
   if (!text.empty() && (text[0] == '-' || text[0] == '+'))
@@ -215,7 +231,7 @@ bool read_value(MSemiring *semiring, const std::string &text, MElement &element)
   }
   if (text.empty() || text == "-" ||
       (imports::is_infinity_word(text) && zero_is_infinite(semiring))) {
-    element = semiring->zero();
+    element = no_road(semiring);
     return true;
   }
   char *fraction = m_text_decimal_as_fraction(text.c_str());
@@ -235,7 +251,7 @@ std::string refusal(MSemiring *semiring, const std::string &semiring_id, const s
   std::string message = "'" + text + "' is not a value of semiring '" + semiring_id + "'";
   if (!imports::is_infinity_word(text))
     return message;
-  MElement zero = semiring->zero(), one = semiring->one();
+  MElement zero = no_road(semiring), one = semiring->one();
   message += "; for no road write '-' or " + element_text(semiring, zero) + ", for its one " +
              element_text(semiring, one);
   semiring->release(one);

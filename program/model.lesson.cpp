@@ -438,8 +438,8 @@ bool m_lesson_of_computation(MAlgorithm *algorithm, MSemiring *semiring, MLesson
   return true;
 }
 
-gboolean m_lesson_write(const MLesson &lesson, GraphColour highlight, const char *language, FILE *out,
-                        gsize bound) {
+gboolean m_lesson_write(const MLesson &lesson, GraphColour highlight, const char *language,
+                        FILE *out, gsize bound) {
   const std::string style = embedded(lesson_css);
   const std::string script = embedded(lesson_js);
   const std::string skeleton = embedded(lesson_html);

@@ -66,8 +66,8 @@ bool m_lesson_of_computation(MAlgorithm *algorithm, MSemiring *semiring, MLesson
 // the page reached bound bytes before it was whole; what was written is then
 // incomplete and must be thrown away.  Write errors are left in out's error
 // flag for the caller.
-gboolean m_lesson_write(const MLesson &lesson, GraphColour highlight, const char *language, FILE *out,
-                        gsize bound);
+gboolean m_lesson_write(const MLesson &lesson, GraphColour highlight, const char *language,
+                        FILE *out, gsize bound);
 
 // "32 MiB": bound in the unit a person reads it in.  This function can't
 // fail.

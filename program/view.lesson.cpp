@@ -60,7 +60,8 @@ bool write_page(const char *path, const MLesson &lesson, bool *too_large, GError
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(descriptor, 0666 & ~mask);
-  const bool whole = m_lesson_write(lesson, graph_highlight_colour(), _T("en"), out, M_PAGE_BOUND) != FALSE;
+  const bool whole =
+      m_lesson_write(lesson, graph_highlight_colour(), _T("en"), out, M_PAGE_BOUND) != FALSE;
   const bool written = fflush(out) == 0 && !ferror(out) && fsync(fileno(out)) == 0;
   const int code = errno;
   const bool closed = fclose(out) == 0;
