@@ -48,7 +48,7 @@ package)
     share/man/man1/quorlane.1.gz share/man/man1/quorlane-cli.1.gz \
     share/doc/quorlane/copyright share/doc/quorlane/lessons.md \
     share/doc/quorlane/writing-plugins.md share/doc/quorlane/examples/counting.c \
-    lib/quorlane/lang/de.xml; do
+    lib/quorlane/lang/de.xml lib/quorlane/stories.xml; do
     [ -f "$tree/$file" ] || fail "the package lacks $file"
   done
   grep -q "^License: MIT" "$tree/share/doc/quorlane/copyright" ||
