@@ -562,7 +562,11 @@ bool print_lesson(FILE *out, const std::vector<Shown> &all, const Handout &hando
     lesson.steps.push_back(m.matrix);
     lesson.captions.push_back(m.caption);
   }
-  return m_lesson_write(lesson, graph_highlight_colour(), _T("en"), out, bound) != FALSE;
+  const bool whole =
+      m_lesson_write(lesson, graph_highlight_colour(), _T("en"), out, bound) != FALSE;
+  // The page's drawings were measured with cairo's fonts.
+  release_drawing_caches();
+  return whole;
 }
 
 namespace {
