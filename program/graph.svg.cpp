@@ -32,14 +32,6 @@ std::string _escaped(const std::string &text) {
   return result;
 }
 
-std::string _hex(GraphColour colour) {
-  char hex[8];
-  g_snprintf(hex, sizeof hex, "#%02x%02x%02x", static_cast<unsigned>(std::lround(colour.red * 255)),
-             static_cast<unsigned>(std::lround(colour.green * 255)),
-             static_cast<unsigned>(std::lround(colour.blue * 255)));
-  return hex;
-}
-
 std::string _curve(const GraphCurve &curve) {
   return "M " + _number(curve.start.x) + " " + _number(curve.start.y) + " C " +
          _number(curve.control1.x) + " " + _number(curve.control1.y) + " " +
@@ -114,7 +106,7 @@ void graph_svg_append(std::string &svg, const MGraph &graph, const GraphDrawing 
   const double scale = drawing.scale;
   svg += "<g>\n<title>" + _escaped(drawing.caption) + "</title>\n<desc>" +
          _escaped(graph_svg_description(graph, drawing)) + "</desc>\n";
-  const std::string marker = _hex(highlight);
+  const std::string marker = graph_colour_hex(highlight);
   for (const GraphDrawnEdge &edge : drawing.edges)
     if (edge.changed)
       _stroke(svg, edge.curve, marker, GRAPH_MARKER_WIDTH * scale, " stroke-linecap=\"round\"");
@@ -132,7 +124,7 @@ void graph_svg_append(std::string &svg, const MGraph &graph, const GraphDrawing 
   const std::string dash = " stroke-linecap=\"round\" stroke-dasharray=\"" + _number(8 * scale) +
                            " " + _number(5 * scale) + "\"";
   for (const GraphCurve &curve : drawing.path)
-    _stroke(svg, curve, _hex(GRAPH_PATH_COLOUR), 4 * scale, dash.c_str());
+    _stroke(svg, curve, graph_colour_hex(GRAPH_PATH_COLOUR), 4 * scale, dash.c_str());
   for (const GraphDrawnNode &node : drawing.nodes) {
     svg += "<circle cx=\"" + _number(node.centre.x) + "\" cy=\"" + _number(node.centre.y) +
            "\" r=\"" + _number(drawing.radius) + "\" fill=\"#ffffff\" stroke=\"#000000\" " +
@@ -140,7 +132,8 @@ void graph_svg_append(std::string &svg, const MGraph &graph, const GraphDrawing 
     if (node.pivot)
       svg += "<circle cx=\"" + _number(node.centre.x) + "\" cy=\"" + _number(node.centre.y) +
              "\" r=\"" + _number(drawing.radius + 4 * scale) + "\" fill=\"none\" stroke=\"" +
-             _hex(GRAPH_PATH_COLOUR) + "\" stroke-width=\"" + _number(2.5 * scale) + "\"/>\n";
+             graph_colour_hex(GRAPH_PATH_COLOUR) + "\" stroke-width=\"" + _number(2.5 * scale) +
+             "\"/>\n";
     _text(svg, node.number, node.centre, drawing.nodeFont, "#000000", true);
   }
   for (const GraphDrawnNode &node : drawing.nodes) {
@@ -155,7 +148,7 @@ void graph_svg_append(std::string &svg, const MGraph &graph, const GraphDrawing 
            (edge.changed ? marker : std::string("#ffffff")) +
            "\" stroke=\"#999999\" stroke-width=\"0.8\"/>\n";
     _text(svg, edge.label, {edge.labelBox.x, edge.labelBox.y}, drawing.labelFont,
-          edge.changed ? _hex(graph_text_colour_on(highlight)) : "#000000");
+          edge.changed ? graph_colour_hex(graph_text_colour_on(highlight)) : "#000000");
   }
   _text(svg, drawing.caption, drawing.captionAt, drawing.captionFont, "#000000");
   svg += "</g>\n";

@@ -353,7 +353,6 @@ bool write_data(const MLesson &lesson, GraphColour highlight, BoundedOutput &out
       .text("colour", graph_colour_hex(highlight))
       .text("colourText", graph_white_text_on(highlight) ? "#ffffff" : "#000000")
       .number("cellCharacters", _cellCharacters)
-      .number("hintCharacters", M_TEXT_HINT_CHARACTERS)
       .number("tooltipCharacters", M_TEXT_TOOLTIP_CHARACTERS)
       .raw("words", words());
   std::string head = data.str();
