@@ -1,3 +1,4 @@
+// The SVG writer of a graph drawing: text, title, description and lines.
 #include "graph.svg.h"
 
 #include "model.text.h"

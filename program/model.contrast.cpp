@@ -1,3 +1,4 @@
+// The black-or-white rule for text on a coloured background.
 #include "model.contrast.h"
 
 #include <cmath>

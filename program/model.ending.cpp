@@ -1,3 +1,4 @@
+// Storing what Quit would store when the session ends or the display goes.
 #include "model.ending.h"
 
 #include "model.matrices.h"

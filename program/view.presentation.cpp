@@ -1,3 +1,4 @@
+// The presentation window: the two steps shown, scaled to fill the screen.
 #include "view.presentation.h"
 
 #include "view.main.h"

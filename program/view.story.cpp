@@ -1,9 +1,11 @@
+// The shipped stories and recent runs, and opening one in a single step.
 #include "view.story.h"
 
 #include "model.algorithms.h"
 #include "model.computation.h"
 #include "model.h"
 #include "model.matrices.h"
+#include "model.plugins.h"
 #include "model.semirings.h"
 #include "model.xml.h"
 #include "prop.h"
@@ -56,16 +58,6 @@ MSemiring *_loaded_semiring(const std::string &id) {
     if (id == m_semirings_all_get(i)->id)
       return m_semirings_all_get(i);
   return nullptr;
-}
-
-// Whether the algorithm accepts the semiring: it names it, or names none.
-bool _accepts(const MAlgorithm *algorithm, const std::string &semiring) {
-  if (algorithm->accepts == nullptr || algorithm->accepts[0] == nullptr)
-    return true;
-  for (char **id = algorithm->accepts; *id != nullptr; id++)
-    if (semiring == *id)
-      return true;
-  return false;
 }
 
 bool _plain_name(const std::string &name) {
@@ -188,7 +180,7 @@ void _fill_algorithm_menu(void) {
         m_computation_get_last() != M_COMPUTATION_NONE && !m_computation_has_next();
     for (guint i = 0; i < m_algorithms_length(); i++) {
       const MAlgorithm *algorithm = m_algorithms_get(i);
-      if (algorithm == current || !_accepts(algorithm, semiring->id))
+      if (algorithm == current || !m_plugins_accepts(algorithm, semiring->id))
         continue;
       _append_story(menu, {"", algorithm->id, semiring->id, matrix->name}, algorithm->name,
                     on_final);
@@ -264,7 +256,7 @@ std::string v_story_unavailable(const VStory &story) {
   if (_loaded_semiring(story.semiring) == nullptr)
     return _with_texts(_T("the semiring %1 is not installed"), {story.semiring});
   const MAlgorithm *chosen = m_algorithms_get(static_cast<guint>(algorithm));
-  if (!_accepts(chosen, story.semiring))
+  if (!m_plugins_accepts(chosen, story.semiring.c_str()))
     return _with_texts(_T("%1 does not accept the semiring %2"), {chosen->name, story.semiring});
   const std::string file = story.matrix + "." + story.semiring + ".matrix";
   char *path = g_build_filename(prop_get_matrices_directory(), file.c_str(), nullptr);
