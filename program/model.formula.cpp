@@ -384,6 +384,27 @@ bool holds(const Condition &condition, const Env &env) {
   return false;
 }
 
+const StepRule *rule_of_step(const std::vector<StepRule> &steps, Env &env) {
+  for (const StepRule &rule : steps) {
+    if (!holds(rule.when, env))
+      continue;
+    if (rule.pivot) {
+      env.p = eval(*rule.pivot, env);
+      if (env.p < 0 || env.p >= env.n)
+        return nullptr;
+    }
+    return &rule;
+  }
+  return nullptr;
+}
+
+const Rule *rule_of_cell(const StepRule &step, const Env &env) {
+  for (const Rule &r : step.rules)
+    if (eval(*r.row, env) == env.i && eval(*r.column, env) == env.j)
+      return &r;
+  return nullptr;
+}
+
 std::unique_ptr<Node> Evaluator::evaluate(const Expr &value, Env &env, size_t step) {
   built = 0;
   return build(value, env, step, nullptr);

@@ -144,6 +144,15 @@ struct Env {
 long eval(const Index &x, const Env &env);
 bool holds(const Condition &condition, const Env &env);
 
+// The step rule that covers step env.t of a matrix of size env.n (both set
+// by the caller), the first whose condition holds; env.p receives its
+// pivot.  None when no rule covers the step or its pivot lies outside the
+// matrix.  This function can't fail.
+const StepRule *rule_of_step(const std::vector<StepRule> &steps, Env &env);
+// The rule of step that makes cell (env.i, env.j), the first whose indices
+// equal them; none when no rule does.  This function can't fail.
+const Rule *rule_of_cell(const StepRule &step, const Env &env);
+
 // An evaluated tree: every node holds its value, owned by the node.
 struct Node {
   enum Kind { Cell, Zero, One, Star, Add, Mult } kind = Zero;
