@@ -319,6 +319,7 @@
     selected: null, // [row, column] of the cell explained
     cursor: [0, 0], // the cell of the table that holds its tab stop
     hint: null, // [row, column] of the cell whose hint is shown
+    hintStage: 0, // which of its hints: 1 the update, 2 its values
     sheet: false, // while the printed exercise sheet is made
     work: freshWork(),
   };
@@ -350,16 +351,17 @@
   // line also counts the cells right after more tries, the cells right after
   // a hint, and the cells shown (not right when their step was shown), out
   // of every cell of the steps begun (a cell of them judged, or the step
-  // shown).  works is the list of the steps' work to count.
+  // shown).  A cell whose answer its last hint showed counts as shown.  works is the list of the steps' work to count.
 
   function score(works) {
     const counts = { first: 0, tries: 0, hint: 0, shown: 0, cells: 0 };
     for (const work of works) {
       const cells = work.cells.flat().filter((cell) => !cell.long);
-      if (!work.shown && !cells.some((cell) => cell.tries > 0)) continue;
+      if (!work.shown && !cells.some((cell) => cell.tries > 0 || cell.shown)) continue;
       counts.cells += cells.length;
       for (const cell of cells) {
-        if (cell.verdict === "right") {
+        if (cell.shown) counts.shown++;
+        else if (cell.verdict === "right") {
           if (cell.hinted) counts.hint++;
           else if (cell.tries === 1) counts.first++;
           else counts.tries++;
@@ -644,9 +646,22 @@
     return td;
   }
 
+  // The sentence naming the one mistake whose value answer is for cell
+  // (i, j) of step, or "" when no single one gives it (data.steps[k].mistakes
+  // holds per cell what each telling mistake gives, judged as a right value
+  // is).
+  function namedMistake(step, i, j, answer) {
+    const entries = ((steps[step].mistakes || [])[i] || [])[j] || [];
+    const matched = entries.filter((entry) => judgeAnswer(answer, entry[0]).verdict === "right");
+    if (matched.length !== 1) return "";
+    const [, index, first, second] = matched[0];
+    const words = (data.mistakeWords || [])[index] || "";
+    return words.replace("%1", () => first).replace("%2", () => second);
+  }
+
   // What a judged cell's mark says: the verdict with the text typed, whole.
   function markWords(cell) {
-    if (cell.verdict === "right") return t("%1 is right", cell.judged);
+    if (cell.verdict === "right") return cell.shown ? t("%1 (shown by the hint)", cell.judged) : t("%1 is right", cell.judged);
     if (cell.verdict === "wrong") return t("%1 is wrong", cell.judged);
     if (cell.verdict === "refused") return t("not read: %1", cell.judged) + " (" + cell.reason + ")";
     if (cell.verdict === "empty") return t("no answer");
@@ -694,7 +709,9 @@
       const words = markWords(cell);
       td.classList.add(right ? "right" : "wrong");
       td.appendChild(element("span", (right ? "\u2713 " : "\u2717 ") + words, "mark"));
-      td.setAttribute("title", words);
+      const mistake = cell.verdict === "wrong" ? namedMistake(step, i, j, cell.judged) : "";
+      if (mistake) td.appendChild(element("span", mistake, "mistake"));
+      td.setAttribute("title", mistake ? words + ". " + mistake : words);
       input.setAttribute("aria-label", t("Row %1, column %2", nodeLabel(i), nodeLabel(j)) + ": " + words);
       input.readOnly = right;
     }
@@ -736,6 +753,14 @@
     document.getElementById("before-caption").textContent = t("The step before: %1", steps[step - 1].caption);
     document.getElementById("before-table").replaceChildren(plainTable(step - 1));
     document.getElementById("before-graph").replaceChildren(graph(step - 1, false));
+    // A hint marks the cells the update reads in the step before.
+    if (state.hint && hidden(step)) {
+      const rows = document.querySelectorAll("#before-table tr");
+      for (const [i, j] of hintOf(step, state.hint[0], state.hint[1], 1).sources) {
+        const td = rows[i + 1] && rows[i + 1].children[j + 1];
+        if (td) td.classList.add("source");
+      }
+    }
   }
 
   // The hint that the table scrolls sideways, shown while it does.
@@ -758,12 +783,21 @@
     if (again) again.focus();
   }
 
-  // The explanation of cell (i, j) without its result: what the step
-  // combines to make it.
-  function hintText(step, i, j) {
-    const whole = steps[step].explained[i][j];
+  // The hint of cell (i, j) at stage 1 (the update in symbols) or 2 (with
+  // the values it reads), from the cell's explanation without its result
+  // and without the line saying that the cell is unchanged, which would
+  // tell it.  sources are the cells of the step before the update reads.
+  function hintOf(step, i, j, stage) {
+    const lines = steps[step].explained[i][j].split("\n").filter((line) => !line.startsWith("unchanged: "));
+    let last = lines.pop() || "";
     const result = " = " + steps[step].cells[i][j];
-    return whole.endsWith(result) ? whole.slice(0, whole.length - result.length) + " = ?" : whole;
+    if (last.endsWith(result)) last = last.slice(0, last.length - result.length);
+    const formula = last.split(" = ")[0];
+    const sources = [];
+    for (const [, letter, row, column] of formula.slice(formula.indexOf("\u2190") + 1).matchAll(/([A-Za-z]?)\((\d+),(\d+)\)/g))
+      if (!letter) sources.push([Number(row) - 1, Number(column) - 1]);
+    lines.push((stage === 1 ? formula : last) + " = ?");
+    return { text: lines.join("\n"), sources };
   }
 
   function renderExplanation() {
@@ -779,8 +813,8 @@
     }
     if (state.hint && hidden(step)) {
       const [i, j] = state.hint;
-      hint.textContent = t("Hint for %1", cellLabel(i, j));
-      text.textContent = cut(hintText(step, i, j), data.tooltipCharacters);
+      hint.textContent = t("Hint for %1", cellLabel(i, j)) + " (" + state.hintStage + "/3)";
+      text.textContent = cut(hintOf(step, i, j, state.hintStage).text, data.tooltipCharacters);
       return;
     }
     if (!state.selected || !cellOpen(step, state.selected[0], state.selected[1])) {
@@ -872,6 +906,8 @@
     render(wasFocused);
     document.getElementById("result").textContent =
       cell.verdict === "" ? t("Row %1, column %2", nodeLabel(i), nodeLabel(j)) + ": " + t("no answer") : t("Row %1, column %2", nodeLabel(i), nodeLabel(j)) + ": " + markWords(cell);
+    const mistake = cell.verdict === "wrong" ? namedMistake(step, i, j, cell.judged) : "";
+    if (mistake) document.getElementById("result").textContent += ". " + mistake;
   }
 
   function show() {
@@ -884,8 +920,10 @@
     render({ cell: state.cursor });
   }
 
-  // The hint for the cell the student is at: how its step combines the
-  // step before to make it, without the result.
+  // The hint for the cell the student is at, one more at each press: the
+  // update in symbols with the cells it reads marked in the step before,
+  // then the values it reads, then the answer itself, which counts as
+  // shown.
   function hint() {
     const step = state.step;
     if (!practising(step)) return;
@@ -894,7 +932,14 @@
     const cell = state.work[step].cells[i][j];
     if (cell.verdict === "right") return;
     cell.hinted = true;
+    const again = state.hint && state.hint[0] === i && state.hint[1] === j;
+    state.hintStage = again ? state.hintStage + 1 : 1;
     state.hint = [i, j];
+    if (state.hintStage >= 3) {
+      const answer = steps[step].cells[i][j];
+      Object.assign(cell, { answer, judged: answer, verdict: "right", reason: "", shown: true });
+      state.hint = null;
+    }
     save();
     render(focusPlace());
   }

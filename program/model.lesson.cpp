@@ -9,6 +9,7 @@
 #include "model.explain.h"
 #include "model.graph.h"
 #include "model.matrix.h"
+#include "model.mistakes.h"
 #include "model.semirings.h"
 #include "model.text.h"
 #include "model.values.h"
@@ -162,6 +163,7 @@ std::string words() {
       {"%1 is wrong", _T("%1 is wrong")},
       {"The step before: %1", _T("The step before: %1")},
       {"Hint for %1", _T("Hint for %1")},
+      {"%1 (shown by the hint)", _T("%1 (shown by the hint)")},
       {"1 cell is empty: check anyway?", _T("1 cell is empty: check anyway?")},
       {"%1 cells are empty: check anyway?", _T("%1 cells are empty: check anyway?")},
       {"Step done: %1", _T("Step done: %1")},
@@ -275,6 +277,13 @@ std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t
       .raw("explained", json_list(explained))
       .raw("paths", json_list(paths))
       .raw("drawing", graph_drawing_json(graph, drawing));
+  // What the mistakes of the catalogue give, for naming a wrong answer.
+  if (step > 0) {
+    auto updates = m_updates_for_algorithm(lesson.algorithm, nullptr);
+    object.raw("mistakes",
+               m_mistakes_page_json(MMistakes(updates.get(), matrix->semiring, lesson.steps),
+                                    matrix, step, M_PAGE_VALUE_CHARACTERS));
+  }
   // Only a step with a value held cut has lengths, so other pages stay as
   // they were.
   if (cut)
@@ -354,7 +363,8 @@ bool write_data(const MLesson &lesson, GraphColour highlight, BoundedOutput &out
       .text("colourText", graph_white_text_on(highlight) ? "#ffffff" : "#000000")
       .number("cellCharacters", _cellCharacters)
       .number("tooltipCharacters", M_TEXT_TOOLTIP_CHARACTERS)
-      .raw("words", words());
+      .raw("words", words())
+      .raw("mistakeWords", m_mistakes_page_templates());
   std::string head = data.str();
   head.pop_back(); // the closing brace: the steps follow
   // The digest of the data follows the pieces as they are written, so the

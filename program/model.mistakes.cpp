@@ -7,6 +7,7 @@
 #include "model.formula.h"
 #include "model.practice.h"
 #include "model.semirings.h"
+#include "model.text.h"
 #include "model.values.h"
 #include "prop.h"
 
@@ -336,10 +337,6 @@ std::string MMistakeValue::sentence_translated() const {
   return _filled(_template(mistake, !first.empty(), true), first, second);
 }
 
-std::string m_mistake_template(MMistake mistake, bool cell_named) {
-  return _template(mistake, cell_named, true);
-}
-
 MMistakeValues::~MMistakeValues() {
   for (MMistakeValue &v : all)
     if (v.value != nullptr)
@@ -417,15 +414,17 @@ MMistakeValues MMistakes::telling(size_t step, uint32_t row, uint32_t column) co
   if (all.all.empty())
     return out;
   MElement right = steps_[step]->rows[row][column];
+  std::vector<bool> alone(all.all.size());
   for (size_t k = 0; k < all.all.size(); k++) {
-    MMistakeValue &v = all.all[k];
-    bool alone = !_same(s_, v.value, right);
-    for (size_t other = 0; alone && other < all.all.size(); other++)
-      alone = other == k || !_same(s_, v.value, all.all[other].value);
-    if (alone) {
-      out.all.push_back(v);
-      v.value = nullptr; // now out's
-    }
+    alone[k] = !_same(s_, all.all[k].value, right);
+    for (size_t other = 0; alone[k] && other < all.all.size(); other++)
+      alone[k] = other == k || !_same(s_, all.all[k].value, all.all[other].value);
+  }
+  for (size_t k = 0; k < all.all.size(); k++) {
+    if (!alone[k])
+      continue;
+    out.all.push_back(all.all[k]);
+    all.all[k].value = nullptr; // now out's
   }
   return out;
 }
@@ -452,4 +451,60 @@ std::string MMistakes::named(size_t step, uint32_t row, uint32_t column, const c
   MMistakeValues found(s_);
   const MMistakeValue *mistake = name(step, row, column, typed, found);
   return mistake != nullptr ? mistake->sentence_translated() : "";
+}
+
+namespace {
+
+// Whether text is valid UTF-8 of at most limit characters.
+bool _page_fits(const std::string &text, long limit) {
+  return g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr) &&
+         g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size())) <= limit;
+}
+
+std::string _json_list(const std::vector<std::string> &items) {
+  std::string json = "[";
+  for (size_t k = 0; k < items.size(); k++)
+    json += (k > 0 ? "," : "") + items[k];
+  return json + "]";
+}
+
+} // namespace
+
+std::string m_mistakes_page_json(const MMistakes &mistakes, const MMatrix *matrix, size_t step,
+                                 long limit) {
+  std::vector<std::string> rows;
+  for (uint32_t i = 0; i < matrix->size; i++) {
+    std::vector<std::string> row;
+    for (uint32_t j = 0; j < matrix->size; j++) {
+      std::vector<std::string> cell;
+      if (_page_fits(m_explain_text(matrix->semiring, matrix->rows[i][j]), limit)) {
+        const MMistakeValues telling = mistakes.telling(step, i, j);
+        for (const MMistakeValue &v : telling.all) {
+          const std::string text = m_explain_text(telling.s, v.value);
+          if (!_page_fits(text, limit))
+            continue;
+          const int index = v.mistake == MMistake::StarLeftOut && v.first.empty()
+                                ? M_MISTAKE_COUNT
+                                : static_cast<int>(v.mistake);
+          cell.push_back(
+              _json_list({m_text_json_string(text, MJsonUse::Script), std::to_string(index),
+                          m_text_json_string(v.first, MJsonUse::Script),
+                          m_text_json_string(v.second, MJsonUse::Script)}));
+        }
+      }
+      row.push_back(_json_list(cell));
+    }
+    rows.push_back(_json_list(row));
+  }
+  return _json_list(rows);
+}
+
+std::string m_mistakes_page_templates(void) {
+  std::vector<std::string> all;
+  for (int k = 0; k < M_MISTAKE_COUNT; k++)
+    all.push_back(
+        m_text_json_string(_template(static_cast<MMistake>(k), true, true), MJsonUse::Script));
+  all.push_back(
+      m_text_json_string(_template(MMistake::StarLeftOut, false, true), MJsonUse::Script));
+  return _json_list(all);
 }

@@ -55,11 +55,6 @@ constexpr int M_MISTAKE_COUNT = 10;
 // the tests' reports.  This function can't fail.
 const char *m_mistake_id(MMistake mistake);
 
-// The sentence of a mistake in the language of the loaded language file,
-// with %1 and %2 where MMistakeValue's first and second go; cell_named
-// says whether first is set.  This function can't fail.
-std::string m_mistake_template(MMistake mistake, bool cell_named);
-
 // What one mistake gives for one cell.
 struct MMistakeValue {
   MMistake mistake;
@@ -126,3 +121,16 @@ private:
   MSemiring *s_;
   std::vector<MMatrix *> steps_;
 };
+
+// The lesson page's data of the mistakes of step (counted from 1): per
+// cell, row by row, the list of the telling mistakes as
+// [value text, template, first, second], template an index into
+// m_mistakes_page_templates.  A cell whose right value is longer than
+// limit characters (the page does not ask it) gets none, and neither does
+// a value longer than that.  This function can't fail.
+std::string m_mistakes_page_json(const MMistakes &mistakes, const MMatrix *matrix, size_t step,
+                                 long limit);
+// The page's sentences of the mistakes in the language of the loaded
+// language file, as a JSON list: first the catalogue's in its order, then
+// the star left out without a cell.
+std::string m_mistakes_page_templates(void);

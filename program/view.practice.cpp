@@ -8,6 +8,7 @@
 #include "model.practice.h"
 #include "model.semirings.h"
 #include "prop.h"
+#include "view.feedback.h"
 #include "view.graph.h"
 #include "view.matrix.dialog.h"
 #include "view.matrix.h"
@@ -472,6 +473,12 @@ void v_practice_dress_grid(GtkWidget ***cells, guint offset, MMatrix *right, gui
                              ? _T("Wrong: the semiring does not read this text. Click the cell "
                                   "to see how the step made it.")
                              : _T("Wrong. Click the cell to see how the step made it.");
+      // A wrong value that one slip explains names the slip.
+      if (step.verdicts[k] == MPracticeVerdict::Wrong) {
+        const std::string mistake = v_feedback_mistake(position, i, j, step.typed[k].c_str());
+        if (!mistake.empty())
+          note = std::string(_T("Wrong.")) + " " + mistake;
+      }
       // A refusal with a reason names it: "not read (above 1)".
       if (!ok && k < step.reasons.size() && !step.reasons[k].empty())
         note = std::string(_T("Not read:")) + " " + step.reasons[k] + ". " +

@@ -457,8 +457,13 @@ await check("nothing gives an unchecked step away; a corrected cell is a try, a 
   await page.click(cell(bi, bj));
   await page.click("#hint");
   assert.match(await text(page, "#explain-hint"), new RegExp(`^Hint for \\(${bi + 1},${bj + 1}\\)`));
-  const hint = await text(page, "#explain-text");
-  assert.equal(hint, step.explained[bi][bj].slice(0, -(" = " + step.cells[bi][bj]).length) + " = ?");
+  // The hints come one at a time, the update and then its values; neither
+  // says whether the cell changed.
+  const whole = step.explained[bi][bj].split("\n").filter((line) => !line.startsWith("unchanged: ")).pop();
+  const update = whole.slice(0, -(" = " + step.cells[bi][bj]).length);
+  assert.equal(await text(page, "#explain-text"), update.split(" = ")[0] + " = ?");
+  await page.click("#hint");
+  assert.equal(await text(page, "#explain-text"), update + " = ?");
   await typeInto(page, bi, bj, step.cells[bi][bj]);
   await withKey(page, "Shift", "Enter");
   // One more cell right at the first try, then the rest shown.

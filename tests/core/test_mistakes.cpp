@@ -208,6 +208,15 @@ TEST(Mistakes, TheSentencesOfOneCellWorkedByHand) {
     SCOPED_TRACE(std::string("typed '") + c.typed + "'");
     EXPECT_EQ(mistakes.named(1, 0, 1, c.typed), c.sentence);
   }
+  // The telling ones, which the lesson page carries: neither the right
+  // value (ordinary arithmetic is the semiring's here) nor the 1 that two
+  // mistakes share.
+  const MMistakeValues telling = mistakes.telling(1, 0, 1);
+  std::vector<MMistake> kinds;
+  for (const MMistakeValue &v : telling.all)
+    kinds.push_back(v.mistake);
+  EXPECT_EQ(kinds, (std::vector<MMistake>{MMistake::StarLeftOut, MMistake::OperationsExchanged,
+                                          MMistake::FromThisStep, MMistake::RowColumnSwapped}));
   // Step 2 (pivot 2): (1,1) = 1 + 2 · 0* · 0 = 1; without the old value, 0.
   EXPECT_EQ(mistakes.named(2, 0, 0, "0"),
             "This is what you get when the old value of (1,1) is not kept.");
