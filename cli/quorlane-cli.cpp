@@ -7,6 +7,7 @@
 #include "common.h"
 #include "explain.h"
 #include "formats.h"
+#include "grade.h"
 #include "import.h"
 #include "model.algorithms.h"
 #include "model.computation.h"
@@ -17,6 +18,7 @@
 #include "model.matrix.h"
 #include "model.plugin_texts.h"
 #include "model.plugins.h"
+#include "model.scorm.h"
 #include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
@@ -41,7 +43,7 @@ constexpr const char *_version = "0.1.0";
 constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
     "       quorlane-cli compute [--steps] [--max-page-size MIB]\n"
-    "                            [--format @FORMATS@]\n"
+    "                            [--format @FORMATS@] [--pass N]\n"
     "                            [--max-size N] [--strict] [--loops] [--changed-only]\n"
     "                            [--explain] [--paths] ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
@@ -50,6 +52,7 @@ constexpr const char *_usage =
     "       quorlane-cli check [OPTIONS] PLUGIN_FILE...\n"
     "       quorlane-cli explain ALGORITHM SEMIRING MATRIX_FILE --step K [--cell I,J]\n"
     "                            [--path] [--format text|json]\n"
+    "       quorlane-cli grade LESSON RESULTS...\n"
     "       quorlane-cli --help | --version\n"
     "\n"
     "Computes the closure of a matrix over a semiring with the plug-ins and settings\n"
@@ -65,13 +68,21 @@ constexpr const char *_usage =
     "                  description format (see 'quorlane-cli check --help')\n"
     "  explain         says why a cell of a step has its value and along which path\n"
     "                  (see 'quorlane-cli explain --help')\n"
+    "  grade           judges again the answers in results files saved from the\n"
+    "                  lesson page or package LESSON and prints one CSV line per\n"
+    "                  student (see 'quorlane-cli grade --help')\n"
     "  --steps         print every step with its caption instead of the result only\n"
     "  --format F      @FORMAT_LIST@; changed\n"
     "                  cells and edges are marked; html is a printable handout with\n"
     "                  pictures; lesson is one HTML page that pages through every\n"
     "                  step, explains cells and checks a student's answers; a\n"
     "                  matrix with node names gets them as row and column headers\n"
-    "                  (text, html, latex), name columns (csv) or node labels (dot)\n"
+    "                  (text, html, latex), name columns (csv) or node labels (dot);\n"
+    "                  scorm is the lesson page as a SCORM 1.2 package (a zip) that\n"
+    "                  a course platform imports and that reports to it\n"
+    "  --pass N        scorm: the pass mark, a whole percentage from 0 to 100 of\n"
+    "                  the cells right at the first try; without it a finished\n"
+    "                  lesson reports \"completed\", with it \"passed\" or \"failed\"\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "  --max-page-size MIB\n"
     "                  the most a page (html, lesson) may take, in MiB (default 32);\n"
@@ -127,6 +138,7 @@ struct Options {
   bool paths = false;
   const OutputFormat *format = &output_formats()[0];
   gsize page_bound = M_PAGE_BOUND;
+  int pass_mark = -1;
   std::string max_size;
   std::vector<std::string> arguments;
 };
@@ -155,6 +167,19 @@ int read_page_bound(OptionMatch match, const std::string &value, gsize &bound) {
     return usage_error(_programUsage, "--max-page-size takes a whole number of MiB from 1 to " +
                                           std::to_string(_pageBoundLimitMib));
   bound = static_cast<gsize>(mib) << 20;
+  return -1;
+}
+
+// Reads the value of --pass, a whole percentage; -1 when it is one,
+// otherwise the status of the usage error.
+int read_pass_mark(OptionMatch match, const std::string &value, int &pass_mark) {
+  guint64 mark = 0;
+  if (match == OptionMatch::Missing || value.empty() ||
+      value.find_first_not_of("0123456789") != std::string::npos ||
+      !g_ascii_string_to_unsigned(value.c_str(), 10, M_SCORM_PASS_MIN, M_SCORM_PASS_MAX, &mark,
+                                  nullptr))
+    return usage_error(_programUsage, "--pass takes a whole percentage from 0 to 100");
+  pass_mark = static_cast<int>(mark);
   return -1;
 }
 
@@ -189,6 +214,8 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
     return read_max_size(_programUsage, found, value, options.max_size);
   if ((found = option_value(argc, argv, i, "--max-page-size", value)) != OptionMatch::No)
     return read_page_bound(found, value, options.page_bound);
+  if ((found = option_value(argc, argv, i, "--pass", value)) != OptionMatch::No)
+    return read_pass_mark(found, value, options.pass_mark);
   return usage_error(_programUsage, "unknown option '" + argument + "'");
 }
 
@@ -217,6 +244,8 @@ int parse(int argc, char **argv, Options &options) {
       return usage_error(_programUsage, "'compute' needs ALGORITHM SEMIRING MATRIX_FILE");
     if ((options.explain || options.paths) && !options.format->explains)
       return usage_error(_programUsage, "--explain and --paths go with --format html");
+    if (options.pass_mark >= 0 && strcmp(options.format->name, "scorm") != 0)
+      return usage_error(_programUsage, "--pass goes with --format scorm");
     return -1;
   }
   return usage_error(_programUsage, "unknown command '" + options.command + "'");
@@ -562,7 +591,7 @@ int compute(const Options &options) {
   handout.explain = options.explain;
   handout.paths = options.paths;
   handout.selective = notation.selective;
-  return write_output(options, {all, handout, filter, options.page_bound});
+  return write_output(options, {all, handout, filter, options.page_bound, options.pass_mark});
 }
 } // namespace
 
@@ -576,6 +605,8 @@ int run(int argc, char **argv) {
     return cli_check(argc, argv);
   if (argc > 1 && strcmp(argv[1], "explain") == 0)
     return explain_main(argc, argv);
+  if (argc > 1 && strcmp(argv[1], "grade") == 0)
+    return grade_main(argc, argv);
   Options options;
   int status = parse(argc, argv, options);
   if (status >= 0)
