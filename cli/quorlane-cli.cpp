@@ -5,6 +5,7 @@
 // and the computation runs on it directly.
 #include "check.h"
 #include "common.h"
+#include "course.h"
 #include "explain.h"
 #include "formats.h"
 #include "grade.h"
@@ -53,6 +54,7 @@ constexpr const char *_usage =
     "       quorlane-cli explain ALGORITHM SEMIRING MATRIX_FILE --step K [--cell I,J]\n"
     "                            [--path] [--format text|json]\n"
     "       quorlane-cli grade LESSON RESULTS...\n"
+    "       quorlane-cli course [--pass N] COURSE\n"
     "       quorlane-cli --help | --version\n"
     "\n"
     "Computes the closure of a matrix over a semiring with the plug-ins and settings\n"
@@ -71,6 +73,8 @@ constexpr const char *_usage =
     "  grade           judges again the answers in results files saved from the\n"
     "                  lesson page or package LESSON and prints one CSV line per\n"
     "                  student (see 'quorlane-cli grade --help')\n"
+    "  course          writes the lessons of a course file as one SCORM package\n"
+    "                  (see 'quorlane-cli course --help')\n"
     "  --steps         print every step with its caption instead of the result only\n"
     "  --format F      @FORMAT_LIST@; changed\n"
     "                  cells and edges are marked; html is a printable handout with\n"
@@ -607,6 +611,8 @@ int run(int argc, char **argv) {
     return explain_main(argc, argv);
   if (argc > 1 && strcmp(argv[1], "grade") == 0)
     return grade_main(argc, argv);
+  if (argc > 1 && strcmp(argv[1], "course") == 0)
+    return course_main(argc, argv);
   Options options;
   int status = parse(argc, argv, options);
   if (status >= 0)

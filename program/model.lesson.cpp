@@ -480,6 +480,10 @@ gboolean m_lesson_write(const MLesson &lesson, GraphColour highlight, const char
              : FALSE;
 }
 
+std::string m_lesson_policy_digest(const std::string &text) {
+  return csp_hash(text);
+}
+
 std::string m_page_bound_text(gsize bound) {
   char *text = bound % (1u << 20) == 0 ? g_strdup_printf("%" G_GSIZE_FORMAT " MiB", bound >> 20)
                                        : g_format_size_full(bound, G_FORMAT_SIZE_IEC_UNITS);

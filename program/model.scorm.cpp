@@ -1,6 +1,14 @@
 // The course package: manifest, pass mark and zip.
 #include "model.scorm.h"
 
+#include "model.lesson.h"
+#include "model.text.h"
+#include "prop.h"
+
+#include "course.css.h"
+#include "course.html.h"
+#include "course.js.h"
+
 #include <zip.h>
 
 #include <string>
@@ -101,6 +109,53 @@ std::string m_scorm_mark_page(const std::string &page, int pass_mark) {
     return marked.insert(at + anchor.size(), mark);
   at = page.find("<head>");
   return at == std::string::npos ? marked : marked.insert(at + 6, mark);
+}
+
+std::string m_scorm_course_index(const std::string &title, int pass_mark,
+                                 const std::vector<MCourseLesson> &lessons, const char *language) {
+  const std::string style = reinterpret_cast<const char *>(course_css);
+  const std::string script = reinterpret_cast<const char *>(course_js);
+  const auto json = [](const std::string &text) {
+    char *valid = g_utf8_make_valid(text.c_str(), static_cast<gssize>(text.size()));
+    std::string result = m_text_json_string(valid, MJsonUse::Script);
+    g_free(valid);
+    return result;
+  };
+  std::string words;
+  for (const char *key :
+       {"Reported to the course: score %1 of 100, %2.", "incomplete", "completed", "passed",
+        "failed", "The course platform keeps your work on this exercise only."})
+    words += (words.empty() ? "" : ",") + json(key) + ":" + json(_T(key));
+  std::string list;
+  for (const MCourseLesson &lesson : lessons)
+    list += std::string(list.empty() ? "" : ",") + "{\"title\":" + json(lesson.title) +
+            ",\"file\":" + json(lesson.file) + ",\"asked\":" + std::to_string(lesson.asked) + "}";
+  const std::string data = "{\"title\":" + json(title) + ",\"passMark\":" +
+                           (pass_mark == M_SCORM_NO_PASS ? "null" : std::to_string(pass_mark)) +
+                           ",\"words\":{" + words + "},\"lessons\":[" + list + "]}";
+  // The lessons are pages of the package itself; nothing else may be
+  // framed, run or fetched.
+  const std::string policy = "default-src 'none'; style-src " + m_lesson_policy_digest(style) +
+                             "; script-src " + m_lesson_policy_digest(script) +
+                             "; frame-src 'self'";
+  std::string page = reinterpret_cast<const char *>(course_html);
+  // Each marker is replaced once, in the order the skeleton holds them, so
+  // that a marker inside a replacement stays as it is.
+  size_t from = 0;
+  for (const auto &[marker, text] : std::vector<std::pair<std::string, std::string>>{
+           {"@LANGUAGE@", xml_escape(language != nullptr ? language : "en")},
+           {"@POLICY@", policy},
+           {"@TITLE@", xml_escape(title)},
+           {"@STYLE@", style},
+           {"@DATA@", data},
+           {"@SCRIPT@", script}}) {
+    const size_t at = page.find(marker, from);
+    if (at == std::string::npos)
+      continue;
+    page.replace(at, marker.size(), text);
+    from = at + text.size();
+  }
+  return page;
 }
 
 gboolean m_scorm_write(const MScormPackage &package, const char *path, GError **error) {

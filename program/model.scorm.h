@@ -46,6 +46,24 @@ std::string m_scorm_manifest(const MScormPackage &package);
 // M_SCORM_NO_PASS.  This function can't fail.
 std::string m_scorm_mark_page(const std::string &page, int pass_mark);
 
+// One lesson of a course: its title, its page's file name in the package
+// and the number of cells it asks a student.
+struct MCourseLesson {
+  std::string title;
+  std::string file;
+  guint32 asked = 0;
+};
+
+// The index page of a course: the lessons in order, each opened in a frame;
+// inside a course platform it reports one status and one score for the
+// course (against pass_mark, or M_SCORM_NO_PASS), passing on the lessons'
+// interactions and keeping their states.  Its words are the loaded
+// language file's; language as m_lesson_page takes it.  Every text reaches
+// the page as JSON data that its script puts in as text.
+// Returns: the page, UTF-8.  This function can't fail.
+std::string m_scorm_course_index(const std::string &title, int pass_mark,
+                                 const std::vector<MCourseLesson> &lessons, const char *language);
+
 // Writes package with its manifest as a zip to path, replacing a file there
 // as one step (libzip writes beside it and renames), so that a failed write
 // leaves no half package.  Returns: FALSE with error (G_FILE_ERROR) when it

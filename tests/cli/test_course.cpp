@@ -215,4 +215,63 @@ TEST_F(Course, GradeSkipsWhatIsNoResultsOfTheLessonAndGradesTheRest) {
   EXPECT_TRUE(has(no_lesson.err, "not a lesson page")) << no_lesson.err;
 }
 
+TEST_F(Course, ACourseOfThreeLessonsIsOnePackageWithAnIndex) {
+  fs::copy(std::string(QUORLANE_SOURCE_DIR) + "/examples", dir.mkdir("course"));
+  const std::string course =
+      dir.write("course/graphs.xml",
+                "<stories>\n"
+                "<story title=\"Reachability\" algorithm=\"trisket\" semiring=\"boolean\" "
+                "matrix=\"Reachability\"/>\n"
+                "<story title=\"Shortest roads\" algorithm=\"kelvor\" semiring=\"frimmel\" "
+                "matrix=\"Roads\"/>\n"
+                "<story title=\"The inverse &amp; more\" algorithm=\"pelvast\" "
+                "semiring=\"invert\" matrix=\"System\"/>\n"
+                "</stories>\n");
+  const std::string zip = dir.file("course.zip");
+  const Outcome made = run({"quorlane-cli", "course", "--pass", "60", course}, zip);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(run({"unzip", "-Z1", zip}).out,
+            "imsmanifest.xml\nindex.html\nlesson1.html\nlesson2.html\nlesson3.html\n");
+  const std::string manifest = run({"unzip", "-p", zip, "imsmanifest.xml"}).out;
+  dir.write("imsmanifest.xml", manifest);
+  EXPECT_EQ(run({"xmllint", "--noout", dir.file("imsmanifest.xml")}).status, 0);
+  EXPECT_TRUE(has(manifest, "adlcp:scormtype=\"sco\" href=\"index.html\""));
+  EXPECT_EQ(manifest.find("adlcp:scormtype", manifest.find("adlcp:scormtype") + 1),
+            std::string::npos)
+      << "one content object";
+  for (const char *file : {"index.html", "lesson1.html", "lesson2.html", "lesson3.html"})
+    EXPECT_TRUE(has(manifest, std::string("<file href=\"") + file + "\"/>")) << file;
+  // The index names the lessons in order, as data, with the pass mark.
+  const std::string index = run({"unzip", "-p", zip, "index.html"}).out;
+  const size_t first = index.find("\"Reachability\"");
+  const size_t second = index.find("\"Shortest roads\"");
+  // Script data writes & as \u0026, so that no text can end the script.
+  const size_t third = index.find("\"The inverse \\u0026 more\"");
+  EXPECT_TRUE(first < second && second < third && third != std::string::npos) << index;
+  EXPECT_TRUE(has(index, "\"passMark\":60"));
+  // Each lesson is its story's page.
+  EXPECT_TRUE(has(run({"unzip", "-p", zip, "lesson2.html"}).out, "\"semiringId\":\"frimmel\""));
+
+  struct Case {
+    std::string story;
+    int status;
+    const char *said;
+  };
+  for (const Case &c : std::vector<Case>{
+           {R"(algorithm="nosuch" semiring="frimmel" matrix="Roads")", 3, "nosuch"},
+           {R"(algorithm="kelvor" semiring="frimmel" matrix="Nowhere")", 5, "'Lost': "},
+       }) {
+    const std::string bad =
+        dir.write("course/bad.xml", "<stories><story title=\"Lost\" " + c.story + "/></stories>");
+    const Outcome r = run({"quorlane-cli", "course", bad});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(has(r.err, c.said)) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  const Outcome empty =
+      run({"quorlane-cli", "course", dir.write("course/empty.xml", "<stories/>")});
+  EXPECT_EQ(empty.status, 5);
+  EXPECT_TRUE(has(empty.err, "the course lists no story")) << empty.err;
+}
+
 } // namespace
