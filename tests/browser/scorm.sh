@@ -1,6 +1,7 @@
 #!/bin/sh
-# Makes a SCORM package with quorlane-cli, unpacks it, and runs its page in
-# headless Chromium inside a course platform (scorm.test.mjs).  Exit status
+# Makes a SCORM package of a lesson and one of a course with quorlane-cli,
+# unpacks them, and runs their pages in headless Chromium inside a course
+# platform (scorm.test.mjs).  Exit status
 # 77 (skipped) when Chromium is not installed.
 # Usage: scorm.sh QUORLANE_CLI EXAMPLES_DIR OUTPUT_DIR
 set -eu
@@ -24,5 +25,17 @@ mkdir -p "$out/package" "$out/downloads"
 "$cli" compute --format scorm --pass 50 kelvor frimmel "$examples/Roads.frimmel.matrix" \
   >"$out/lesson.zip"
 unzip -q "$out/lesson.zip" -d "$out/package"
+# A course of three lessons, its matrices beside its course file.
+mkdir -p "$out/course-source" "$out/course"
+cp "$examples"/*.matrix "$out/course-source/"
+cat >"$out/course-source/graphs.xml" <<'COURSE'
+<stories>
+  <story title="Reachability" algorithm="trisket" semiring="boolean" matrix="Reachability"/>
+  <story title="Shortest roads" algorithm="kelvor" semiring="frimmel" matrix="Roads"/>
+  <story title="The inverse" algorithm="pelvast" semiring="invert" matrix="System"/>
+</stories>
+COURSE
+"$cli" course "$out/course-source/graphs.xml" >"$out/course.zip"
+unzip -q "$out/course.zip" -d "$out/course"
 exec node "$here/scorm.test.mjs" "$chromium" "$cli" "$out" \
   "$here/node_modules/scorm-again/dist/scorm12.js"

@@ -34,7 +34,8 @@ for (const name of ["LMSInitialize", "LMSGetValue", "LMSSetValue", "LMSCommit", 
   };
 }
 </script></head>
-<body><iframe id="sco" src="/package/index.html" width="1260" height="760"></iframe></body></html>`;
+<body><iframe id="sco" width="1260" height="760"></iframe>
+<script>document.getElementById("sco").src = new URLSearchParams(location.search).get("sco") || "/package/index.html";</script></body></html>`;
 
 const server = http.createServer((request, response) => {
   const url = new URL(request.url, "http://localhost");
@@ -44,7 +45,7 @@ const server = http.createServer((request, response) => {
   else if (url.pathname === "/scorm12.js") {
     body = readFileSync(scormAgain);
     type = "text/javascript";
-  } else if (url.pathname === "/package/index.html") body = readFileSync(path.join(out, "package", "index.html"));
+  } else if (/^\/(package|course)\/[a-z0-9]+\.html$/.test(url.pathname)) body = readFileSync(path.join(out, url.pathname));
   response.writeHead(body === null ? 404 : 200, { "Content-Type": type });
   response.end(body === null ? "" : body);
 });
@@ -70,7 +71,7 @@ async function check(name, body) {
 
 // The host with the package's page in its frame; errors of either are
 // collected, and so is any request outside the local server.
-async function openHost(kept = "") {
+async function openHost(kept = "", sco = "/package/index.html") {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({ width: 1280, height: 800 });
@@ -82,8 +83,9 @@ async function openHost(kept = "") {
   page.on("request", (request) => {
     if (!request.url().startsWith(base)) errors.push("request: " + request.url());
   });
-  await page.goto(`${base}/host.html#${encodeURIComponent(kept)}`, { waitUntil: "load" });
-  const frame = page.frames().find((f) => f.url().endsWith("/package/index.html"));
+  await page.goto(`${base}/host.html?sco=${encodeURIComponent(sco)}#${encodeURIComponent(kept)}`, { waitUntil: "load" });
+  const frame = page.frames().find((f) => f.url().endsWith(sco));
+  if (sco !== "/package/index.html") return { page, frame, errors };
   await frame.waitForSelector("#grid");
   const data = await frame.evaluate(() => JSON.parse(document.getElementById("lesson-data").textContent));
   return { page, frame, data, errors };
@@ -252,6 +254,49 @@ await check("without a platform: a plain lesson page whose saved results grade t
   assert.equal(grade([edited]), graded);
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+// The lesson frame inside the course's index, once its page has started.
+async function lessonFrame(page, k) {
+  const file = `/course/lesson${k}.html`;
+  await page.waitForFrame((f) => f.url().endsWith(file));
+  const frame = page.frames().find((f) => f.url().endsWith(file));
+  await frame.waitForSelector("#grid");
+  return frame;
+}
+
+await check("a course of three lessons reports one score, passes on each lesson's interactions and keeps each lesson's work", async () => {
+  const { page, frame: index, errors } = await openHost("", "/course/index.html");
+  const course = await index.evaluate(() => JSON.parse(document.getElementById("course-data").textContent));
+  assert.deepEqual(await index.$$eval("#lessons button", (b) => b.map((e) => e.textContent)), ["Reachability", "Shortest roads", "The inverse"]);
+  let lesson = await lessonFrame(page, 1);
+  const data = await lesson.evaluate(() => JSON.parse(document.getElementById("lesson-data").textContent));
+  await lesson.click("#next");
+  await lesson.click("#practice");
+  await answer(page, lesson, 0, 1, data.steps[1].cells[0][1]);
+  const all = await calls(page);
+  assert.deepEqual(all.filter((c) => c.name === "LMSSetValue" && c.result !== "true"), []);
+  assert.equal(lastSet(all, "cmi.interactions.0.id"), "lesson1-exercise0-step1-row1-column2-try1");
+  assert.equal(lastSet(all, "cmi.interactions.0.result"), "correct");
+  // One right cell of lesson 1, weighted by the cells each lesson asks.
+  const lessonRaw = Math.round(100 / course.lessons[0].asked);
+  const total = course.lessons.reduce((sum, l) => sum + l.asked, 0);
+  const raw = String(Math.round((lessonRaw * course.lessons[0].asked) / total));
+  assert.equal(await page.evaluate(() => window.API.LMSGetValue("cmi.core.score.raw")), raw);
+  assert.equal(lastSet(all, "cmi.core.lesson_status"), "incomplete");
+  assert.equal(await text(index, "#course-status"), `Reported to the course: score ${raw} of 100, incomplete.`);
+  // The next lesson, then back: the first lesson's work is still there.
+  await index.click("#lessons li:nth-child(2) button");
+  lesson = await lessonFrame(page, 2);
+  const kept = JSON.parse(lastSet(await calls(page), "cmi.suspend_data"));
+  assert.equal(kept.c, 1);
+  assert.ok(kept.l[0].length > 0);
+  await index.click("#lessons li:nth-child(1) button");
+  lesson = await lessonFrame(page, 1);
+  assert.equal(await lesson.$eval("#practice", (e) => e.checked), true);
+  assert.match(await lesson.$eval(`${cell(0, 1)} ~ .mark`, (e) => e.textContent), /^\u2713/);
+  assert.deepEqual(errors, []);
+  await page.browserContext().close();
 });
 
 await browser.close();
