@@ -1182,6 +1182,7 @@
     lastStep: -1,
     work: null,
     finished: false,
+    signature: "",
   };
 
   // Every judged answer, per exercise, for the results file and the
@@ -1196,6 +1197,17 @@
     const number = Number.isInteger(state.exercise) ? state.exercise : 0;
     const seed = number > 0 && state.seed !== undefined ? String(state.seed) : null;
     return { number, seed };
+  }
+
+  // Whether a stored record has the shape above; a stored text is
+  // untrusted and a record of another shape is not used.
+  function validRecord(kept) {
+    const isObject = (o) => o !== null && typeof o === "object" && !Array.isArray(o);
+    const isAnswer = (a) => isObject(a) && typeof a.text === "string" && typeof a.at === "number";
+    const isCell = (c) => isObject(c) && typeof c.hinted === "boolean" && Array.isArray(c.answers) && c.answers.every(isAnswer);
+    const isStep = (s) => isObject(s) && isObject(s.cells) && Object.values(s.cells).every(isCell);
+    const isExercise = (e) => isObject(e) && (e.seed === null || typeof e.seed === "string") && Number.isInteger(e.size) && isObject(e.steps) && Object.values(e.steps).every(isStep);
+    return isObject(kept) && Object.values(kept).every(isExercise);
   }
 
   function exerciseRecord() {
@@ -1314,7 +1326,7 @@
     state.work = work;
     state.step = kept.s;
     state.practice = kept.p === 1;
-    if (kept.r && typeof kept.r === "object") record = kept.r;
+    if (validRecord(kept.r)) record = kept.r;
   }
 
   // Sends the status, score, time and suspend data; commits when asked.
@@ -1392,7 +1404,11 @@
         // The work itself is kept by save(); the record is lost with it.
       }
     }
-    report(true);
+    // Typing alone changes no score: the platform then hears of it at the
+    // next commit, not at every key.
+    const signature = JSON.stringify([score(state.work), state.step, state.practice]);
+    report(signature !== course.signature);
+    course.signature = signature;
   }
 
   // The results file: the student's name, the page's identity and every
@@ -1456,7 +1472,7 @@
   function startCourse() {
     try {
       const kept = storage ? JSON.parse(storage.getItem(recordKey) || "{}") : {};
-      if (kept && typeof kept === "object" && !Array.isArray(kept)) record = kept;
+      if (validRecord(kept)) record = kept;
     } catch (broken) {
       record = {};
     }
