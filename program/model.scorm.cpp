@@ -122,10 +122,18 @@ std::string m_scorm_course_index(const std::string &title, int pass_mark,
     return result;
   };
   std::string words;
-  for (const char *key :
-       {"Reported to the course: score %1 of 100, %2.", "incomplete", "completed", "passed",
-        "failed", "The course platform keeps your work on this exercise only."})
-    words += (words.empty() ? "" : ",") + json(key) + ":" + json(_T(key));
+  static const char *const keys[][2] = {
+      {"Reported to the course: score %1 of 100, %2.",
+       _T("Reported to the course: score %1 of 100, %2.")},
+      {"incomplete", _T("incomplete")},
+      {"completed", _T("completed")},
+      {"passed", _T("passed")},
+      {"failed", _T("failed")},
+      {"The course platform keeps your work on this exercise only.",
+       _T("The course platform keeps your work on this exercise only.")},
+  };
+  for (const auto &pair : keys)
+    words += (words.empty() ? "" : ",") + json(pair[0]) + ":" + json(pair[1]);
   std::string list;
   for (const MCourseLesson &lesson : lessons)
     list += std::string(list.empty() ? "" : ",") + "{\"title\":" + json(lesson.title) +
