@@ -177,7 +177,9 @@ await check("in a platform: status, score, time and one interaction per judged t
     await frame.click("#show");
   }
   const done = await calls(page);
+  assert.deepEqual(done.filter((c) => c.name === "LMSSetValue" && c.result !== "true"), []);
   assert.equal(lastSet(done, "cmi.core.lesson_status"), "failed");
+  assert.equal(lastSet(done, "cmi.core.exit"), "");
   assert.equal(await text(frame, "#course-status"), `Reported to the course: score ${raw} of 100, failed.`);
   // Leaving the page finishes the session.
   await page.evaluate(() => {
@@ -254,6 +256,31 @@ await check("without a platform: a plain lesson page whose saved results grade t
   assert.equal(grade([edited]), graded);
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+await check("work that does not fit the suspend data is kept in part, and the page says so", async () => {
+  const { page, frame, errors } = await openHost();
+  await frame.click("#next");
+  await frame.click("#practice");
+  // Two answers of 2,000 characters each, pasted, then checked with the key.
+  for (const j of [0, 1]) {
+    await frame.$eval(cell(0, j), (input) => {
+      input.value = "9".repeat(2000);
+      input.dispatchEvent(new Event("input"));
+    });
+    await frame.click(cell(0, j));
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Shift");
+  }
+  const all = await calls(page);
+  const suspend = lastSet(all, "cmi.suspend_data");
+  assert.ok(suspend.length > 0 && suspend.length <= 4096, String(suspend.length));
+  assert.ok(!suspend.includes("9".repeat(2000)), "the wrong answers are left out");
+  assert.match(await text(frame, "#course-status"), /The course platform keeps only part of your work: answers not yet right are left out\.$/);
+  assert.deepEqual(all.filter((c) => c.name === "LMSSetValue" && c.result !== "true"), []);
+  assert.deepEqual(errors, []);
+  await page.browserContext().close();
 });
 
 // The lesson frame inside the course's index, once its page has started.
