@@ -131,6 +131,18 @@ int lesson_of(const MStory &story, const std::string &directory, std::string &pa
 
 } // namespace
 
+int scorm_read_pass_mark(const Usage &usage, OptionMatch match, const std::string &value,
+                         int &pass_mark) {
+  guint64 mark = 0;
+  if (match == OptionMatch::Missing || value.empty() ||
+      value.find_first_not_of("0123456789") != std::string::npos ||
+      !g_ascii_string_to_unsigned(value.c_str(), 10, M_SCORM_PASS_MIN, M_SCORM_PASS_MAX, &mark,
+                                  nullptr))
+    return usage_error(usage, "--pass takes a whole percentage from 0 to 100");
+  pass_mark = static_cast<int>(mark);
+  return -1;
+}
+
 int course_main(int argc, char **argv) {
   std::vector<std::string> operands;
   int pass_mark = M_SCORM_NO_PASS;
@@ -145,14 +157,7 @@ int course_main(int argc, char **argv) {
         const OptionMatch found = option_value(argc, argv, i, "--pass", value);
         if (found == OptionMatch::No)
           return usage_error(_courseUsage, std::string("unknown option '") + argv[i] + "'");
-        guint64 mark = 0;
-        if (found == OptionMatch::Missing || value.empty() ||
-            value.find_first_not_of("0123456789") != std::string::npos ||
-            !g_ascii_string_to_unsigned(value.c_str(), 10, M_SCORM_PASS_MIN, M_SCORM_PASS_MAX,
-                                        &mark, nullptr))
-          return usage_error(_courseUsage, "--pass takes a whole percentage from 0 to 100");
-        pass_mark = static_cast<int>(mark);
-        return -1;
+        return scorm_read_pass_mark(_courseUsage, found, value, pass_mark);
       },
       [&](const std::string &operand) {
         operands.push_back(operand);

@@ -19,7 +19,6 @@
 #include "model.matrix.h"
 #include "model.plugin_texts.h"
 #include "model.plugins.h"
-#include "model.scorm.h"
 #include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
@@ -174,19 +173,6 @@ int read_page_bound(OptionMatch match, const std::string &value, gsize &bound) {
   return -1;
 }
 
-// Reads the value of --pass, a whole percentage; -1 when it is one,
-// otherwise the status of the usage error.
-int read_pass_mark(OptionMatch match, const std::string &value, int &pass_mark) {
-  guint64 mark = 0;
-  if (match == OptionMatch::Missing || value.empty() ||
-      value.find_first_not_of("0123456789") != std::string::npos ||
-      !g_ascii_string_to_unsigned(value.c_str(), 10, M_SCORM_PASS_MIN, M_SCORM_PASS_MAX, &mark,
-                                  nullptr))
-    return usage_error(_programUsage, "--pass takes a whole percentage from 0 to 100");
-  pass_mark = static_cast<int>(mark);
-  return -1;
-}
-
 // Reads one option at argv[i]; -1 when it was read, otherwise the exit
 // status (after --help or --version, or a usage error).
 int parse_option(int argc, char **argv, int &i, Options &options) {
@@ -219,7 +205,7 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
   if ((found = option_value(argc, argv, i, "--max-page-size", value)) != OptionMatch::No)
     return read_page_bound(found, value, options.page_bound);
   if ((found = option_value(argc, argv, i, "--pass", value)) != OptionMatch::No)
-    return read_pass_mark(found, value, options.pass_mark);
+    return scorm_read_pass_mark(_programUsage, found, value, options.pass_mark);
   return usage_error(_programUsage, "unknown option '" + argument + "'");
 }
 
