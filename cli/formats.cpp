@@ -7,6 +7,7 @@
 #include "model.explain.h"
 #include "model.graph.h"
 #include "model.lesson.h"
+#include "scorm.h"
 #include "prop.h"
 
 #include <fontconfig/fontconfig.h>
@@ -780,7 +781,7 @@ const std::vector<OutputFormat> &output_formats() {
       {"text", write_text, false, false, false},   {"csv", write_csv, false, false, false},
       {"html", write_html, true, false, true},     {"lesson", write_lesson, true, true, false},
       {"latex", write_latex, false, false, false}, {"dot", write_dot, false, false, false},
-      {"svg", write_svg, false, false, false},
+      {"svg", write_svg, false, false, false},     {"scorm", write_scorm, true, true, false},
   };
   return formats;
 }

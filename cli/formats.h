@@ -141,6 +141,8 @@ struct Output {
   MGraphFilter filter = M_GRAPH_READABLE;
   // The most bytes a page may take.
   gsize page_bound = M_PAGE_BOUND;
+  // A package's pass mark in percent, or -1 for none.
+  int pass_mark = -1;
 };
 
 // A writer of one format: writes output to out and says how it fared.

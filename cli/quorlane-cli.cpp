@@ -5,8 +5,10 @@
 // and the computation runs on it directly.
 #include "check.h"
 #include "common.h"
+#include "course.h"
 #include "explain.h"
 #include "formats.h"
+#include "grade.h"
 #include "import.h"
 #include "model.algorithms.h"
 #include "model.computation.h"
@@ -41,7 +43,7 @@ constexpr const char *_version = "0.1.0";
 constexpr const char *_usage =
     "Usage: quorlane-cli list\n"
     "       quorlane-cli compute [--steps] [--max-page-size MIB]\n"
-    "                            [--format @FORMATS@]\n"
+    "                            [--format @FORMATS@] [--pass N]\n"
     "                            [--max-size N] [--strict] [--loops] [--changed-only]\n"
     "                            [--explain] [--paths] ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
@@ -50,6 +52,8 @@ constexpr const char *_usage =
     "       quorlane-cli check [OPTIONS] PLUGIN_FILE...\n"
     "       quorlane-cli explain ALGORITHM SEMIRING MATRIX_FILE --step K [--cell I,J]\n"
     "                            [--path] [--format text|json]\n"
+    "       quorlane-cli grade LESSON RESULTS...\n"
+    "       quorlane-cli course [--pass N] COURSE\n"
     "       quorlane-cli --help | --version\n"
     "\n"
     "Computes the closure of a matrix over a semiring with the plug-ins and settings\n"
@@ -65,13 +69,23 @@ constexpr const char *_usage =
     "                  description format (see 'quorlane-cli check --help')\n"
     "  explain         says why a cell of a step has its value and along which path\n"
     "                  (see 'quorlane-cli explain --help')\n"
+    "  grade           judges again the answers in results files saved from the\n"
+    "                  lesson page or package LESSON and prints one CSV line per\n"
+    "                  student (see 'quorlane-cli grade --help')\n"
+    "  course          writes the lessons of a course file as one SCORM package\n"
+    "                  (see 'quorlane-cli course --help')\n"
     "  --steps         print every step with its caption instead of the result only\n"
     "  --format F      @FORMAT_LIST@; changed\n"
     "                  cells and edges are marked; html is a printable handout with\n"
     "                  pictures; lesson is one HTML page that pages through every\n"
     "                  step, explains cells and checks a student's answers; a\n"
     "                  matrix with node names gets them as row and column headers\n"
-    "                  (text, html, latex), name columns (csv) or node labels (dot)\n"
+    "                  (text, html, latex), name columns (csv) or node labels (dot);\n"
+    "                  scorm is the lesson page as a SCORM 1.2 package (a zip) that\n"
+    "                  a course platform imports and that reports to it\n"
+    "  --pass N        scorm: the pass mark, a whole percentage from 0 to 100 of\n"
+    "                  the cells right at the first try; without it a finished\n"
+    "                  lesson reports \"completed\", with it \"passed\" or \"failed\"\n"
     "  --max-size N    the largest matrix size for this run, bounded like the setting\n"
     "  --max-page-size MIB\n"
     "                  the most a page (html, lesson) may take, in MiB (default 32);\n"
@@ -127,6 +141,7 @@ struct Options {
   bool paths = false;
   const OutputFormat *format = &output_formats()[0];
   gsize page_bound = M_PAGE_BOUND;
+  int pass_mark = -1;
   std::string max_size;
   std::vector<std::string> arguments;
 };
@@ -189,6 +204,8 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
     return read_max_size(_programUsage, found, value, options.max_size);
   if ((found = option_value(argc, argv, i, "--max-page-size", value)) != OptionMatch::No)
     return read_page_bound(found, value, options.page_bound);
+  if ((found = option_value(argc, argv, i, "--pass", value)) != OptionMatch::No)
+    return scorm_read_pass_mark(_programUsage, found, value, options.pass_mark);
   return usage_error(_programUsage, "unknown option '" + argument + "'");
 }
 
@@ -217,6 +234,8 @@ int parse(int argc, char **argv, Options &options) {
       return usage_error(_programUsage, "'compute' needs ALGORITHM SEMIRING MATRIX_FILE");
     if ((options.explain || options.paths) && !options.format->explains)
       return usage_error(_programUsage, "--explain and --paths go with --format html");
+    if (options.pass_mark >= 0 && strcmp(options.format->name, "scorm") != 0)
+      return usage_error(_programUsage, "--pass goes with --format scorm");
     return -1;
   }
   return usage_error(_programUsage, "unknown command '" + options.command + "'");
@@ -562,7 +581,7 @@ int compute(const Options &options) {
   handout.explain = options.explain;
   handout.paths = options.paths;
   handout.selective = notation.selective;
-  return write_output(options, {all, handout, filter, options.page_bound});
+  return write_output(options, {all, handout, filter, options.page_bound, options.pass_mark});
 }
 } // namespace
 
@@ -576,6 +595,10 @@ int run(int argc, char **argv) {
     return cli_check(argc, argv);
   if (argc > 1 && strcmp(argv[1], "explain") == 0)
     return explain_main(argc, argv);
+  if (argc > 1 && strcmp(argv[1], "grade") == 0)
+    return grade_main(argc, argv);
+  if (argc > 1 && strcmp(argv[1], "course") == 0)
+    return course_main(argc, argv);
   Options options;
   int status = parse(argc, argv, options);
   if (status >= 0)

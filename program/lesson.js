@@ -394,6 +394,7 @@
   }
 
   function save() {
+    courseChanged();
     if (!storage) return;
     try {
       storage.setItem(storeKey, JSON.stringify({ practice: state.practice, step: state.step, work: state.work }));
@@ -843,8 +844,10 @@
       if (wholeStep) Object.assign(cell, { verdict: "empty", reason: "", judged: "" });
       return;
     }
-    if (cell.answer !== cell.judged || cell.tries === 0) cell.tries++;
+    const newTry = cell.answer !== cell.judged || cell.tries === 0;
+    if (newTry) cell.tries++;
     Object.assign(cell, { verdict: judgement.verdict, reason: judgement.reason, judged: cell.answer });
+    if (newTry) courseJudged(step, i, j, cell);
     if (cell.verdict === "right" && state.hint && state.hint[0] === i && state.hint[1] === j) state.hint = null;
   }
 
@@ -1181,6 +1184,368 @@
     event.preventDefault();
   }
 
+  // --- Course platform and results ----------------------------------------
+  //
+  // Inside a course platform that speaks SCORM 1.2 the page reports to it:
+  // the lesson status, the score, the time spent, one interaction per judged
+  // try of a cell, and the practice state as the platform's suspend data.
+  // Without a platform nothing of this runs and the page is a plain lesson.
+  // Apart from that, "Save my results" downloads every judged answer with
+  // its time, which quorlane-cli grade judges again.  The section learns of
+  // the practice through two calls: courseJudged() after a new try of a
+  // cell and courseChanged() whenever the state is saved.
+
+  const SUSPEND_LIMIT = 4096;
+  const RESPONSE_LIMIT = 255;
+  const VERDICTS = ["", "right", "wrong", "refused", "empty", "undeclared"];
+
+  // The platform's interface: window.API of this window or of a window
+  // above it (its frames' parents, then its opener's), the way SCORM 1.2
+  // content looks for it.  A window of another origin cannot be read and
+  // ends the search there.
+  function findApi(start) {
+    let win = start;
+    for (let hops = 0; win && hops < 500; hops++) {
+      try {
+        if (win.API && typeof win.API.LMSInitialize === "function") return win.API;
+      } catch (foreign) {
+        return null;
+      }
+      if (!win.parent || win.parent === win) break;
+      win = win.parent;
+    }
+    return null;
+  }
+
+  const course = {
+    api: null,
+    began: Date.now(),
+    passMark: null,
+    interactions: 0,
+    kept: "", // what the platform keeps of the work, when not all of it
+    lastTry: Date.now(),
+    lastStep: -1,
+    work: null,
+    finished: false,
+    signature: "",
+  };
+
+  // Every judged answer, per exercise, for the results file and the
+  // suspend data: record[exercise] = { seed, size, steps: { step: { shown,
+  // cells: { "row,column": { hinted, answers: [{ text, at }] } } } } }.
+  let record = {};
+  const recordKey = storeKey + " answers";
+
+  // The exercise practised now: its number (0 the lesson's own matrix) and
+  // seed (null for exercise 0).
+  function courseExercise() {
+    const number = Number.isInteger(state.exercise) ? state.exercise : 0;
+    const seed = number > 0 && state.seed !== undefined ? String(state.seed) : null;
+    return { number, seed };
+  }
+
+  // Whether a stored record has the shape above; a stored text is
+  // untrusted and a record of another shape is not used.
+  function validRecord(kept) {
+    const isObject = (o) => o !== null && typeof o === "object" && !Array.isArray(o);
+    const isAnswer = (a) => isObject(a) && typeof a.text === "string" && typeof a.at === "number";
+    const isCell = (c) => isObject(c) && typeof c.hinted === "boolean" && Array.isArray(c.answers) && c.answers.every(isAnswer);
+    const isStep = (s) => isObject(s) && isObject(s.cells) && Object.values(s.cells).every(isCell);
+    const isExercise = (e) => isObject(e) && (e.seed === null || typeof e.seed === "string") && Number.isInteger(e.size) && isObject(e.steps) && Object.values(e.steps).every(isStep);
+    return isObject(kept) && Object.values(kept).every(isExercise);
+  }
+
+  function exerciseRecord() {
+    const { number, seed } = courseExercise();
+    if (!record[number]) record[number] = { seed, size: state.work[0].cells.length, steps: {} };
+    return record[number];
+  }
+
+  function cellRecord(step, i, j) {
+    const steps = exerciseRecord().steps;
+    if (!steps[step]) steps[step] = { shown: false, cells: {} };
+    const key = i + "," + j;
+    if (!steps[step].cells[key]) steps[step].cells[key] = { hinted: false, answers: [] };
+    return steps[step].cells[key];
+  }
+
+  function api(call, ...args) {
+    if (!course.api) return "";
+    try {
+      return String(course.api[call](...args));
+    } catch (failed) {
+      return "";
+    }
+  }
+
+  // "0001:02:03.40": a span of milliseconds as SCORM 1.2 writes it.
+  function timespan(milliseconds) {
+    const centis = Math.max(0, Math.round(milliseconds / 10));
+    const pad = (n, width) => String(n).padStart(width, "0");
+    const hours = Math.min(9999, Math.floor(centis / 360000));
+    return `${pad(hours, 4)}:${pad(Math.floor(centis / 6000) % 60, 2)}:${pad(Math.floor(centis / 100) % 60, 2)}.${pad(centis % 100, 2)}`;
+  }
+
+  // The score reported: the cells right at the first try without a hint,
+  // in percent of every cell the lesson asks, and whether every step is
+  // done (solved or shown).
+  function courseScore() {
+    const asked = state.work.slice(1).reduce((sum, work) => sum + work.cells.flat().filter((cell) => !cell.long).length, 0);
+    const counts = score(state.work);
+    const raw = asked === 0 ? 0 : Math.round((100 * counts.first) / asked);
+    const done = state.work.every((work, k) => k === 0 || work.shown || solved(k));
+    let status = "incomplete";
+    if (done && asked > 0) status = course.passMark === null ? "completed" : raw >= course.passMark ? "passed" : "failed";
+    return { raw, status };
+  }
+
+  // A compact copy of the work: per step [shown, cells], a cell untouched
+  // as 0, else [answer, tries, verdict, hinted, answer judged, reason].
+  // Without answers, the texts of cells not right are left out.
+  function packWork(withAnswers) {
+    return state.work.map((work) => [
+      work.shown ? 1 : 0,
+      work.cells.map((row) =>
+        row.map((cell) => {
+          if (cell.tries === 0 && !cell.hinted && cell.answer === "") return 0;
+          const keep = withAnswers || cell.verdict === "right";
+          return [keep ? cell.answer : "", cell.tries, VERDICTS.indexOf(cell.verdict), cell.hinted ? 1 : 0, cell.answer === cell.judged ? 1 : 0, keep ? cell.reason : ""];
+        }),
+      ),
+    ]);
+  }
+
+  // The work read back from packWork's form; null when it does not fit the
+  // page's steps (suspend data is untrusted like any stored text).
+  function unpackWork(packed) {
+    if (!Array.isArray(packed) || packed.length !== steps.length) return null;
+    const work = freshWork();
+    for (let k = 0; k < steps.length; k++) {
+      const [shown, rows] = Array.isArray(packed[k]) ? packed[k] : [];
+      if (!Array.isArray(rows) || rows.length !== work[k].cells.length) return null;
+      work[k].shown = shown === 1;
+      for (let i = 0; i < rows.length; i++) {
+        if (!Array.isArray(rows[i]) || rows[i].length !== rows.length) return null;
+        for (let j = 0; j < rows.length; j++) {
+          const cell = rows[i][j];
+          if (cell === 0) continue;
+          if (!Array.isArray(cell) || cell.length !== 6) return null;
+          const [answer, tries, verdict, hinted, same, reason] = cell;
+          if (typeof answer !== "string" || !Number.isInteger(tries) || tries < 0 || !Number.isInteger(verdict) || typeof reason !== "string") return null;
+          if (verdict < 0 || verdict >= VERDICTS.length) return null;
+          Object.assign(work[k].cells[i][j], { answer, tries, verdict: VERDICTS[verdict], hinted: hinted === 1, judged: same === 1 ? answer : "", reason });
+        }
+      }
+    }
+    return work;
+  }
+
+  // The suspend data, the fullest form that fits: the work with every
+  // judged answer; else with this exercise's answers only; else the work
+  // alone, its answers not yet right left out.
+  function suspendData() {
+    const current = courseExercise().number;
+    const base = { v: 1, p: state.practice ? 1 : 0, s: state.step };
+    const forms = [
+      [Object.assign({}, base, { w: packWork(true), r: record }), ""],
+      [Object.assign({}, base, { w: packWork(true), r: record[current] ? { [current]: record[current] } : {} }), t("The course platform keeps your work on this exercise only.")],
+      [Object.assign({}, base, { w: packWork(false) }), t("The course platform keeps only part of your work: answers not yet right are left out.")],
+    ];
+    for (const [form, kept] of forms) {
+      const text = JSON.stringify(form);
+      if (text.length <= SUSPEND_LIMIT) return { text, kept };
+    }
+    return { text: "", kept: t("The course platform keeps only part of your work: answers not yet right are left out.") };
+  }
+
+  function resumeFrom(text) {
+    let kept;
+    try {
+      kept = JSON.parse(text);
+    } catch (broken) {
+      return;
+    }
+    if (!kept || kept.v !== 1 || !Number.isInteger(kept.s) || kept.s < 0 || kept.s > last) return;
+    const work = unpackWork(kept.w);
+    if (!work) return;
+    state.work = work;
+    state.step = kept.s;
+    state.practice = kept.p === 1;
+    if (validRecord(kept.r)) record = kept.r;
+  }
+
+  // Sends the status, score, time and suspend data; commits when asked.
+  function report(commit) {
+    if (!course.api || course.finished) return;
+    const { raw, status } = courseScore();
+    api("LMSSetValue", "cmi.core.lesson_status", status);
+    api("LMSSetValue", "cmi.core.score.min", "0");
+    api("LMSSetValue", "cmi.core.score.max", "100");
+    api("LMSSetValue", "cmi.core.score.raw", String(raw));
+    api("LMSSetValue", "cmi.core.session_time", timespan(Date.now() - course.began));
+    api("LMSSetValue", "cmi.core.exit", status === "incomplete" ? "suspend" : "");
+    const suspend = suspendData();
+    course.kept = suspend.kept;
+    api("LMSSetValue", "cmi.suspend_data", suspend.text);
+    if (commit) api("LMSCommit", "");
+    renderCourse();
+  }
+
+  function renderCourse() {
+    const line = document.getElementById("course-status");
+    line.hidden = !course.api;
+    if (!course.api) return;
+    const { raw, status } = courseScore();
+    line.textContent = t("Reported to the course: score %1 of 100, %2.", raw, t(status)) + (course.kept ? " " + course.kept : "");
+  }
+
+  // A new try of cell (i, j) of step: kept for the results file and sent to
+  // the platform as an interaction.
+  function courseJudged(step, i, j, cell) {
+    const now = Date.now();
+    const exercise = courseExercise();
+    const kept = cellRecord(step, i, j);
+    kept.answers.push({ text: cell.answer, at: now });
+    if (course.api) {
+      const n = course.interactions++;
+      const prefix = "cmi.interactions." + n + ".";
+      const all = characters(cell.answer);
+      const response = all.length <= RESPONSE_LIMIT ? cell.answer : all.slice(0, RESPONSE_LIMIT - 1).join("") + "\u2026";
+      const clock = new Date(now);
+      const pad = (v) => String(v).padStart(2, "0");
+      api("LMSSetValue", prefix + "id", `exercise${exercise.number}-step${step}-row${i + 1}-column${j + 1}-try${cell.tries}`);
+      api("LMSSetValue", prefix + "type", "fill-in");
+      api("LMSSetValue", prefix + "time", `${pad(clock.getHours())}:${pad(clock.getMinutes())}:${pad(clock.getSeconds())}`);
+      api("LMSSetValue", prefix + "student_response", response);
+      api("LMSSetValue", prefix + "result", cell.verdict === "right" ? "correct" : "wrong");
+      api("LMSSetValue", prefix + "latency", timespan(now - course.lastTry));
+    }
+    course.lastTry = now;
+  }
+
+  // After every change of the state: a new run of work (started over, or a
+  // new exercise) starts its record again; shown steps and hints are
+  // noted; the platform hears of it.
+  function courseChanged() {
+    if (state.work !== course.work) {
+      course.work = state.work;
+      const untouched = state.work.every((work) => !work.shown && work.cells.flat().every((cell) => cell.tries === 0 && !cell.hinted));
+      // Turning practice off keeps the record of the run it ended.
+      if (untouched && state.practice) delete record[courseExercise().number];
+    }
+    if (state.step !== course.lastStep) {
+      course.lastStep = state.step;
+      course.lastTry = Date.now();
+    }
+    state.work.forEach((work, k) => {
+      if (k === 0) return;
+      if (work.shown) exerciseRecord().steps[k] = Object.assign(exerciseRecord().steps[k] || { cells: {} }, { shown: true });
+      work.cells.forEach((row, i) => row.forEach((cell, j) => cell.hinted && (cellRecord(k, i, j).hinted = true)));
+    });
+    if (storage) {
+      try {
+        storage.setItem(recordKey, JSON.stringify(record));
+      } catch (refusal) {
+        // The work itself is kept by save(); the record is lost with it.
+      }
+    }
+    // Typing alone changes no score: the platform then hears of it at the
+    // next commit, not at every key.
+    const signature = JSON.stringify([score(state.work), state.step, state.practice]);
+    report(signature !== course.signature);
+    course.signature = signature;
+  }
+
+  // The results file: the student's name, the page's identity and every
+  // exercise's judged answers.  Its score is for the student's eyes only;
+  // quorlane-cli grade counts from the answers.
+  function results(name) {
+    const exercises = Object.keys(record)
+      .map(Number)
+      .sort((a, b) => a - b)
+      .map((number) => {
+        const kept = record[number];
+        return {
+          exercise: number,
+          seed: kept.seed,
+          size: kept.size,
+          steps: Object.keys(kept.steps)
+            .map(Number)
+            .sort((a, b) => a - b)
+            .map((step) => ({
+              step,
+              shown: kept.steps[step].shown === true,
+              cells: Object.entries(kept.steps[step].cells).map(([key, cell]) => {
+                const [row, column] = key.split(",").map(Number);
+                return { row, column, hinted: cell.hinted, answers: cell.answers };
+              }),
+            })),
+        };
+      });
+    return { quorlane: "results", version: 1, name, identity: data.identity || "", saved: new Date().toISOString(), score: score(state.work), exercises };
+  }
+
+  function saveResults() {
+    const field = document.getElementById("student-name");
+    const said = document.getElementById("results-said");
+    const name = field.value.trim();
+    if (name === "") {
+      said.textContent = t("Type your name first, so that your teacher knows whose results these are.");
+      field.focus();
+      return;
+    }
+    const file = "results-" + name.replace(/[^\p{L}\p{N}_-]+/gu, "-").slice(0, 60) + ".json";
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([JSON.stringify(results(name), null, 1)], { type: "application/json" }));
+    link.download = file;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    said.textContent = t("Your results are saved as %1.", file);
+  }
+
+  function finishCourse() {
+    if (!course.api || course.finished) return;
+    report(true);
+    api("LMSFinish", "");
+    course.finished = true;
+  }
+
+  // Before the first render: the platform, if any, and the work it kept;
+  // else the answers this browser kept.
+  function startCourse() {
+    try {
+      const kept = storage ? JSON.parse(storage.getItem(recordKey) || "{}") : {};
+      if (validRecord(kept)) record = kept;
+    } catch (broken) {
+      record = {};
+    }
+    course.api = findApi(window);
+    if (!course.api) {
+      try {
+        if (window.opener) course.api = findApi(window.opener);
+      } catch (foreign) {
+        course.api = null;
+      }
+    }
+    if (course.api && api("LMSInitialize", "") !== "true") course.api = null;
+    const mark = document.querySelector('meta[name="quorlane-pass-mark"]');
+    const mastery = mark ? mark.getAttribute("content") : api("LMSGetValue", "cmi.student_data.mastery_score");
+    if (/^\d+$/.test(mastery || "") && Number(mastery) <= 100) course.passMark = Number(mastery);
+    if (course.api) {
+      course.interactions = Number(api("LMSGetValue", "cmi.interactions._count")) || 0;
+      const suspended = api("LMSGetValue", "cmi.suspend_data");
+      if (suspended) resumeFrom(suspended);
+      window.addEventListener("pagehide", finishCourse);
+    }
+    course.work = state.work;
+    document.getElementById("student-label").textContent = t("Your name");
+    document.getElementById("save-results").textContent = t("Save my results");
+    document.getElementById("save-results").addEventListener("click", saveResults);
+    if (course.api) report(true);
+  }
+
   // --- Start -------------------------------------------------------------------------
 
   function start() {
@@ -1239,6 +1604,7 @@
       document.getElementById("code-box").open = true;
     });
     restore();
+    startCourse();
     buildPrint();
     render();
   }

@@ -178,6 +178,22 @@ std::string words() {
       {"Key", _T("Key")},
       {"%1 of %2 right at the first try; %3 after tries, %4 after a hint, %5 shown",
        _T("%1 of %2 right at the first try; %3 after tries, %4 after a hint, %5 shown")},
+      // The course platform's report and the results file.
+      {"Your name", _T("Your name")},
+      {"Save my results", _T("Save my results")},
+      {"Type your name first, so that your teacher knows whose results these are.",
+       _T("Type your name first, so that your teacher knows whose results these are.")},
+      {"Your results are saved as %1.", _T("Your results are saved as %1.")},
+      {"Reported to the course: score %1 of 100, %2.",
+       _T("Reported to the course: score %1 of 100, %2.")},
+      {"incomplete", _T("incomplete")},
+      {"completed", _T("completed")},
+      {"passed", _T("passed")},
+      {"failed", _T("failed")},
+      {"The course platform keeps your work on this exercise only.",
+       _T("The course platform keeps your work on this exercise only.")},
+      {"The course platform keeps only part of your work: answers not yet right are left out.",
+       _T("The course platform keeps only part of your work: answers not yet right are left out.")},
   };
   JsonObject object;
   for (const auto &pair : keys)
@@ -472,6 +488,10 @@ gboolean m_lesson_write(const MLesson &lesson, GraphColour highlight, const char
               lesson, highlight, output)
              ? TRUE
              : FALSE;
+}
+
+std::string m_lesson_policy_digest(const std::string &text) {
+  return csp_hash(text);
 }
 
 std::string m_page_bound_text(gsize bound) {

@@ -69,6 +69,11 @@ bool m_lesson_of_computation(MAlgorithm *algorithm, MSemiring *semiring, MLesson
 gboolean m_lesson_write(const MLesson &lesson, GraphColour highlight, const char *language,
                         FILE *out, gsize bound);
 
+// The base64 SHA-256 digest of text as a content security policy names an
+// inline script or style sheet it allows: "'sha256-…'".  This function
+// can't fail.
+std::string m_lesson_policy_digest(const std::string &text);
+
 // "32 MiB": bound in the unit a person reads it in.  This function can't
 // fail.
 std::string m_page_bound_text(gsize bound);

@@ -6,6 +6,7 @@
 
 #include "model.algorithms.h"
 #include "model.lesson.h"
+#include "model.scorm.h"
 #include "model.semirings.h"
 #include "prop.h"
 #include "view.main.h"
@@ -16,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +82,34 @@ bool write_page(const char *path, const MLesson &lesson, bool *too_large, GError
   return done;
 }
 
+// Writes the lesson as a course package to path (libzip replaces a file
+// there as one step).  False as write_page is.
+bool write_package(const char *path, const MLesson &lesson, bool *too_large, GError **error) {
+  char *buffer = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&buffer, &size);
+  if (out == nullptr) {
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_NOMEM, "%s", g_strerror(ENOMEM));
+    return false;
+  }
+  *too_large =
+      m_lesson_write(lesson, graph_highlight_colour(), _T("en"), out, M_PAGE_BOUND) == FALSE;
+  fclose(out);
+  MScormPackage package;
+  package.title = std::string(lesson.algorithm->name != nullptr ? lesson.algorithm->name : "") +
+                  (lesson.matrix_name.empty() ? "" : ": " + lesson.matrix_name);
+  package.files.push_back({"index.html", std::string(buffer, size)});
+  free(buffer);
+  return !*too_large && m_scorm_write(package, path, error) != FALSE;
+}
+
+// Whether the chooser's file is to be a course package: its filter is the
+// package's, or its name ends in ".zip".
+bool wants_package(GtkWidget *dialog, GtkFileFilter *package, const char *path) {
+  return gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(dialog)) == package ||
+         g_str_has_suffix(path, ".zip");
+}
+
 } // namespace
 
 void v_export_lesson(void) {
@@ -97,12 +127,25 @@ void v_export_lesson(void) {
   // GTK asks before an existing file is replaced.
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), proposed_name(lesson).c_str());
+  // The lesson page, or the page in a package that a course platform
+  // imports.
+  GtkFileFilter *page = gtk_file_filter_new();
+  gtk_file_filter_set_name(page, _T("Lesson page (HTML)"));
+  gtk_file_filter_add_pattern(page, "*.html");
+  GtkFileFilter *package = gtk_file_filter_new();
+  gtk_file_filter_set_name(package, _T("Course package (SCORM 1.2, zip)"));
+  gtk_file_filter_add_pattern(package, "*.zip");
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), page);
+  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog), package);
   if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
     char *path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
     gtk_widget_hide(dialog);
     GError *error = nullptr;
     bool too_large = false;
-    if (path != nullptr && !write_page(path, lesson, &too_large, &error)) {
+    const bool written = path == nullptr || (wants_package(dialog, package, path)
+                                                 ? write_package(path, lesson, &too_large, &error)
+                                                 : write_page(path, lesson, &too_large, &error));
+    if (!written) {
       // The bound is named as the command line names it; the texts are
       // joined, not formatted, so no translation can act as a format.
       const std::string message =

@@ -7,19 +7,15 @@
 // computes all steps.
 #pragma once
 
+#include "model.story.h"
+
 #include <gtk/gtk.h>
 
 #include <string>
 #include <vector>
 
-// One story.  algorithm and semiring are identity names, matrix the name
-// of a matrix file of that semiring; title is empty for a recent run.
-struct VStory {
-  std::string title;
-  std::string algorithm;
-  std::string semiring;
-  std::string matrix;
-};
+// One story (model.story.h).
+using VStory = MStory;
 
 // The stories of the file at path, in its order.  A file that cannot be
 // read gives none, with the reason in error (nullable); a story without

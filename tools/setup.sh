@@ -17,6 +17,9 @@ packages="$packages libflint-dev python3-networkx python3-sympy"
 # strace for the CLI test that watches which files a command's start-up
 # opens (no matrices directory but import's).
 packages="$packages strace"
+# libzip writes the course packages, json-glib reads the results files that
+# grade judges; unzip and xmllint for the CLI tests that open a package.
+packages="$packages libzip-dev libjson-glib-dev unzip libxml2-utils"
 # Chromium, Node.js and npm for the browser test of the lesson page
 # (tests/browser), which drives Debian's Chromium headless with puppeteer-core.
 # Node.js and npm only when no node and npm are installed: Debian's npm
@@ -41,6 +44,10 @@ browser_tests="$(dirname "$0")/../tests/browser"
 pinned=$(sed -n 's/.*"puppeteer-core": "\(.*\)".*/\1/p' "$browser_tests/package.json")
 installed=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' \
   "$browser_tests/node_modules/puppeteer-core/package.json" 2>/dev/null || true)
-if [ "$installed" != "$pinned" ]; then
+# scorm-again, the course platform's side that the package's test runs against.
+pinned_scorm=$(sed -n 's/.*"scorm-again": "\(.*\)".*/\1/p' "$browser_tests/package.json")
+installed_scorm=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' \
+  "$browser_tests/node_modules/scorm-again/package.json" 2>/dev/null || true)
+if [ "$installed" != "$pinned" ] || [ "$installed_scorm" != "$pinned_scorm" ]; then
   (cd "$browser_tests" && npm ci --ignore-scripts --no-audit --no-fund)
 fi

@@ -135,4 +135,51 @@ TEST(LessonExport, WritesThePageOfTheStepsAndAsksBeforeReplacing) {
   guisupport::close_main_window();
 }
 
+// Answers the save dialog with folder/name after choosing the file type
+// named filter_name.
+void save_as_type(const std::string &folder, const std::string &name,
+                  const std::string &filter_name) {
+  guisupport::when_shown("Export lesson", [=](GtkWidget *dialog) {
+    GSList *filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(dialog));
+    for (GSList *f = filters; f != nullptr; f = f->next)
+      if (filter_name == gtk_file_filter_get_name(GTK_FILE_FILTER(f->data)))
+        gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog), GTK_FILE_FILTER(f->data));
+    g_slist_free(filters);
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), (folder + "/" + name).c_str());
+    guisupport::settle(200);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  });
+}
+
+TEST(LessonExport, WritesACoursePackageByItsTypeOrItsName) {
+  Program program(3, {"boolean"}, {"trisket"});
+  program.dir.write("matrices/A.boolean.matrix", matrix_text({{"0", "1"}, {"1", "0"}}));
+  guisupport::start_view_with_dialog_timeout();
+  ASSERT_TRUE(program.select_algorithm("trisket"));
+  ASSERT_TRUE(program.select_semiring("boolean"));
+  m_matrices_select(0);
+  m_computation_execute(M_COMPUTATION_ALL_STEPS, nullptr);
+  GtkWidget *item = menu_item("Export lesson ...");
+  const std::string folder = program.dir.mkdir("lessons");
+  const struct {
+    const char *name;
+    const char *filter;
+    bool package;
+  } cases[] = {
+      {"chosen", "Course package (SCORM 1.2, zip)", true},
+      {"named.zip", "Lesson page (HTML)", true},
+      {"page.html", "Lesson page (HTML)", false},
+  };
+  for (const auto &c : cases) {
+    save_as_type(folder, c.name, c.filter);
+    export_through(item);
+    const std::string written = testsupport::read_file(folder + "/" + c.name);
+    EXPECT_EQ(written.rfind(c.package ? "PK\x03\x04" : "<!DOCTYPE html>", 0), 0u) << c.name;
+    if (c.package) {
+      EXPECT_NE(written.find("imsmanifest.xml"), std::string::npos) << c.name;
+    }
+  }
+  guisupport::close_main_window();
+}
+
 } // namespace
