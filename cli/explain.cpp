@@ -1,5 +1,5 @@
 // quorlane-cli explain ALGORITHM SEMIRING FILE --step K [--cell I,J]
-// [--every-cell] [--path] [--format text|json]: the explanation of a cell of
+// [--every-cell] [--path] [--decimals] [--format text|json]: the explanation of a cell of
 // a step, or of every changed cell of the step, each evaluated again with
 // the semiring's own operations before it is shown.
 #include "explain.h"
@@ -22,14 +22,15 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr const char *_usage =
     "Usage: quorlane-cli explain ALGORITHM SEMIRING MATRIX_FILE --step K [--cell I,J]\n"
-    "                            [--every-cell] [--path] [--format text|json]\n"
-    "                            [--max-size N]\n"
+    "                            [--every-cell] [--path] [--decimals]\n"
+    "                            [--format text|json] [--max-size N]\n"
     "\n"
     "Explains how step K of ALGORITHM over SEMIRING made the cells of the matrix:\n"
     "the cells of the step before that the update read, the semiring's operations\n"
@@ -46,6 +47,9 @@ constexpr const char *_usage =
     "  --path          under each explanation the path that gives the cell, checked\n"
     "                  by multiplying its edge values (semirings with a selective\n"
     "                  addition)\n"
+    "  --decimals      values of fractions as decimals where that is exact with at\n"
+    "                  most 6 places (37/4 as 9.25, 1/3 stays); not with json, which\n"
+    "                  keeps every value exact\n"
     "  --format F      text (default) or json\n"
     "  --max-size N    the largest matrix size for this run\n";
 
@@ -55,6 +59,7 @@ struct Options {
   long row = -1, column = -1;
   bool every = false;
   bool path = false;
+  bool decimals = false;
   bool json = false;
   std::string max_size;
 };
@@ -76,9 +81,13 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
     fputs(_usage, stdout);
     return EXIT_OK;
   }
-  if (argument == "--path" || argument == "--every-cell") {
-    (argument == "--path" ? options.path : options.every) = true;
-    return -1;
+  for (auto [name, flag] : {std::pair{"--path", &options.path},
+                            {"--every-cell", &options.every},
+                            {"--decimals", &options.decimals}}) {
+    if (argument == name) {
+      *flag = true;
+      return -1;
+    }
   }
   std::string value;
   OptionMatch found = OptionMatch::No;
@@ -124,6 +133,9 @@ int parse(int argc, char **argv, Options &options) {
     return usage_error(_explainUsage, "'explain' needs ALGORITHM SEMIRING MATRIX_FILE");
   if (options.step.empty())
     return usage_error(_explainUsage, "--step K is needed");
+  if (options.decimals && options.json)
+    return usage_error(_explainUsage,
+                       "--decimals does not go with --format json, which keeps every value exact");
   return -1;
 }
 
@@ -285,7 +297,9 @@ int explain(const Options &options) {
   if (!problem.empty())
     fprintf(stderr, "quorlane-cli: warning: the declared updates of '%s' cannot be read: %s\n",
             algorithm->id, problem.c_str());
-  MExplainer explainer(updates.get(), m_notation_for_semiring(semiring), all);
+  MNotation notation = m_notation_for_semiring(semiring);
+  notation.decimals = options.decimals;
+  MExplainer explainer(updates.get(), notation, all);
 
   std::vector<std::pair<uint32_t, uint32_t>> cells;
   for (uint32_t i = 0; i < size; i++)

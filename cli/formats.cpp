@@ -336,7 +336,7 @@ void release_drawing_caches() {
 std::vector<MGraph> graphs_of(const std::vector<Shown> &all, const MGraphFilter &filter) {
   std::vector<MGraph> graphs;
   for (const Shown &m : all)
-    graphs.push_back(m_graph_from_matrix(m.matrix, m.previous, m.caption, filter));
+    graphs.push_back(m_graph_from_matrix(m.matrix, m.previous, m.caption, filter, m.decimals));
   return graphs;
 }
 
@@ -526,8 +526,8 @@ Written print_html(FILE *out, const std::vector<Shown> &all, const Handout &hand
       fprintf(out, "<p>(empty matrix)</p>\n");
     else
       print_html_table(out, m, handout);
-    const std::string svg =
-        graph_svg({m_graph_from_matrix(m.matrix, m.previous, m.caption, filter)}, highlight);
+    const std::string svg = graph_svg(
+        {m_graph_from_matrix(m.matrix, m.previous, m.caption, filter, m.decimals)}, highlight);
     drawn = drawn && !svg.empty();
     std::string drawing = inline_svg(svg, "m" + std::to_string(k + 1) + "-");
     // A graph of more nodes is drawn larger, so that its labels keep their
@@ -562,6 +562,7 @@ bool print_lesson(FILE *out, const std::vector<Shown> &all, const Handout &hando
   for (const Shown &m : all) {
     lesson.steps.push_back(m.matrix);
     lesson.captions.push_back(m.caption);
+    lesson.decimals = m.decimals;
   }
   const bool whole =
       m_lesson_write(lesson, graph_highlight_colour(), _T("en"), out, bound) != FALSE;
@@ -778,10 +779,14 @@ Written write_svg(FILE *out, const Output &output) {
 
 const std::vector<OutputFormat> &output_formats() {
   static const std::vector<OutputFormat> formats = {
-      {"text", write_text, false, false, false},   {"csv", write_csv, false, false, false},
-      {"html", write_html, true, false, true},     {"lesson", write_lesson, true, true, false},
-      {"latex", write_latex, false, false, false}, {"dot", write_dot, false, false, false},
-      {"svg", write_svg, false, false, false},     {"scorm", write_scorm, true, true, false},
+      {"text", write_text, false, false, false, true},
+      {"csv", write_csv, false, false, false, false},
+      {"html", write_html, true, false, true, true},
+      {"lesson", write_lesson, true, true, false, true},
+      {"latex", write_latex, false, false, false, true},
+      {"dot", write_dot, false, false, false, true},
+      {"svg", write_svg, false, false, false, true},
+      {"scorm", write_scorm, true, true, false, true},
   };
   return formats;
 }

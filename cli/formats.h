@@ -33,12 +33,15 @@ struct Shown {
   // The matrix's place in the run (0 the initial matrix), for its
   // explanations; -1 where it has none.
   long step = -1;
+  // Values are shown with decimals where exact (--decimals); the formats
+  // that keep values exact are never given it.
+  bool decimals = false;
 
   guint32 size() const { return matrix->size; }
   // The cell's text as the semiring writes it (marked when it gives none),
-  // to be released with g_free.
+  // shown with decimals where chosen, to be released with g_free.
   char *new_text(guint32 i, guint32 j) const {
-    return m_text_of_element(matrix->semiring, matrix->rows[i][j], nullptr);
+    return m_text_of_element_shown(matrix->semiring, matrix->rows[i][j], decimals);
   }
   std::string text(guint32 i, guint32 j) const {
     char *text = new_text(i, j);
@@ -159,6 +162,9 @@ struct OutputFormat {
   bool all_steps;
   // Takes --explain and --paths.
   bool explains;
+  // Written for readers, so it takes --decimals; the others keep values
+  // exactly as the semiring writes them.
+  bool decimals;
 };
 
 // Every output format, the default (text) first.

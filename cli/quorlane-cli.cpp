@@ -45,7 +45,8 @@ constexpr const char *_usage =
     "       quorlane-cli compute [--steps] [--max-page-size MIB]\n"
     "                            [--format @FORMATS@] [--pass N]\n"
     "                            [--max-size N] [--strict] [--loops] [--changed-only]\n"
-    "                            [--explain] [--paths] ALGORITHM SEMIRING MATRIX_FILE\n"
+    "                            [--explain] [--paths] [--decimals]\n"
+    "                            ALGORITHM SEMIRING MATRIX_FILE\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
     "                           [--undirected] [--reflexive] [--max-size N]\n"
     "                           INPUT OUTPUT.matrix\n"
@@ -103,6 +104,9 @@ constexpr const char *_usage =
     "  --paths         html: after the final matrix the path that gives each of its\n"
     "                  cells, checked by multiplying its edge values (semirings with\n"
     "                  a selective addition; a sentence otherwise)\n"
+    "  --decimals      values of fractions are shown as decimals where that is exact\n"
+    "                  with at most 6 places (37/4 as 9.25, 1/3 stays); not with\n"
+    "                  csv, which keeps every value exactly as the semiring writes it\n"
     "\n"
     "With --steps, text output names under each caption what the step did\n"
     "(\"pivot 3\", \"identity added\"), as html does beside it.  CSV counts rows and\n"
@@ -139,6 +143,7 @@ struct Options {
   bool changed_only = false;
   bool explain = false;
   bool paths = false;
+  bool decimals = false;
   const OutputFormat *format = &output_formats()[0];
   gsize page_bound = M_PAGE_BOUND;
   int pass_mark = -1;
@@ -190,7 +195,8 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
                             {"--loops", &options.loops},
                             {"--changed-only", &options.changed_only},
                             {"--explain", &options.explain},
-                            {"--paths", &options.paths}}) {
+                            {"--paths", &options.paths},
+                            {"--decimals", &options.decimals}}) {
     if (argument == name) {
       *flag = true;
       return -1;
@@ -236,6 +242,10 @@ int parse(int argc, char **argv, Options &options) {
       return usage_error(_programUsage, "--explain and --paths go with --format html");
     if (options.pass_mark >= 0 && strcmp(options.format->name, "scorm") != 0)
       return usage_error(_programUsage, "--pass goes with --format scorm");
+    if (options.decimals && !options.format->decimals)
+      return usage_error(_programUsage, std::string("--decimals does not go with --format ") +
+                                            options.format->name +
+                                            ", which keeps every value exact");
     return -1;
   }
   return usage_error(_programUsage, "unknown command '" + options.command + "'");
@@ -564,8 +574,11 @@ int compute(const Options &options) {
   if (!problem.empty())
     fprintf(stderr, "quorlane-cli: warning: the declared updates of '%s' cannot be read: %s\n",
             chosen->id, problem.c_str());
-  const MNotation notation = m_notation_for_semiring(semiring);
+  MNotation notation = m_notation_for_semiring(semiring);
+  notation.decimals = options.decimals;
   MExplainer explainer(updates.get(), notation, run_steps);
+  for (Shown &m : all)
+    m.decimals = options.decimals;
   if (stepwise) {
     for (size_t k = 0; k < all.size(); k++) {
       all[k].step = static_cast<long>(steps ? k : run_steps.size() - 1);

@@ -262,7 +262,9 @@
     if (!values) return { verdict: "undeclared", reason: t("not declared") };
     const typed = readValue(text);
     if (!typed.read) return { verdict: "refused", reason: t(typed.why, ...typed.details) };
-    const expected = readValue(cellText);
+    // A page may show its values as decimals where they are exact; such a
+    // value is read as the fraction it writes, as a typed one is.
+    const expected = readValue(preRead(cellText));
     // A cell the declaration cannot read (a text cut by the semiring, say)
     // is matched by its text.
     const right = expected.read ? equal(typed, expected) : text === cellText;

@@ -280,7 +280,7 @@ bool MExplainer::Impl::needs_group(const std::string &leaf) const {
 // semiring's notation.  The same operation nested is written as one.
 std::string MExplainer::Impl::values(const Node *node) const {
   if (!_is_operation(node))
-    return m_explain_text(s, node->value);
+    return m_explain_text(s, node->value, notation.decimals);
   const MNotationTemplate &t = node->kind == Node::Add ? add : mult;
   std::vector<const Node *> operands;
   _flatten(node, node->kind, operands);
@@ -317,8 +317,8 @@ std::string MExplainer::Impl::unchanged_reason(const Node *root, uint32_t row,
     return "this step takes the cell over as it was";
   if (root->kind == Node::Add && same_cell(root->a.get())) {
     const Node *term = root->b.get();
-    const std::string old = m_explain_text(s, root->a->value),
-                      added = m_explain_text(s, term->value);
+    const std::string old = m_explain_text(s, root->a->value, notation.decimals),
+                      added = m_explain_text(s, term->value, notation.decimals);
     if (is_zero(term->value))
       return "the new term is " + added + ", the zero, which adds nothing";
     if (notation.selective && !notation.prefers.empty())
@@ -427,7 +427,7 @@ MExplanation MExplainer::explain(size_t step, uint32_t row, uint32_t column) con
   }
   MSemiring *s = impl_->s;
   MElement shown = impl_->steps[step]->rows[row][column];
-  e.value = m_explain_text(s, shown);
+  e.value = m_explain_text(s, shown, impl_->notation.decimals);
   e.changed = m_matrix_cell_changed(impl_->steps[step], impl_->steps[step - 1], row, column);
   std::unique_ptr<Node> root = impl_->evaluate(step, row, column, &e.reason, &e.too_large);
   std::vector<uint32_t> nodes = {row, column};
@@ -444,8 +444,8 @@ MExplanation MExplainer::explain(size_t step, uint32_t row, uint32_t column) con
   if (_is_operation(root.get()) || root->kind == Node::Star)
     e.values = impl_->values(root.get());
   if (s->equals(root->value, shown) == 0) {
-    e.reason = "the declared update " + e.formula + " gives " + m_explain_text(s, root->value) +
-               ", not " + e.value;
+    e.reason = "the declared update " + e.formula + " gives " +
+               m_explain_text(s, root->value, impl_->notation.decimals) + ", not " + e.value;
     e.formula.clear();
     e.values.clear();
     return e;

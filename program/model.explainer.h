@@ -6,6 +6,7 @@
 #include "model.explain.h"
 #include "model.formula.h"
 #include "model.matrix.h"
+#include "model.text.h"
 
 #include <glib.h>
 
@@ -21,10 +22,15 @@ struct MUpdates {
   std::vector<formula::StepRule> steps;
 };
 
-// The element as the semiring writes it; empty for none.
-inline std::string m_explain_text(MSemiring *s, MElement e) {
+// The element as the semiring writes it, shown with decimals where chosen
+// (m_text_shown); empty for none.
+inline std::string m_explain_text(MSemiring *s, MElement e, bool decimals) {
   char *text = s->to_string(e);
-  std::string result = text != nullptr ? text : "";
+  if (text == nullptr)
+    return "";
+  char *shown = m_text_shown(s, text, decimals);
+  std::string result = shown;
+  g_free(shown);
   g_free(text);
   return result;
 }

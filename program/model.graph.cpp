@@ -64,7 +64,7 @@ std::string m_graph_node_text(const MGraph &graph, guint32 node) {
 }
 
 MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
-                           const std::string &caption, const MGraphFilter &filter) {
+                           const std::string &caption, const MGraphFilter &filter, bool decimals) {
   MGraph graph;
   graph.caption = caption;
   graph.size = matrix->size;
@@ -94,7 +94,7 @@ MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
                                semiring->equals(initial->rows[i][j], zero) == 0;
       if (initial != nullptr && !changed && !initialEdge)
         continue;
-      char *text = m_text_of_element(semiring, element, nullptr);
+      char *text = m_text_of_element_shown(semiring, element, decimals);
       MGraphEdge edge;
       edge.from = i;
       edge.to = j;

@@ -81,12 +81,14 @@ constexpr MGraphFilter M_GRAPH_READABLE = {false, nullptr};
 // names.  With a previous matrix (transfer none) (nullable), every edge
 // whose cell the semiring finds different from the same cell of previous is
 // marked changed.  Cells that filter leaves out make no edge.  Cell texts are
-// made one at a time and only their bounded forms are kept (the grid cells'
-// and tooltips' text rules).
+// made one at a time, shown with decimals where chosen (m_text_shown), and
+// only their bounded forms are kept (the grid cells' and tooltips' text
+// rules).
 // Returns: the graph, which keeps nothing of the matrices.  This function
 // can't fail.
 MGraph m_graph_from_matrix(const MMatrix *matrix, const MMatrix *previous,
-                           const std::string &caption, const MGraphFilter &filter = {});
+                           const std::string &caption, const MGraphFilter &filter = {},
+                           bool decimals = false);
 
 // Returns: size nodes evenly on a circle, node 0 at the top, clockwise.
 // This function can't fail.

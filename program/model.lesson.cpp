@@ -99,9 +99,15 @@ std::string json_list(const std::vector<std::string> &items) {
   return result + "]";
 }
 
-std::string cell_text(const MMatrix *matrix, guint32 i, guint32 j) {
+// A cell's value as the page shows it; empty when the semiring gives no
+// text.
+std::string cell_text(const MMatrix *matrix, guint32 i, guint32 j, bool decimals) {
   char *text = matrix->semiring->to_string(matrix->rows[i][j]);
-  std::string result = text != nullptr ? text : "";
+  if (text == nullptr)
+    return "";
+  char *shown = m_text_shown(matrix->semiring, text, decimals);
+  std::string result = shown;
+  g_free(shown);
   g_free(text);
   return result;
 }
@@ -219,8 +225,8 @@ std::string page_text(const std::string &text) {
 // A cell's value as the page holds it: whole, or its first
 // M_PAGE_VALUE_CHARACTERS characters with length receiving the number of
 // characters of the whole value (0 when it is whole).
-std::string page_value(const MMatrix *matrix, guint32 i, guint32 j, glong &length) {
-  const std::string text = valid_utf8(cell_text(matrix, i, j));
+std::string page_value(const MMatrix *matrix, guint32 i, guint32 j, bool decimals, glong &length) {
+  const std::string text = valid_utf8(cell_text(matrix, i, j, decimals));
   length = 0;
   // A value of at most that many bytes has at most that many characters.
   if (text.size() <= static_cast<size_t>(M_PAGE_VALUE_CHARACTERS))
@@ -248,7 +254,8 @@ std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t
     std::vector<std::string> row, row_changed, row_explained, row_paths, row_lengths;
     for (guint32 j = 0; j < size; j++) {
       glong length = 0;
-      row.push_back(m_text_json_string(page_value(matrix, i, j, length), MJsonUse::Script));
+      row.push_back(
+          m_text_json_string(page_value(matrix, i, j, lesson.decimals, length), MJsonUse::Script));
       row_lengths.push_back(std::to_string(length));
       cut = cut || length > 0;
       if (step == 0) {
@@ -279,8 +286,8 @@ std::string step_json(const MLesson &lesson, const MExplainer &explainer, size_t
   }
   // The step's drawing as the handout draws it: the same edges, places
   // and labels, painted by the page.
-  const MGraph graph =
-      m_graph_from_matrix(matrix, previous, lesson.captions[step], M_GRAPH_READABLE);
+  const MGraph graph = m_graph_from_matrix(matrix, previous, lesson.captions[step],
+                                           M_GRAPH_READABLE, lesson.decimals);
   const double natural = graph_natural_scale(graph.size);
   const GraphDrawing drawing =
       graph_describe_unpainted(graph, m_graph_circle_layout(graph.size), 0, 0,
@@ -363,7 +370,9 @@ private:
 bool write_data(const MLesson &lesson, GraphColour highlight, BoundedOutput &output) {
   std::string problem;
   auto updates = m_updates_for_algorithm(lesson.algorithm, &problem);
-  MExplainer explainer(updates.get(), m_notation_for_semiring(lesson.semiring), lesson.steps);
+  MNotation notation = m_notation_for_semiring(lesson.semiring);
+  notation.decimals = lesson.decimals;
+  MExplainer explainer(updates.get(), notation, lesson.steps);
   const char *algorithm = lesson.algorithm->name != nullptr ? lesson.algorithm->name : "";
   const char *semiring = lesson.semiring->name != nullptr ? lesson.semiring->name : "";
   JsonObject data;

@@ -50,6 +50,9 @@ struct MLesson {
   std::string matrix_name;
   std::vector<MMatrix *> steps;
   std::vector<std::string> captions;
+  // Values, explanations, paths and graph labels are shown with decimals
+  // where exact (m_text_shown); answers are judged by value either way.
+  bool decimals = false;
 };
 
 // The lesson of the window's computation, which algorithm (transfer none)

@@ -18,6 +18,9 @@ struct MNotation {
   // The word for the operand a selective addition keeps ("smaller"), or
   // empty.
   std::string prefers;
+  // Values are written as m_text_shown writes them with decimals (the
+  // reader's choice, never the description's).
+  bool decimals = false;
 };
 
 // A notation template split at its two operands: "min(a, b)" is "min(",

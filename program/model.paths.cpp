@@ -134,7 +134,7 @@ MPathWitness MExplainer::path(size_t step, uint32_t row, uint32_t column) const 
   }
   MSemiring *s = impl_->s;
   MElement cell = impl_->steps[step]->rows[row][column];
-  w.value = m_explain_text(s, cell);
+  w.value = m_explain_text(s, cell, impl_->notation.decimals);
   const std::string from = impl_->label(row), to = impl_->label(column);
   if (!impl_->notation.selective) {
     w.note = "No single path gives this cell: the semiring's addition does not choose one "
@@ -162,12 +162,13 @@ MPathWitness MExplainer::path(size_t step, uint32_t row, uint32_t column) const 
     MElement next = k == 0 ? s->copy(edge_value) : s->mult(product, edge_value);
     s->release(product);
     product = next;
-    w.product += (k > 0 ? impl_->mult.infix : "") + m_explain_text(s, edge_value);
+    w.product +=
+        (k > 0 ? impl_->mult.infix : "") + m_explain_text(s, edge_value, impl_->notation.decimals);
   }
   if (p.nodes.size() > 2)
     w.product = impl_->mult.prefix + w.product + impl_->mult.suffix;
   const bool holds = s->equals(product, cell) != 0;
-  const std::string got = m_explain_text(s, product);
+  const std::string got = m_explain_text(s, product, impl_->notation.decimals);
   s->release(product);
   if (!holds) {
     w.note = "No path is shown: the edges found multiply to " + got + ", not " + w.value + ".";

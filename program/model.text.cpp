@@ -2,6 +2,7 @@
 // escaping control characters and JSON strings.
 #include "model.text.h"
 
+#include "model.values.h"
 #include "prop.h"
 
 #include <algorithm>
@@ -231,6 +232,11 @@ char *m_text_fraction_as_decimal(const char *text) {
   if (!digits(numerator) || !digits(denominator) ||
       denominator.find_first_not_of('0') == std::string::npos)
     return g_strdup(fraction.c_str());
+  // A denominator with at most 6 places divides 10^6, so it has at most 7
+  // digits; a longer one is kept as it is without dividing it digit by
+  // digit, which would take minutes on the long values some runs make.
+  if (denominator.size() - denominator.find_first_not_of('0') > MOST_PLACES + 1)
+    return g_strdup(fraction.c_str());
   const auto places = _decimal_places(denominator, numerator);
   if (!places || *places > MOST_PLACES)
     return g_strdup(fraction.c_str());
@@ -248,6 +254,25 @@ char *m_text_fraction_as_decimal(const char *text) {
   if (at == 1 && decimal != "0")
     decimal.insert(0, "-");
   return g_strdup(decimal.c_str());
+}
+
+char *m_text_shown(const MSemiring *semiring, const char *text, bool decimals) {
+  if (!decimals || text == nullptr)
+    return g_strdup(text != nullptr ? text : "");
+  const MValues *values = semiring != nullptr ? m_values_of(semiring) : nullptr;
+  if (values == nullptr || values->kind != MValuesKind::Numbers)
+    return g_strdup(text);
+  return m_text_fraction_as_decimal(text);
+}
+
+char *m_text_of_element_shown(MSemiring *semiring, MElement element, bool decimals,
+                              gboolean *valid) {
+  char *text = m_text_of_element(semiring, element, valid);
+  if (!decimals)
+    return text;
+  char *shown = m_text_shown(semiring, text, decimals);
+  g_free(text);
+  return shown;
 }
 
 std::string m_text_natural_key(const char *name) {

@@ -86,6 +86,23 @@ char *m_text_decimal_as_fraction(const char *text);
 // "7").  NULL is taken as "".  This function can't fail.
 char *m_text_fraction_as_decimal(const char *text);
 
+// Returns: (transfer full): text, an element's text as semiring writes
+// it, as a reader is shown it.  With decimals, in a semiring whose
+// description declares its values to be numbers, a fraction is written as
+// m_text_fraction_as_decimal writes it ("37/4" as "9.25", "1/3" kept);
+// without decimals, and for every other semiring, text comes back
+// unchanged.  This is the one place that decides how a value is shown:
+// grids, tooltips, explanations, paths, graph labels and the pages written
+// for readers all take their values through it, while matrix files, CSV,
+// JSON and the values that are edited and judged keep the exact text.
+// NULL is taken as "".  This function can't fail.
+char *m_text_shown(const MSemiring *semiring, const char *text, bool decimals);
+
+// Returns: (transfer full): the text of element as m_text_of_element makes
+// it (valid likewise), shown as m_text_shown gives it.
+char *m_text_of_element_shown(MSemiring *semiring, MElement element, bool decimals,
+                              gboolean *valid = nullptr);
+
 // Returns: the key that sorts name among others in the order users expect
 // a list of names in: numbers compared by value (M2 before M10) and case
 // set aside in every locale (b between A and M).  Names that differ only

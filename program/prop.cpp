@@ -28,6 +28,7 @@ const char *_matrix_highlight_color = PROP_DEFAULT_HIGHLIGHT_COLOR;
 GHashTable *_overrides = nullptr; // key -> value, both owned
 // The user setting of the grids' row and column headers.
 const char *const _gridHeadersKey = "grid_headers";
+const char *const _decimalsKey = "decimals";
 char *_settingsProblem = nullptr; // why an existing settings.xml was not read
 // Values written to the user's settings file while the program runs: key
 // (owned) -> value (held in _writtenValues, so that a value once handed
@@ -592,4 +593,12 @@ gboolean prop_get_show_grid_headers(void) {
 
 gboolean prop_set_show_grid_headers(gboolean shown, GError **error) {
   return prop_set_user_setting(_gridHeadersKey, shown ? "true" : "false", error);
+}
+
+gboolean prop_get_decimals(void) {
+  return g_strcmp0(prop_get(PROP_SETTINGS, _decimalsKey), "true") == 0 ? TRUE : FALSE;
+}
+
+gboolean prop_set_decimals(gboolean decimals, GError **error) {
+  return prop_set_user_setting(_decimalsKey, decimals ? "true" : "false", error);
 }

@@ -97,6 +97,15 @@ gboolean prop_get_show_grid_headers(void);
 // does, with its failures.
 gboolean prop_set_show_grid_headers(gboolean shown, GError **error);
 
+// Whether the window shows values of fractions as decimals where that is
+// exact (m_text_shown): the user setting "decimals" is "true".  Off without
+// the setting and for any other value, so that values are shown as the
+// semirings write them.
+gboolean prop_get_decimals(void);
+// Remembers the choice in the user's settings as prop_set_user_setting
+// does, with its failures.
+gboolean prop_set_decimals(gboolean decimals, GError **error);
+
 // Whether settings.xml was read at prop_initialize (nonzero) or was missing
 // or unreadable, so that every setting has its default.
 int prop_settings_were_read(void);

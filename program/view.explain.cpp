@@ -72,7 +72,8 @@ std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guin
     // Where the nodes have names, the line begins with them as an
     // explanation does.
     const std::string legend = m_explain_node_legend(matrix, {row, column});
-    char *text = matrix->semiring->to_string(matrix->rows[row][column]);
+    char *text = m_text_of_element_shown(matrix->semiring, matrix->rows[row][column],
+                                         prop_get_decimals() != FALSE);
     char *cut = m_text_cut(text, M_TEXT_TOOLTIP_CHARACTERS);
     gtk_label_set_text(GTK_LABEL(line), ((legend.empty() ? "" : legend + "\n") + cell + " = " +
                                          cut + ": " + _T("a cell of the initial matrix"))
@@ -89,7 +90,9 @@ std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guin
   }
   const std::vector<MMatrix *> steps = _steps_to(position);
   auto updates = m_updates_for_algorithm(m_algorithms_get_selected(), nullptr);
-  MExplainer explainer(updates.get(), m_notation_for_semiring(matrix->semiring), steps);
+  MNotation notation = m_notation_for_semiring(matrix->semiring);
+  notation.decimals = prop_get_decimals() != FALSE;
+  MExplainer explainer(updates.get(), notation, steps);
   MExplanation e = explainer.explain(position, row, column);
   std::string text = e.text();
   std::vector<guint32> path;

@@ -90,10 +90,11 @@ void _refresh(void) {
   // A step the student is practising stays hidden here too.
   _hasGraph[1] = left != nullptr && right != nullptr && !v_practice_hides_step(index + 1);
   const MGraphFilter filter = _filter();
+  const bool decimals = prop_get_decimals() != FALSE;
   if (_hasGraph[0])
-    _graphs[0] = m_graph_from_matrix(left, nullptr, _caption(index), filter);
+    _graphs[0] = m_graph_from_matrix(left, nullptr, _caption(index), filter, decimals);
   if (_hasGraph[1])
-    _graphs[1] = m_graph_from_matrix(right, left, _caption(index + 1), filter);
+    _graphs[1] = m_graph_from_matrix(right, left, _caption(index + 1), filter, decimals);
   _drawn[0].clear();
   _drawn[1].clear();
   _drawnNames[0].clear();

@@ -120,6 +120,7 @@ void v_export_lesson(void) {
                       {{_T("OK"), GTK_RESPONSE_ACCEPT}});
     return;
   }
+  lesson.decimals = prop_get_decimals() != FALSE;
   GtkWidget *dialog = gtk_file_chooser_dialog_new(
       _T("Export lesson"), v_get_main_window(), GTK_FILE_CHOOSER_ACTION_SAVE, _T("Cancel"),
       GTK_RESPONSE_CANCEL, _T("Save"), GTK_RESPONSE_ACCEPT, nullptr);

@@ -148,12 +148,13 @@ void _forget_step_texts(void) {
 CellTexts _make_cell_texts(MMatrix *matrix) {
   CellTexts texts;
   texts.matrix = matrix;
+  const bool decimals = prop_get_decimals() != FALSE;
   const guint n = matrix->size;
   texts.shown.reserve(static_cast<gsize>(n) * n);
   texts.exceeds.reserve(static_cast<gsize>(n) * n);
   for (guint i = 0; i < n; i++) {
     for (guint j = 0; j < n; j++) {
-      char *text = m_text_of_element(matrix->semiring, matrix->rows[i][j], nullptr);
+      char *text = m_text_of_element_shown(matrix->semiring, matrix->rows[i][j], decimals);
       char *shown = m_text_for_cell(text);
       texts.shown.emplace_back(shown);
       texts.exceeds.push_back(m_text_exceeds_cell(text));
@@ -335,8 +336,8 @@ gboolean _on_query_cell_tooltip(GtkWidget *cell, gint, gint, gboolean, GtkToolti
     if (v_progress_is_running())
       return FALSE;
     _forget_last_tooltip();
-    char *text =
-        m_text_of_element(matrix->semiring, matrix->rows[place->row][place->column], nullptr);
+    char *text = m_text_of_element_shown(matrix->semiring, matrix->rows[place->row][place->column],
+                                         prop_get_decimals() != FALSE);
     _lastTooltip = {cell, m_text_for_tooltip(text)};
     g_free(text);
   }
@@ -969,6 +970,26 @@ void v_matrix_show_headers(gboolean shown) {
   } else {
     _on_matrix_changed();
   }
+}
+
+void v_matrix_refresh_values(void) {
+  if (_gridCentre == nullptr)
+    return;
+  _forget_step_texts();
+  _forget_last_tooltip();
+  MMatrix *matrix = m_matrices_get_selected();
+  if (matrix == nullptr)
+    return;
+  if (m_computation_get_after_selected() == nullptr) {
+    // Only the initial matrix is shown: its values are the left grid.
+    _show_matrix(matrix, &_step_texts(matrix, 0), nullptr, _leftMatrixItem, 0);
+    _explain_chosen_cell();
+    return;
+  }
+  // The practice's open cells are let go first, as when the headers
+  // change: drawing the step into them must not count as typed.
+  v_practice_dress_grid(_rightMatrixItem, _offset, nullptr, 0);
+  _on_computed_matrices_changed();
 }
 
 namespace {

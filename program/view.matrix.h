@@ -37,6 +37,11 @@ double v_matrix_get_zoom(void);
 // panel starts with the choice kept in the user's settings.
 void v_matrix_show_headers(gboolean shown);
 
+// Writes the values of the grids, their tooltips and the explanation line
+// again, after the choice of decimals (prop_get_decimals) changed.  The
+// chosen cell stays chosen.
+void v_matrix_refresh_values(void);
+
 // Moves the grid row (both steps, their captions and step lines) and the
 // explanation line into box, without the arrow buttons beside them, and
 // scales them

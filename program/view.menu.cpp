@@ -43,6 +43,7 @@ enum Command {
   PRACTICE = 11,
   SHOW_GRID_HEADERS = 12,
   SHOW_PANELS = 13,
+  DECIMALS = 14,
 };
 
 GtkWidget *_changeSemiringItem = nullptr;
@@ -98,6 +99,21 @@ void _show_grid_headers(gboolean shown) {
   }
 }
 
+// Shows the values of fractions as decimals where exact, or as the
+// semirings write them, everywhere the window shows values, and keeps the
+// choice for the next start; a choice that could not be kept still holds
+// for this run.
+void _show_decimals(gboolean decimals) {
+  GError *error = nullptr;
+  if (!prop_set_decimals(decimals, &error)) {
+    g_printerr("quorlane: the choice of decimals could not be kept in the settings: %s\n",
+               error->message);
+    g_error_free(error);
+  }
+  v_matrix_refresh_values();
+  v_graph_refresh();
+}
+
 void _on_check_menu_item(GtkCheckMenuItem *item, gpointer data) {
   gboolean active = gtk_check_menu_item_get_active(item);
   switch (GPOINTER_TO_INT(data)) {
@@ -118,6 +134,9 @@ void _on_check_menu_item(GtkCheckMenuItem *item, gpointer data) {
     break;
   case SHOW_PANELS:
     v_main_show_panels(active);
+    break;
+  case DECIMALS:
+    _show_decimals(active);
     break;
   default:
     break;
@@ -226,6 +245,7 @@ GtkWidget *_create_view_menu(void) {
   _append_check_item(menu, "Practice", PRACTICE, FALSE);
   _append_check_item(menu, "Show row and column numbers", SHOW_GRID_HEADERS,
                      prop_get_show_grid_headers());
+  _append_check_item(menu, "Decimals where exact", DECIMALS, prop_get_decimals());
   return _top_level_item("View", menu);
 }
 

@@ -326,6 +326,16 @@ await check("answers are read by each semiring's grammar and compared exactly", 
   }
 });
 
+await check("values shown as decimals are judged by value: the decimal and the fraction are both right", async () => {
+  const { page, data } = await open("decimals.html");
+  assert.deepEqual(data.steps[0].cells[0], ["1", "0.9", "0.5", "0"]);
+  const judged = await page.evaluate(() =>
+    [["0.9", "0.9"], ["9/10", "0.9"], ["0,9", "0.9"], ["18/20", "0.9"], ["4/5", "0.9"]].map(([typed, cell]) => window.lessonJudge(typed, cell).verdict),
+  );
+  assert.deepEqual(judged, ["right", "right", "right", "right", "wrong"]);
+  await page.close();
+});
+
 // The shared judging cases (tests/judging/cases.tsv), which the window's
 // judge passes too, each judged by the page of a lesson over its semiring.
 const judgingPages = {

@@ -25,6 +25,9 @@ for example in Reliability.probability Pipes.capacity System.invert Reachability
   "$cli" compute --steps --format lesson pelvast "${example#*.}" "$examples/$example.matrix" \
     >"$out/$example.html"
 done
+# The same probabilities shown as decimals.
+"$cli" compute --steps --decimals --format lesson pelvast probability \
+  "$examples/Reliability.probability.matrix" >"$out/decimals.html"
 # The road map with node names, the last one markup that must stay text.
 sed 's#<matrix size="5">#&<names><name>Aston</name><name>Brook</name><name>Crewe \&amp; Co</name><name>Dale</name><name>\&lt;img src=x onerror=alert(1)\&gt;</name></names>#' \
   "$examples/Roads.frimmel.matrix" >"$out/Named.frimmel.matrix"

@@ -2162,6 +2162,62 @@ TEST_F(Cli, ExplainRefusesWhatItCannotAnswer) {
   }
 }
 
+// --decimals writes 37/4 as 9.25 in every output for readers, explanations
+// and drawings included; the formats that keep values exact refuse it, and
+// without it values stay fractions whatever the user's settings say.
+TEST_F(Cli, DecimalsAreShownOnlyWhereAskedAndOnlyInOutputsForReaders) {
+  // 1 to 2 is 13/4 and 2 to 3 is 6, so 1 reaches 3 at 37/4 through 2.
+  const std::string towns = dir.write(
+      "matrices/Three.frimmel.matrix",
+      testsupport::matrix_text({{"0", "13/4", "-oo"}, {"-oo", "0", "6"}, {"-oo", "-oo", "0"}}));
+  // A user setting of the window's never reaches the command line.
+  std::string settings = testsupport::read_file(dir.file("settings.xml"));
+  settings.insert(settings.rfind("</settings>"), "<item key=\"decimals\">true</item>\n");
+  dir.write("settings.xml", settings);
+  const std::vector<std::vector<std::string>> readers = {
+      {"--format", "text"},  {"--format", "html", "--explain", "--paths"},
+      {"--format", "latex"}, {"--format", "lesson"},
+      {"--format", "dot"},   {"--format", "svg"}};
+  for (const auto &format : readers) {
+    SCOPED_TRACE(format[1]);
+    std::vector<std::string> arguments = {"compute", "--steps"};
+    arguments.insert(arguments.end(), format.begin(), format.end());
+    arguments.insert(arguments.end(), {"kelvor", "frimmel", towns});
+    Outcome exact = run(arguments);
+    ASSERT_EQ(exact.status, 0) << exact.err;
+    EXPECT_NE(exact.out.find("37/4"), std::string::npos);
+    EXPECT_EQ(exact.out.find("9.25"), std::string::npos);
+    arguments.insert(arguments.begin() + 1, "--decimals");
+    Outcome decimals = run(arguments);
+    ASSERT_EQ(decimals.status, 0) << decimals.err;
+    EXPECT_NE(decimals.out.find("9.25"), std::string::npos);
+    EXPECT_NE(decimals.out.find("3.25"), std::string::npos);
+    EXPECT_EQ(decimals.out.find("37/4"), std::string::npos);
+    EXPECT_EQ(decimals.out.find("13/4"), std::string::npos);
+  }
+  // The explanation and the path of the cell, in decimals.
+  Outcome explained = run({"explain", "--decimals", "kelvor", "frimmel", towns, "--step", "final",
+                           "--cell", "1,3", "--path"});
+  EXPECT_EQ(explained.status, 0) << explained.err;
+  EXPECT_NE(explained.out.find("= 9.25\n"), std::string::npos) << explained.out;
+  EXPECT_NE(explained.out.find("1 \u2192 2 \u2192 3: 3.25 + 6 = 9.25"), std::string::npos)
+      << explained.out;
+  EXPECT_EQ(explained.out.find("/4"), std::string::npos) << explained.out;
+  // Exact formats refuse the choice rather than ignore it.
+  const std::vector<std::vector<std::string>> exact = {
+      {"compute", "--decimals", "--format", "csv", "kelvor", "frimmel", towns},
+      {"explain", "--decimals", "--format", "json", "kelvor", "frimmel", towns, "--step", "1"},
+  };
+  for (const auto &arguments : exact) {
+    SCOPED_TRACE(arguments[3]);
+    Outcome r = run(arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("--decimals does not go with --format " + arguments[3]), std::string::npos)
+        << r.err;
+  }
+}
+
 // An algorithm that needs the one on the diagonal warns, on standard error
 // only, how many diagonal cells lack it; the others and full diagonals do
 // not warn.

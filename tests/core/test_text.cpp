@@ -161,6 +161,9 @@ TEST(Text, FractionsWithShortExactDecimalsAreWrittenAsDecimals) {
       {"1/64", "0.015625"}, // six places
       {"1/128", "1/128"},   // seven places
       {"3/1000000", "0.000003"},
+      {"1/1000000", "0.000001"},
+      {"1/10000000", "1/10000000"}, // seven places
+      {"-37/4", "-9.25"},
       {"1/3", "1/3"},   // no finite decimal
       {"7/30", "7/30"}, // a factor 3 beside the 2 and 5
       {"123456789012345678901/20", "6172839450617283945.05"},
