@@ -17,6 +17,9 @@ packages="$packages libflint-dev python3-networkx python3-sympy"
 # strace for the CLI test that watches which files a command's start-up
 # opens (no matrices directory but import's).
 packages="$packages strace"
+# The accessibility bus, the toolkit's bridge to it and libatspi, for the
+# window test that reads the window as a screen reader does.
+packages="$packages dbus at-spi2-core libatk-adaptor libatspi2.0-dev"
 # Chromium, Node.js and npm for the browser test of the lesson page
 # (tests/browser), which drives Debian's Chromium headless with puppeteer-core.
 # Node.js and npm only when no node and npm are installed: Debian's npm
@@ -34,13 +37,17 @@ if [ -n "$missing" ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 fi
-# puppeteer-core at the version pinned in tests/browser/package-lock.json,
-# into tests/browser/node_modules; no install scripts run (it downloads no
-# browser: the test uses Debian's).
+# puppeteer-core and axe-core (the accessibility checker the browser test
+# runs on the pages) at the versions pinned in tests/browser/package-lock.json,
+# into tests/browser/node_modules; no install scripts run (puppeteer-core
+# downloads no browser: the test uses Debian's).
 browser_tests="$(dirname "$0")/../tests/browser"
-pinned=$(sed -n 's/.*"puppeteer-core": "\(.*\)".*/\1/p' "$browser_tests/package.json")
-installed=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' \
-  "$browser_tests/node_modules/puppeteer-core/package.json" 2>/dev/null || true)
-if [ "$installed" != "$pinned" ]; then
-  (cd "$browser_tests" && npm ci --ignore-scripts --no-audit --no-fund)
-fi
+for module in puppeteer-core axe-core; do
+  pinned=$(sed -n "s/.*\"$module\": \"\(.*\)\".*/\1/p" "$browser_tests/package.json")
+  installed=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' \
+    "$browser_tests/node_modules/$module/package.json" 2>/dev/null || true)
+  if [ "$installed" != "$pinned" ]; then
+    (cd "$browser_tests" && npm ci --ignore-scripts --no-audit --no-fund)
+    break
+  fi
+done
