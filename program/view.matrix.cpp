@@ -401,8 +401,8 @@ gboolean _on_cell_exposed(GtkWidget *cell, GdkEventExpose *event, gpointer) {
 gboolean _on_sample_exposed(GtkWidget *sample, GdkEventExpose *, gpointer) {
   const GraphColour colour = graph_highlight_colour();
   const GtkAllocation &area = sample->allocation;
+  // A drawing area has a window of its own: it draws from its corner.
   cairo_t *cr = gdk_cairo_create(sample->window);
-  cairo_translate(cr, area.x, area.y);
   cairo_rectangle(cr, 0.5, 0.5, area.width - 1, area.height - 1);
   cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);
   cairo_fill_preserve(cr);

@@ -95,20 +95,24 @@ AtkObject *status_of(GtkWidget *area) {
   return nullptr;
 }
 
-// Whether the top right corner of the cell's text area is dark: the mark
-// of a change, which reads without colour.
-bool corner_is_dark(GtkWidget *cell) {
-  GdkWindow *text = gtk_entry_get_text_window(GTK_ENTRY(cell));
+// Whether the top right corner of a window is dark: the mark of a change,
+// which reads without colour.
+bool corner_is_dark(GdkWindow *window) {
   gint width = 0, height = 0;
-  gdk_drawable_get_size(text, &width, &height);
+  gdk_drawable_get_size(window, &width, &height);
   GdkPixbuf *pixels =
-      gdk_pixbuf_get_from_drawable(nullptr, text, nullptr, width - 2, 1, 0, 0, 1, 1);
+      gdk_pixbuf_get_from_drawable(nullptr, window, nullptr, width - 2, 1, 0, 0, 1, 1);
   if (pixels == nullptr)
     return false;
   const guchar *p = gdk_pixbuf_get_pixels(pixels);
   const int grey = (p[0] * 30 + p[1] * 59 + p[2] * 11) / 100;
   g_object_unref(pixels);
   return grey < 60;
+}
+
+// The same for a cell's text area.
+bool corner_is_dark(GtkWidget *cell) {
+  return corner_is_dark(gtk_entry_get_text_window(GTK_ENTRY(cell)));
 }
 
 // With QUORLANE_SCREENSHOTS set, saves what the window shows there as
@@ -218,9 +222,13 @@ TEST_F(Access, AChangedCellHasACornerMarkThatReadsWithoutColour) {
   EXPECT_TRUE(corner_is_dark(right[2][5]));
   EXPECT_FALSE(corner_is_dark(right[2][3]));
   EXPECT_FALSE(corner_is_dark(left[2][5]));
-  // The legend says what the mark means.
-  EXPECT_NE(guisupport::find_label(area, "marks a cell that changed from the step before"),
-            nullptr);
+  // The legend says what the mark means, beside a sample cell that has it.
+  GtkWidget *legend =
+      guisupport::find_label(area, "marks a cell that changed from the step before");
+  ASSERT_NE(legend, nullptr);
+  GtkWidget *sample = children(gtk_widget_get_parent(legend)).at(0);
+  ASSERT_TRUE(GTK_IS_DRAWING_AREA(sample));
+  EXPECT_TRUE(corner_is_dark(sample->window));
   save_greyscale(GTK_WIDGET(v_get_main_window()), "greyscale-window");
 
   // A new matrix has no computed step: no mark is left behind.
