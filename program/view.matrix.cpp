@@ -414,15 +414,40 @@ gboolean _on_sample_exposed(GtkWidget *sample, GdkEventExpose *, gpointer) {
   return TRUE;
 }
 
+GdkColor _highlight_color(void) {
+  const GraphColour colour = graph_highlight_colour();
+  return {0, static_cast<guint16>(std::lround(colour.red * 65535)),
+          static_cast<guint16>(std::lround(colour.green * 65535)),
+          static_cast<guint16>(std::lround(colour.blue * 65535))};
+}
+
+// The practice dresses the right grid after it is drawn (the open fields of
+// a hidden step, the verdict colours of a checked one): a cell keeps its
+// mark of a change only while it keeps the highlight, so that the mark
+// gives away nothing the colour does not.
+void _keep_marks_with_highlight(void) {
+  const GdkColor highlight = _highlight_color();
+  const guint max = _max_size();
+  for (guint i = 0; i < max; i++) {
+    for (guint j = 0; j < max; j++) {
+      GtkWidget *cell = _rightMatrixItem[i][j];
+      if (!_is_changed(cell))
+        continue;
+      GtkRcStyle *style = gtk_widget_get_modifier_style(cell);
+      const bool lit = (style->color_flags[GTK_STATE_NORMAL] & GTK_RC_BASE) != 0 &&
+                       gdk_color_equal(&style->base[GTK_STATE_NORMAL], &highlight);
+      if (!lit)
+        _set_changed(cell, false);
+    }
+  }
+}
+
 // Shows matrix, whose cell texts are texts, in the cells of grid (0 left,
 // 1 right), centred.  With other, the cells whose elements differ from
 // other's are highlighted.
 void _show_matrix(MMatrix *matrix, const CellTexts *texts, MMatrix *other, GtkWidget ***cells,
                   guint grid) {
-  const GraphColour colour = graph_highlight_colour();
-  GdkColor highlight = {0, static_cast<guint16>(std::lround(colour.red * 65535)),
-                        static_cast<guint16>(std::lround(colour.green * 65535)),
-                        static_cast<guint16>(std::lround(colour.blue * 65535))};
+  const GdkColor highlight = _highlight_color();
   // Without a matrix the cells keep their texts but lose their tooltips'
   // source: the matrix they were made from may be gone.
   _shownMatrix[grid] = matrix;
@@ -825,6 +850,7 @@ void _on_computed_matrices_changed(void) {
   gtk_label_set_text(GTK_LABEL(_rightPhrase),
                      index >= 0 ? v_explain_step_phrase(position + 1).c_str() : "");
   v_practice_dress_grid(_rightMatrixItem, _offset, index >= 0 ? right : nullptr, position + 1);
+  _keep_marks_with_highlight();
   _explain_chosen_cell();
   _update_page_buttons();
   _keep_focus_cells_in_block();

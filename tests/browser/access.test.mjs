@@ -87,6 +87,8 @@ for (const [size, viewport] of [
     assert.deepEqual(await violations(page), []);
     await page.click("#practice");
     assert.equal(await page.$eval("#practice-box", (e) => e.hidden), false);
+    // The step to compute gives no changed cell away, by colour or by mark.
+    assert.equal(await page.$$eval("#grid td.changed", (cells) => cells.length), 0);
     assert.deepEqual(await violations(page), []);
     // An answer judged wrong shows its mark.
     await page.focus("#grid input");

@@ -17,6 +17,7 @@
 #include "view.h"
 #include "view.main.h"
 #include "view.matrix.h"
+#include "view.practice.h"
 
 #include <atk/atk.h>
 #include <gdk/gdkkeysyms.h>
@@ -230,6 +231,14 @@ TEST_F(Access, AChangedCellHasACornerMarkThatReadsWithoutColour) {
   ASSERT_TRUE(GTK_IS_DRAWING_AREA(sample));
   EXPECT_TRUE(corner_is_dark(sample->window));
   save_greyscale(GTK_WIDGET(v_get_main_window()), "greyscale-window");
+
+  // In practice the step to compute shows no mark, as it shows no colour.
+  v_practice_set_on(TRUE);
+  guisupport::settle(200);
+  EXPECT_FALSE(corner_is_dark(right[2][5]));
+  v_practice_set_on(FALSE);
+  guisupport::settle(200);
+  EXPECT_TRUE(corner_is_dark(right[2][5]));
 
   // A new matrix has no computed step: no mark is left behind.
   select_matrix("Long");
