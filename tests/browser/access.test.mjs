@@ -137,6 +137,11 @@ await check("a changed cell is marked in its corner and says so, on the page and
     }));
     assert.equal(plain.width, "0px", file);
     assert.doesNotMatch(plain.text, /changed/, file);
+    // Printed, the mark stays (a border prints even without background colours).
+    await page.emulateMediaType("print");
+    const printed = await page.$eval("td.changed", (td) => getComputedStyle(td, "::after").borderRightColor);
+    assert.equal(printed, "rgb(0, 0, 0)", file);
+    await page.emulateMediaType("screen");
     await greyscale(page, file === "lesson.html" ? "greyscale-page.png" : "greyscale-handout.png", selector);
     await page.browserContext().close();
   }

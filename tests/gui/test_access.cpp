@@ -18,6 +18,7 @@
 #include "view.main.h"
 #include "view.matrix.h"
 #include "view.practice.h"
+#include "view.presentation.h"
 
 #include <atk/atk.h>
 #include <gdk/gdkkeysyms.h>
@@ -239,6 +240,16 @@ TEST_F(Access, AChangedCellHasACornerMarkThatReadsWithoutColour) {
   v_practice_set_on(FALSE);
   guisupport::settle(200);
   EXPECT_TRUE(corner_is_dark(right[2][5]));
+
+  // The presentation shows the grids with their marks and the legend.
+  v_presentation_set_on(TRUE);
+  guisupport::settle(300);
+  EXPECT_EQ(gtk_widget_get_toplevel(legend), v_presentation_get_window());
+  EXPECT_TRUE(corner_is_dark(right[2][5]));
+  EXPECT_TRUE(corner_is_dark(sample->window));
+  v_presentation_set_on(FALSE);
+  guisupport::settle(200);
+  EXPECT_EQ(gtk_widget_get_toplevel(legend), GTK_WIDGET(v_get_main_window()));
 
   // A new matrix has no computed step: no mark is left behind.
   select_matrix("Long");
