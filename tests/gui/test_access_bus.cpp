@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,21 @@ void press(guint keyval) {
   g_usleep(60000);
 }
 
+// Whether one of the application's windows is a dialog on the screen.
+bool dialog_shown(AtspiAccessible *app) {
+  bool shown = false;
+  const gint n = atspi_accessible_get_child_count(app, nullptr);
+  for (gint k = 0; k < n; k++) {
+    AtspiAccessible *window = atspi_accessible_get_child_at_index(app, k, nullptr);
+    if (window == nullptr)
+      continue;
+    shown =
+        shown || (role_of(window) == ATSPI_ROLE_DIALOG && has_state(window, ATSPI_STATE_SHOWING));
+    g_object_unref(window);
+  }
+  return shown;
+}
+
 // What the status line said, in order, as the bus delivered it.
 std::vector<std::string> said;
 
@@ -142,9 +158,9 @@ void on_status_event(const AtspiEvent *event) {
   }
 }
 
-// The window, in a child process: the road map with named nodes selected,
-// kelvor over frimmel, shown until the test ends it.
-pid_t start_window(Program &program) {
+// The window, in a child process, as it starts: nothing selected.  Shown
+// until the test ends it.
+pid_t start_window(void) {
   const pid_t child = fork();
   if (child != 0)
     return child;
@@ -154,9 +170,6 @@ pid_t start_window(Program &program) {
   char name[] = "quorlane";
   char *argv[] = {name, nullptr};
   v_initialize(argc, argv);
-  if (!program.select_algorithm("kelvor") || !program.select_semiring("frimmel"))
-    _exit(2);
-  m_matrices_select(0);
   gtk_window_present(v_get_main_window());
   gtk_main();
   _exit(0);
@@ -173,7 +186,7 @@ TEST(AccessBus, AScreenReaderReadsTheGridsAndFollowsAKeyboardUserToAnExplainedCe
                "<names><name>Aston</name><name>Brook</name><name>Crewe</name>"
                "<name>Dale</name><name/></names>");
   program.dir.write("matrices/Named.frimmel.matrix", named);
-  const pid_t window = start_window(program);
+  const pid_t window = start_window();
   ASSERT_GT(window, 0);
 
   ASSERT_EQ(atspi_init(), 0);
@@ -197,27 +210,22 @@ TEST(AccessBus, AScreenReaderReadsTheGridsAndFollowsAKeyboardUserToAnExplainedCe
     return tables == 2;
   });
   std::vector<AtspiAccessible *> tables;
-  AtspiAccessible *compute = nullptr;
+  std::map<std::string, AtspiAccessible *> buttons;
   for (AtspiAccessible *object : all) {
     if (role_of(object) == ATSPI_ROLE_TABLE)
       tables.push_back(object);
-    if (role_of(object) == ATSPI_ROLE_PUSH_BUTTON && name_of(object) == "Compute all steps")
-      compute = object;
+    if (role_of(object) == ATSPI_ROLE_PUSH_BUTTON)
+      buttons[name_of(object)] = object;
   }
   ASSERT_EQ(tables.size(), 2u);
-  ASSERT_NE(compute, nullptr);
-  AtspiTable *initial = atspi_accessible_get_table_iface(tables[0]);
-  ASSERT_NE(initial, nullptr);
-  EXPECT_EQ(atspi_table_get_n_rows(initial, nullptr), 5);
-  AtspiAccessible *header = atspi_table_get_row_header(initial, 0, nullptr);
-  EXPECT_EQ(name_of(header), "1 Aston");
-  g_object_unref(header);
-  AtspiAccessible *cell = atspi_table_get_accessible_at(initial, 0, 3, nullptr);
-  EXPECT_EQ(name_of(cell), "Row 1 Aston, column 4 Dale: -oo");
-  g_object_unref(cell);
+  for (const char *name : {"Select algorithm ...", "Select semiring ...",
+                           "Select initial matrix ...", "Compute all steps"})
+    ASSERT_EQ(buttons.count(name), 1u) << name;
 
-  // By keys alone: Tab to "Compute all steps", Enter, Tab to the right
-  // grid, arrows to (1,4), Enter for its explanation, Page Down thrice.
+  // By keys alone: Tab to each selection button, Enter opens its dialog,
+  // Enter takes the first row of its list; then Tab to "Compute all
+  // steps", Enter, Tab to the right grid, arrows to (1,4), Enter for its
+  // explanation, Page Down thrice.
   GdkRectangle frame = {0, 0, 0, 0};
   AtspiComponent *component = atspi_accessible_get_component_iface(all.at(1));
   if (component != nullptr) {
@@ -228,6 +236,28 @@ TEST(AccessBus, AScreenReaderReadsTheGridsAndFollowsAKeyboardUserToAnExplainedCe
   }
   // Without a window manager the keyboard follows the pointer.
   atspi_generate_mouse_event(frame.x + frame.width / 2, frame.y + 5, "abs", nullptr);
+  for (const char *name :
+       {"Select algorithm ...", "Select semiring ...", "Select initial matrix ..."}) {
+    AtspiAccessible *button = buttons[name];
+    for (int k = 0; k < 60 && !has_state(button, ATSPI_STATE_FOCUSED); k++)
+      press(GDK_Tab);
+    ASSERT_TRUE(has_state(button, ATSPI_STATE_FOCUSED)) << name;
+    press(GDK_Return);
+    ASSERT_TRUE(wait_for([&] { return dialog_shown(app); })) << name;
+    press(GDK_Return);
+    ASSERT_TRUE(wait_for([&] { return !dialog_shown(app); })) << name;
+  }
+  AtspiAccessible *compute = buttons["Compute all steps"];
+  AtspiTable *initial = atspi_accessible_get_table_iface(tables[0]);
+  ASSERT_NE(initial, nullptr);
+  ASSERT_TRUE(wait_for([&] { return atspi_table_get_n_rows(initial, nullptr) == 5; }));
+  AtspiAccessible *header = atspi_table_get_row_header(initial, 0, nullptr);
+  EXPECT_EQ(name_of(header), "1 Aston");
+  g_object_unref(header);
+  AtspiAccessible *cell = atspi_table_get_accessible_at(initial, 0, 3, nullptr);
+  EXPECT_EQ(name_of(cell), "Row 1 Aston, column 4 Dale: -oo");
+  g_object_unref(cell);
+
   for (int k = 0; k < 60 && !has_state(compute, ATSPI_STATE_FOCUSED); k++)
     press(GDK_Tab);
   ASSERT_TRUE(has_state(compute, ATSPI_STATE_FOCUSED));
