@@ -393,6 +393,9 @@ void print_html_table(FILE *out, const Shown &m, const Handout &handout) {
       char *shown_text = m_text_for_tooltip(cell_text(m, i, j).get());
       write_html_escaped(out, shown_text);
       g_free(shown_text);
+      // The corner mark is drawn by the style; a reader hears the word.
+      if (m.changed(i, j))
+        fprintf(out, "<span class=\"unseen\"> (%s)</span>", html_escape(_T("changed")).c_str());
       fprintf(out, "</td>");
     }
     fprintf(out, "</tr>\n");
@@ -470,32 +473,48 @@ Written print_html(FILE *out, const std::vector<Shown> &all, const Handout &hand
   // The handout's own words follow the language file, like the step captions.
   const std::string title = algorithm + " " + _T("over") + " " + semiring + ": " + handout.matrix;
   const std::string colour = css_colour(prop_get_matrix_highlight_color());
-  fprintf(out, "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>%s</title>\n",
-          html_escape(title).c_str());
+  // Text and the corner mark on the highlight: black or white, whichever
+  // reads on it.
+  const char *ink = graph_white_text_on(graph_highlight_colour()) ? "#fff" : "#000";
+  // A changed cell carries a corner mark besides the colour, which survives
+  // a grey printout; the word "changed" beside its value is for readers.
   fprintf(out,
-          "<style>\n"
-          "body { font-family: sans-serif; margin: 2em; }\n"
-          "h1 { font-size: 1.4em; margin-bottom: 0.2em; }\n"
-          "dl { display: grid; grid-template-columns: max-content auto; gap: 0.2em 1em; }\n"
-          "dt { font-weight: bold; }\n"
-          "dd { margin: 0; }\n"
-          "pre { background: #f4f4f4; padding: 0.6em; white-space: pre-wrap; }\n"
-          ".swatch { display: inline-block; width: 1.2em; height: 0.9em; background: %s; "
-          "border: 1px solid #999; vertical-align: middle; }\n"
-          "section { break-inside: avoid; page-break-inside: avoid; margin-top: 1.5em; }\n"
-          ".pair { display: flex; flex-wrap: wrap; align-items: center; gap: 2em; }\n"
-          "table { border-collapse: collapse; }\n"
-          "th { color: #555; font-weight: normal; padding: 2px 6px; }\n"
-          "td { border: 1px solid #999; padding: 2px 8px; text-align: right; "
-          "font-family: monospace; }\n"
-          "td.changed { background: %s; }\n"
-          "svg { width: 270pt; height: auto; }\n"
-          "p.does { margin-top: 0; color: #333; }\n"
-          "ul.explain li, ul.paths li { font-family: monospace; white-space: pre-wrap; }\n"
-          "* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
-          "@page { margin: 1.5cm; }\n"
-          "</style>\n</head>\n<body>\n",
-          colour.c_str(), colour.c_str());
+          "<!DOCTYPE html>\n<html lang=\"%s\">\n<head>\n<meta charset=\"utf-8\">\n"
+          "<title>%s</title>\n",
+          html_escape(_T("en")).c_str(), html_escape(title).c_str());
+  fprintf(
+      out,
+      "<style>\n"
+      "body { font-family: sans-serif; margin: 2em; }\n"
+      "h1 { font-size: 1.4em; margin-bottom: 0.2em; }\n"
+      "dl { display: grid; grid-template-columns: max-content auto; gap: 0.2em 1em; }\n"
+      "dt { font-weight: bold; }\n"
+      "dd { margin: 0; }\n"
+      "pre { background: #f4f4f4; padding: 0.6em; white-space: pre-wrap; }\n"
+      ".swatch { display: inline-block; width: 1.2em; height: 0.9em; background: %s; "
+      "border: 1px solid #999; vertical-align: middle; }\n"
+      "td.changed { position: relative; color: %s; }\n"
+      ".swatch { position: relative; }\n"
+      "td.changed::after, .swatch::after { content: \"\"; position: absolute; top: 0; right: 0; "
+      "border-style: solid; border-width: 0 0.7em 0.7em 0; "
+      "border-color: transparent %s transparent transparent; }\n"
+      ".swatch::after { border-width: 0 0.55em 0.55em 0; }\n"
+      ".unseen { position: absolute; width: 1px; height: 1px; overflow: hidden; "
+      "clip: rect(0 0 0 0); white-space: nowrap; }\n"
+      "section { break-inside: avoid; page-break-inside: avoid; margin-top: 1.5em; }\n"
+      ".pair { display: flex; flex-wrap: wrap; align-items: center; gap: 2em; }\n"
+      "table { border-collapse: collapse; }\n"
+      "th { color: #555; font-weight: normal; padding: 2px 6px; }\n"
+      "td { border: 1px solid #999; padding: 2px 8px; text-align: right; "
+      "font-family: monospace; }\n"
+      "td.changed { background: %s; }\n"
+      "svg { width: 270pt; height: auto; }\n"
+      "p.does { margin-top: 0; color: #333; }\n"
+      "ul.explain li, ul.paths li { font-family: monospace; white-space: pre-wrap; }\n"
+      "* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
+      "@page { margin: 1.5cm; }\n"
+      "</style>\n</head>\n<body>\n",
+      colour.c_str(), ink, ink, colour.c_str());
   fprintf(out, "<h1>%s</h1>\n<dl>\n", html_escape(title).c_str());
   fprintf(out, "<dt>%s</dt><dd>%s</dd>\n", html_escape(_T("Algorithm")).c_str(),
           html_escape(algorithm).c_str());
@@ -506,7 +525,7 @@ Written print_html(FILE *out, const std::vector<Shown> &all, const Handout &hand
   if (handout.algorithm->code != nullptr)
     fprintf(out, "<h2>%s</h2>\n<pre>%s</pre>\n", html_escape(_T("Pseudo-code")).c_str(),
             html_escape(handout.algorithm->code).c_str());
-  fprintf(out, "<p class=\"legend\"><span class=\"swatch\"></span> %s</p>\n",
+  fprintf(out, "<p class=\"legend\"><span class=\"swatch\" aria-hidden=\"true\"></span> %s</p>\n",
           html_escape(_T("marks the cells and edges that changed from the matrix before; an edge "
                          "i → j stands for the non-zero cell in row i, column j.") +
                       std::string(" ") + graph_change_legend())

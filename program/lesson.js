@@ -622,6 +622,8 @@
       row.forEach((text, j) => {
         const td = element("td", blank ? "" : cellText(step, i, j, data.cellCharacters), steps[step].changed[i][j] && !blank ? "changed" : "");
         if (!blank) td.setAttribute("title", cellText(step, i, j, data.tooltipCharacters));
+        // The corner mark is a picture: a reader hears the word, outside the value.
+        if (steps[step].changed[i][j] && !blank) td.setAttribute("aria-describedby", "changed-word");
         tr.appendChild(td);
       });
       table.appendChild(tr);
@@ -1552,6 +1554,15 @@
 
   function start() {
     document.documentElement.style.setProperty("--highlight", data.colour);
+    // Text and the corner mark on the highlight: black or white, whichever reads.
+    document.documentElement.style.setProperty("--mark", data.colourText || "#000000");
+    // A reader hears what each step did after its caption (the pager's line).
+    document.getElementById("does").setAttribute("aria-live", "polite");
+    // The word that describes a changed cell of the plain tables to a reader.
+    const changedWord = element("span", t("changed"));
+    changedWord.id = "changed-word";
+    changedWord.hidden = true;
+    document.body.appendChild(changedWord);
     document.getElementById("title").textContent = data.title;
     const facts = document.getElementById("facts");
     for (const [key, value] of [["Algorithm", data.algorithm], ["Semiring", data.semiring], ["Matrix", data.matrix]]) {

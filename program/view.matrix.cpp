@@ -11,6 +11,7 @@
 #include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
+#include "view.access.h"
 #include "view.explain.h"
 #include "view.main.h"
 #include "view.matrix.dialog.h"
@@ -25,6 +26,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +99,15 @@ struct {
 std::vector<GtkWidget *> _markedCells;
 // Where each cell of the grids sits: its grid and its row and column in it.
 const char *const _gridPlaceKey = "quorlane-grid-place";
+// Set on a cell whose element changed from the step before: besides the
+// highlight colour it carries a mark in its corner, which survives a grey
+// printout and a reader who cannot tell the colour apart.
+const char *const _changedKey = "quorlane-cell-changed";
+
+// The line under the grids: what the corner mark means, and the status that
+// says what changed for those who do not see it.
+GtkWidget *_legendRow = nullptr;
+GtkWidget *_status = nullptr;
 
 // The row and column headers of each grid (View > "Show row and column
 // numbers"): a row of M column labels above the cells, after a corner as
@@ -345,15 +356,99 @@ gboolean _on_query_cell_tooltip(GtkWidget *cell, gint, gint, gboolean, GtkToolti
   return TRUE;
 }
 
+// ---- The mark of a changed cell --------------------------------------------
+
+// Draws the mark of a change with cr, a triangle filling the top right
+// corner of the area width by height: black or white, whichever reads on
+// the highlight colour.
+void _draw_change_mark(cairo_t *cr, double width, double height) {
+  const GraphColour colour = graph_highlight_colour();
+  const double ink = graph_white_text_on(colour) ? 1.0 : 0.0;
+  const double side = MAX(6.0, MIN(width, height) * 0.45);
+  cairo_move_to(cr, width, 0);
+  cairo_line_to(cr, width - side, 0);
+  cairo_line_to(cr, width, side);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, ink, ink, ink);
+  cairo_fill(cr);
+}
+
+bool _is_changed(GtkWidget *cell) {
+  return g_object_get_data(G_OBJECT(cell), _changedKey) != nullptr;
+}
+
+void _set_changed(GtkWidget *cell, bool changed) {
+  if (_is_changed(cell) == changed)
+    return;
+  g_object_set_data(G_OBJECT(cell), _changedKey, changed ? GINT_TO_POINTER(1) : nullptr);
+  gtk_widget_queue_draw(cell);
+}
+
+// After the entry has drawn its text: the mark over the corner of a changed
+// cell's text area.
+gboolean _on_cell_exposed(GtkWidget *cell, GdkEventExpose *event, gpointer) {
+  GdkWindow *text = gtk_entry_get_text_window(GTK_ENTRY(cell));
+  if (!_is_changed(cell) || event->window != text)
+    return FALSE;
+  gint width = 0, height = 0;
+  gdk_drawable_get_size(text, &width, &height);
+  cairo_t *cr = gdk_cairo_create(text);
+  _draw_change_mark(cr, width, height);
+  cairo_destroy(cr);
+  return FALSE;
+}
+
+// The legend's sample: a cell's size of the highlight colour with the mark.
+gboolean _on_sample_exposed(GtkWidget *sample, GdkEventExpose *, gpointer) {
+  const GraphColour colour = graph_highlight_colour();
+  const GtkAllocation &area = sample->allocation;
+  // A drawing area has a window of its own: it draws from its corner.
+  cairo_t *cr = gdk_cairo_create(sample->window);
+  cairo_rectangle(cr, 0.5, 0.5, area.width - 1, area.height - 1);
+  cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  _draw_change_mark(cr, area.width, area.height);
+  cairo_destroy(cr);
+  return TRUE;
+}
+
+GdkColor _highlight_color(void) {
+  const GraphColour colour = graph_highlight_colour();
+  return {0, static_cast<guint16>(std::lround(colour.red * 65535)),
+          static_cast<guint16>(std::lround(colour.green * 65535)),
+          static_cast<guint16>(std::lround(colour.blue * 65535))};
+}
+
+// The practice dresses the right grid after it is drawn (the open fields of
+// a hidden step, the verdict colours of a checked one): a cell keeps its
+// mark of a change only while it keeps the highlight, so that the mark
+// gives away nothing the colour does not.
+void _keep_marks_with_highlight(void) {
+  const GdkColor highlight = _highlight_color();
+  const guint max = _max_size();
+  for (guint i = 0; i < max; i++) {
+    for (guint j = 0; j < max; j++) {
+      GtkWidget *cell = _rightMatrixItem[i][j];
+      if (!_is_changed(cell))
+        continue;
+      GtkRcStyle *style = gtk_widget_get_modifier_style(cell);
+      const bool lit = (style->color_flags[GTK_STATE_NORMAL] & GTK_RC_BASE) != 0 &&
+                       gdk_color_equal(&style->base[GTK_STATE_NORMAL], &highlight);
+      if (!lit)
+        _set_changed(cell, false);
+    }
+  }
+}
+
 // Shows matrix, whose cell texts are texts, in the cells of grid (0 left,
 // 1 right), centred.  With other, the cells whose elements differ from
 // other's are highlighted.
 void _show_matrix(MMatrix *matrix, const CellTexts *texts, MMatrix *other, GtkWidget ***cells,
                   guint grid) {
-  const GraphColour colour = graph_highlight_colour();
-  GdkColor highlight = {0, static_cast<guint16>(std::lround(colour.red * 65535)),
-                        static_cast<guint16>(std::lround(colour.green * 65535)),
-                        static_cast<guint16>(std::lround(colour.blue * 65535))};
+  const GdkColor highlight = _highlight_color();
   // Without a matrix the cells keep their texts but lose their tooltips'
   // source: the matrix they were made from may be gone.
   _shownMatrix[grid] = matrix;
@@ -380,6 +475,7 @@ void _show_matrix(MMatrix *matrix, const CellTexts *texts, MMatrix *other, GtkWi
       if (other != nullptr) {
         const bool changed = m_matrix_cell_changed(matrix, other, i - _offset, j - _offset);
         gtk_widget_modify_base(cell, GTK_STATE_NORMAL, changed ? &highlight : &_normalColor);
+        _set_changed(cell, changed);
       }
     }
   }
@@ -445,18 +541,209 @@ void _explain_chosen_cell() {
   pango_font_description_free(bold);
 }
 
+// The explanation line's text on one line, for the status: "" when it
+// explains nothing.
+std::string _explanation_said(void) {
+  if (!_chosenCell.chosen)
+    return "";
+  // Its lines (names, formula, path) are said as parts of one sentence.
+  gchar **lines = g_strsplit(gtk_label_get_text(GTK_LABEL(_explainLine)), "\n", -1);
+  gchar *said = g_strjoinv("; ", lines);
+  std::string result = said;
+  g_free(said);
+  g_strfreev(lines);
+  return result;
+}
+
+// Chooses cell for the explanation line, explains it and says so.
+void _choose_cell(GtkWidget *cell) {
+  const auto *place =
+      static_cast<const CellPlace *>(g_object_get_data(G_OBJECT(cell), _gridPlaceKey));
+  if (place == nullptr || _shownMatrix[place->grid] == nullptr)
+    return;
+  _chosenCell = {true, place->grid, place->row, place->column};
+  _explain_chosen_cell();
+  v_access_announce(_status, _explanation_said().c_str());
+}
+
 // A click on a cell chooses it for the explanation line.  The click goes
 // on to the cell as before (focus, selection of its text).
 gboolean _on_cell_pressed(GtkWidget *cell, GdkEventButton *event, gpointer) {
   if (event->type != GDK_BUTTON_PRESS || event->button != 1)
     return FALSE;
+  _choose_cell(cell);
+  return FALSE;
+}
+
+// Enter on a read-only cell asks for its explanation, as a click does; an
+// answer field of the practice keeps Enter for itself.
+void _on_cell_activated(GtkEntry *cell, gpointer) {
+  if (!gtk_editable_get_editable(GTK_EDITABLE(cell)))
+    _choose_cell(GTK_WIDGET(cell));
+}
+
+// ---- The grids by keyboard -----------------------------------------------
+//
+// Each grid is one stop of the Tab key: the cell that last had the focus
+// there, or the first cell of the block.  In a read-only cell the arrow keys
+// move to the next cell in their direction and stop at the block's edge.
+
+GtkWidget ***_cells_of(guint grid) {
+  return grid == 0 ? _leftMatrixItem : _rightMatrixItem;
+}
+
+// The first and the last row (and column) of the grids in use: the block
+// of the selected matrix, whose size every step of its computation keeps,
+// or every cell while there is none.  Only while the grids have cells.
+std::pair<guint, guint> _block(void) {
+  const MMatrix *matrix = m_matrices_get_selected();
+  if (matrix == nullptr || matrix->size == 0)
+    return {0, _max_size() - 1};
+  return {_offset, MIN(_offset + matrix->size, _max_size()) - 1};
+}
+
+// Makes cell the grid's stop for the Tab key.
+void _make_tab_stop(GtkWidget *cell) {
+  GList *chain = g_list_append(nullptr, cell);
+  gtk_container_set_focus_chain(GTK_CONTAINER(gtk_widget_get_parent(cell)), chain);
+  g_list_free(chain);
+}
+
+gboolean _on_cell_focused(GtkWidget *cell, GdkEventFocus *, gpointer) {
+  _make_tab_stop(cell);
+  return FALSE;
+}
+
+// After the block moved or shrank: a grid whose stop lies outside it stops
+// at the block's first cell, so that Tab always reaches the grid.
+void _keep_focus_cells_in_block(void) {
+  if (_max_size() == 0 || _gridTables[0] == nullptr)
+    return;
+  const auto [first, last] = _block();
+  for (guint grid : {0u, 1u}) {
+    GList *chain = nullptr;
+    GtkWidget *stop = nullptr;
+    if (gtk_container_get_focus_chain(GTK_CONTAINER(_gridTables[grid]), &chain) &&
+        chain != nullptr) {
+      stop = GTK_WIDGET(chain->data);
+      g_list_free(chain);
+    }
+    const auto *place =
+        stop != nullptr
+            ? static_cast<const CellPlace *>(g_object_get_data(G_OBJECT(stop), _gridPlaceKey))
+            : nullptr;
+    if (place == nullptr || place->row < first || place->row > last || place->column < first ||
+        place->column > last)
+      _make_tab_stop(_cells_of(grid)[first][first]);
+  }
+}
+
+gboolean _on_cell_key_press(GtkWidget *cell, GdkEventKey *event, gpointer) {
+  if (gtk_editable_get_editable(GTK_EDITABLE(cell)) ||
+      (event->state & gtk_accelerator_get_default_mod_mask()) != 0)
+    return FALSE;
+  gint down = 0, across = 0;
+  switch (event->keyval) {
+  case GDK_Up:
+  case GDK_KP_Up:
+    down = -1;
+    break;
+  case GDK_Down:
+  case GDK_KP_Down:
+    down = 1;
+    break;
+  case GDK_Left:
+  case GDK_KP_Left:
+    across = -1;
+    break;
+  case GDK_Right:
+  case GDK_KP_Right:
+    across = 1;
+    break;
+  default:
+    return FALSE;
+  }
   const auto *place =
       static_cast<const CellPlace *>(g_object_get_data(G_OBJECT(cell), _gridPlaceKey));
-  if (place == nullptr || _shownMatrix[place->grid] == nullptr)
-    return FALSE;
-  _chosenCell = {true, place->grid, place->row, place->column};
-  _explain_chosen_cell();
-  return FALSE;
+  const auto [first, last] = _block();
+  const gint row = static_cast<gint>(place->row) + down;
+  const gint column = static_cast<gint>(place->column) + across;
+  if (row >= static_cast<gint>(first) && row <= static_cast<gint>(last) &&
+      column >= static_cast<gint>(first) && column <= static_cast<gint>(last))
+    gtk_widget_grab_focus(_cells_of(place->grid)[row][column]);
+  return TRUE;
+}
+
+// Whether the focus is in a read-only cell of a grid, where the arrow keys
+// move between the cells.
+bool _focus_is_grid_cell(GtkWindow *window) {
+  GtkWidget *focus = gtk_window_get_focus(window);
+  return focus != nullptr && GTK_IS_ENTRY(focus) &&
+         g_object_get_data(G_OBJECT(focus), _gridPlaceKey) != nullptr &&
+         !gtk_editable_get_editable(GTK_EDITABLE(focus));
+}
+
+// ---- What assistive technologies are told ---------------------------------
+
+// Names the cells of grid in use for a screen reader, where one listens:
+// where each is, its whole value (what the cell shows while the practice
+// hides the step) and whether it changed.  Tells the table its block and
+// its nodes in any case.
+void _name_cells(guint grid) {
+  GtkWidget *table = _gridTables[grid];
+  const std::vector<std::string> &nodes = _headers[grid].texts;
+  const guint n = static_cast<guint>(nodes.size());
+  // A new matrix's steps are drawn once at the old block's place before the
+  // panel places it: they are named when it does.
+  if (n > 0 && _offset + n > _max_size())
+    return;
+  v_access_grid_show(table, n > 0 ? _offset : 0, nodes,
+                     gtk_label_get_text(GTK_LABEL(grid == 0 ? _leftLabel : _rightLabel)));
+  if (!v_access_grid_is_watched(table))
+    return;
+  MMatrix *matrix = _shownMatrix[grid];
+  const gint32 index = m_computation_get_selected_index();
+  const bool hidden = matrix == nullptr || matrix->size != n ||
+                      (index >= 0 && v_practice_hides_step(static_cast<guint>(index) + grid));
+  GtkWidget ***cells = _cells_of(grid);
+  for (guint i = 0; i < n; i++) {
+    for (guint j = 0; j < n; j++) {
+      GtkWidget *cell = cells[_offset + i][_offset + j];
+      std::string value = gtk_entry_get_text(GTK_ENTRY(cell));
+      // A cut text is made whole, as its tooltip would be; during a run
+      // only the worker calls the plug-ins.
+      if (!hidden && g_object_get_data(G_OBJECT(cell), _placeKey) != nullptr &&
+          !v_progress_is_running()) {
+        char *text = m_text_of_element(matrix->semiring, matrix->rows[i][j], nullptr);
+        char *bounded = m_text_for_tooltip(text);
+        value = bounded;
+        g_free(bounded);
+        g_free(text);
+      }
+      const std::string name =
+          v_access_cell_name(table, i, j, value.c_str(), _is_changed(cell) && !hidden);
+      v_access_set_name(cell, name.c_str());
+    }
+  }
+}
+
+void _name_cells_of_table(GtkWidget *table) {
+  _name_cells(table == _gridTables[0] ? 0 : 1);
+}
+
+// What the status says after paging: the caption of the step computed and
+// what it did, and the explanation where a cell is chosen.
+void _announce_step(gint32 index) {
+  if (index < 0 || m_computation_get_after_selected() == nullptr)
+    return;
+  std::string said = gtk_label_get_text(GTK_LABEL(_rightLabel));
+  const std::string did = gtk_label_get_text(GTK_LABEL(_rightPhrase));
+  if (!did.empty())
+    said += ": " + did;
+  const std::string explained = _explanation_said();
+  if (!explained.empty())
+    said += ". " + explained;
+  v_access_announce(_status, said.c_str());
 }
 
 void _on_semiring_changed(void) {
@@ -533,9 +820,15 @@ void _on_matrix_changed(void) {
     }
   }
   for (guint i = 0; i < max; i++)
-    for (guint j = 0; j < max; j++)
+    for (guint j = 0; j < max; j++) {
       gtk_widget_modify_base(_rightMatrixItem[i][j], GTK_STATE_NORMAL, &_normalColor);
+      _set_changed(_rightMatrixItem[i][j], false);
+    }
   v_practice_dress_grid(_rightMatrixItem, _offset, nullptr, 0);
+  _keep_focus_cells_in_block();
+  for (guint grid : {0u, 1u})
+    _name_cells(grid);
+  v_access_announce(_status, "");
 }
 
 // Draws the selected step on the left and the one after it on the right,
@@ -558,8 +851,13 @@ void _on_computed_matrices_changed(void) {
   gtk_label_set_text(GTK_LABEL(_rightPhrase),
                      index >= 0 ? v_explain_step_phrase(position + 1).c_str() : "");
   v_practice_dress_grid(_rightMatrixItem, _offset, index >= 0 ? right : nullptr, position + 1);
+  _keep_marks_with_highlight();
   _explain_chosen_cell();
   _update_page_buttons();
+  _keep_focus_cells_in_block();
+  for (guint grid : {0u, 1u})
+    _name_cells(grid);
+  _announce_step(index);
 }
 
 void _on_change_matrix_clicked(GtkButton *, gpointer) {
@@ -663,6 +961,10 @@ gboolean _on_window_key_press(GtkWidget *window, GdkEventKey *event, gpointer) {
   }
   if (!always && _focus_is_editable(GTK_WINDOW(window)))
     return FALSE;
+  // In a cell of a grid the arrow keys move between the cells.
+  if ((where == V_PAGE_NEXT || where == V_PAGE_PREVIOUS) && event->keyval != GDK_space && !always &&
+      _focus_is_grid_cell(GTK_WINDOW(window)))
+    return FALSE;
   // Only a computation of all steps has pages; without one the keys keep
   // their ordinary meaning for the focused widget.
   if (m_computation_get_last() != M_COMPUTATION_ALL_STEPS)
@@ -728,7 +1030,7 @@ GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption, GtkWidget **phrase, 
   GtkWidget *holder = gtk_vbox_new(FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), holder, FALSE, FALSE, 0);
   gtk_widget_show(holder);
-  GtkWidget *table = gtk_table_new(max, max, TRUE);
+  GtkWidget *table = v_access_grid_new(max);
   _gridTables[_gridTables[0] == nullptr ? 0 : 1] = table;
 
   auto cells = g_new0(GtkWidget **, max);
@@ -743,12 +1045,19 @@ GtkWidget ***_create_grid(GtkBox *row, GtkWidget **caption, GtkWidget **phrase, 
       *place = {grid, i, j};
       g_object_set_data_full(G_OBJECT(cell), _gridPlaceKey, place, g_free);
       g_signal_connect(cell, "button-press-event", G_CALLBACK(_on_cell_pressed), nullptr);
+      g_signal_connect(cell, "activate", G_CALLBACK(_on_cell_activated), nullptr);
+      g_signal_connect(cell, "key-press-event", G_CALLBACK(_on_cell_key_press), nullptr);
+      g_signal_connect(cell, "focus-in-event", G_CALLBACK(_on_cell_focused), nullptr);
+      g_signal_connect_after(cell, "expose-event", G_CALLBACK(_on_cell_exposed), nullptr);
       gtk_table_attach_defaults(GTK_TABLE(table), cell, j, j + 1, i, i + 1);
       gtk_widget_show(cell);
       cells[i][j] = cell;
     }
   }
   gtk_widget_show(table);
+  v_access_grid_set_cells(table, cells, _name_cells_of_table);
+  if (max > 0)
+    _make_tab_stop(cells[0][0]);
   _create_headers(grid, GTK_BOX(holder), table, cells);
 
   *caption = gtk_label_new("");
@@ -778,6 +1087,26 @@ void _take_normal_color(GtkWidget *anchor) {
   if (style == nullptr)
     style = gtk_widget_get_default_style();
   _normalColor = style->base[GTK_STATE_NORMAL];
+}
+
+// The line under the grids: on the left the legend of the mark (a sample
+// cell and what it means), on the right the status that tells a screen
+// reader what paging and explaining did.
+void _create_legend_row(GtkBox *box) {
+  GtkWidget *row = gtk_hbox_new(FALSE, 6);
+  _legendRow = row;
+  gtk_box_pack_start(box, row, FALSE, FALSE, 0);
+  GtkWidget *sample = gtk_drawing_area_new();
+  const gint line = v_get_line_height();
+  gtk_widget_set_size_request(sample, line * 3 / 2, line);
+  g_signal_connect(sample, "expose-event", G_CALLBACK(_on_sample_exposed), nullptr);
+  gtk_box_pack_start(GTK_BOX(row), sample, FALSE, FALSE, 12);
+  GtkWidget *legend = gtk_label_new(_T("marks a cell that changed from the step before"));
+  gtk_misc_set_alignment(GTK_MISC(legend), 0, 0.5);
+  gtk_box_pack_start(GTK_BOX(row), legend, FALSE, FALSE, 0);
+  _status = v_access_status_new();
+  gtk_box_pack_start(GTK_BOX(row), _status, TRUE, TRUE, 12);
+  gtk_widget_show_all(row);
 }
 
 void _create_matrix_section(GtkBox *box) {
@@ -818,6 +1147,7 @@ void _create_matrix_section(GtkBox *box) {
   _diagonalNote = gtk_label_new("");
   gtk_label_set_ellipsize(GTK_LABEL(_diagonalNote), PANGO_ELLIPSIZE_END);
   gtk_box_pack_start(box, _diagonalNote, FALSE, FALSE, 0);
+  _create_legend_row(box);
   v_practice_init(box, _on_computed_matrices_changed);
 }
 
@@ -1023,8 +1353,8 @@ double _fitting_zoom(gint width, gint height) {
 void v_matrix_present_in(GtkBox *box, gint width, gint height) {
   if (_gridScroller == nullptr)
     return;
-  // Where the two parts go back to: the scrolled grids between the arrows,
-  // the explanation line under them.
+  // Where the parts go back to: the scrolled grids between the arrows, the
+  // explanation line and the legend under them.
   static GtkBox *gridHome = nullptr;
   static GtkBox *lineHome = nullptr;
   static double userZoom = 1.0;
@@ -1032,7 +1362,7 @@ void v_matrix_present_in(GtkBox *box, gint width, gint height) {
     gridHome = GTK_BOX(gtk_widget_get_parent(_gridScroller));
     lineHome = GTK_BOX(gtk_widget_get_parent(_explainLine));
     userZoom = _zoom;
-    for (GtkWidget *part : {_gridScroller, _explainLine}) {
+    for (GtkWidget *part : {_gridScroller, _explainLine, _legendRow}) {
       g_object_ref(part);
       gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(part)), part);
       gtk_box_pack_start(box, part, FALSE, FALSE, 6);
@@ -1048,7 +1378,9 @@ void v_matrix_present_in(GtkBox *box, gint width, gint height) {
     GtkBox *home;
     guint padding;
     gint place;
-  } parts[] = {{_gridScroller, gridHome, 0, 1}, {_explainLine, lineHome, 6, 2}};
+  } parts[] = {{_gridScroller, gridHome, 0, 1},
+               {_explainLine, lineHome, 6, 2},
+               {_legendRow, lineHome, 0, 4}};
   for (const auto &back : parts) {
     g_object_ref(back.part);
     gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(back.part)), back.part);

@@ -20,6 +20,9 @@ packages="$packages strace"
 # libzip writes the course packages, json-glib reads the results files that
 # grade judges; unzip and xmllint for the CLI tests that open a package.
 packages="$packages libzip-dev libjson-glib-dev unzip libxml2-utils"
+# The accessibility bus, the toolkit's bridge to it and libatspi, for the
+# window test that reads the window as a screen reader does.
+packages="$packages dbus at-spi2-core libatk-adaptor libatspi2.0-dev"
 # Chromium, Node.js and npm for the browser test of the lesson page
 # (tests/browser), which drives Debian's Chromium headless with puppeteer-core.
 # Node.js and npm only when no node and npm are installed: Debian's npm
@@ -37,17 +40,18 @@ if [ -n "$missing" ]; then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 fi
-# puppeteer-core at the version pinned in tests/browser/package-lock.json,
-# into tests/browser/node_modules; no install scripts run (it downloads no
-# browser: the test uses Debian's).
+# puppeteer-core, axe-core (the accessibility checker the browser test
+# runs on the pages) and scorm-again (the course platform's side that the
+# package's test runs against) at the versions pinned in tests/browser/package-lock.json,
+# into tests/browser/node_modules; no install scripts run (puppeteer-core
+# downloads no browser: the test uses Debian's).
 browser_tests="$(dirname "$0")/../tests/browser"
-pinned=$(sed -n 's/.*"puppeteer-core": "\(.*\)".*/\1/p' "$browser_tests/package.json")
-installed=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' \
-  "$browser_tests/node_modules/puppeteer-core/package.json" 2>/dev/null || true)
-# scorm-again, the course platform's side that the package's test runs against.
-pinned_scorm=$(sed -n 's/.*"scorm-again": "\(.*\)".*/\1/p' "$browser_tests/package.json")
-installed_scorm=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' \
-  "$browser_tests/node_modules/scorm-again/package.json" 2>/dev/null || true)
-if [ "$installed" != "$pinned" ] || [ "$installed_scorm" != "$pinned_scorm" ]; then
-  (cd "$browser_tests" && npm ci --ignore-scripts --no-audit --no-fund)
-fi
+for module in puppeteer-core axe-core scorm-again; do
+  pinned=$(sed -n "s/.*\"$module\": \"\(.*\)\".*/\1/p" "$browser_tests/package.json")
+  installed=$(sed -n 's/^  "version": "\(.*\)".*/\1/p' \
+    "$browser_tests/node_modules/$module/package.json" 2>/dev/null || true)
+  if [ "$installed" != "$pinned" ]; then
+    (cd "$browser_tests" && npm ci --ignore-scripts --no-audit --no-fund)
+    break
+  fi
+done

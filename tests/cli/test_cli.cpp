@@ -2014,7 +2014,8 @@ TEST_F(Cli, HandoutExplainsChangedCellsAndListsTheFinalPaths) {
   for (const std::string &expected : std::vector<std::string>{
            "<h2>4. step</h2>\n<p class=\"does\">pivot 3</p>\n",
            "<p class=\"does\">identity added</p>",
-           "<td class=\"changed\" title=\"" + explained + "\">20</td>",
+           "<td class=\"changed\" title=\"" + explained +
+               "\">20<span class=\"unseen\"> (changed)</span></td>",
            "<li>" + explained + "</li>",
            // The final matrix: the shortest way from 1 to 4 runs through 3 and 5.
            std::string("<li>(1,4) 1 \u2192 3 \u2192 5 \u2192 4: 9 + 2 + 6 = 17</li>"),

@@ -86,12 +86,16 @@ TEST_F(PageKeys, KeysPageWithinWhatTheArrowsAllow) {
       {GDK_Left, 1},      {GDK_Page_Up, 0}, {GDK_Page_Up, 0},
       {GDK_End, 2},       {GDK_Home, 0},    {GDK_space, 1},
   };
+  // A button outside the grids has the focus: in a grid's cell the arrow
+  // keys move between the cells.
+  GtkWidget *button = guisupport::find_button(computation_area(), "Select initial matrix ...");
+  gtk_widget_grab_focus(button);
   for (const Press &press : presses) {
-    guisupport::press_key(cell, press.key);
+    guisupport::press_key(button, press.key);
     EXPECT_EQ(m_computation_get_selected_index(), press.index) << gdk_keyval_name(press.key);
   }
-  // The read-only cell kept the focus all the while.
-  EXPECT_TRUE(gtk_widget_has_focus(cell));
+  // The button kept the focus all the while.
+  EXPECT_TRUE(gtk_widget_has_focus(button));
 }
 
 TEST_F(PageKeys, AnEditableTextKeepsItsKeysButNotPageDown) {
