@@ -1028,6 +1028,15 @@
       const counts = score(state.work);
       final.textContent = counts.cells > 0 ? t("Practice ended: %1", scoreLine(counts)) : "";
       state.work = freshWork();
+      // Out of practice the page is the lesson's own again, as the window
+      // brings back the run an exercise replaced.
+      if (state.exercise !== 0) {
+        useExercise(0);
+        state.step = Math.min(state.step, last);
+        state.selected = null;
+        state.cursor = [0, 0];
+        state.allUsed = false;
+      }
     }
     state.practice = on;
     state.hint = null;

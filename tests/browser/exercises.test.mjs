@@ -131,6 +131,12 @@ await check("New exercise gives the instance the command line makes from the sho
   assert.match(await text(page, "#position"), /^Step 2 of/);
   assert.equal(await page.$eval(field(0, 1), (e) => e.value), "42");
   assert.equal(await text(page, "#score"), "Score: " + scoreLine(size * size, size * size));
+  // Practice off ends the exercise: the page is the lesson's own again.
+  await page.click("#practice");
+  assert.match(await text(page, "#final"), /^Practice ended: /);
+  const own = await page.evaluate(() => JSON.parse(document.getElementById("lesson-data").textContent).steps[0].cells.length);
+  assert.equal(await page.$$eval("#grid tr", (rows) => rows.length - 1), own);
+  assert.notEqual(own, size);
   assert.deepEqual(errors, []);
   await context.close();
 });
