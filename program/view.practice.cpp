@@ -513,7 +513,6 @@ void v_practice_init(GtkBox *box, void (*redraw)(void)) {
   _showButton =
       _button("S_how step", "Press this button to show the step.", G_CALLBACK(_on_show_clicked));
   _resultLabel = gtk_label_new("");
-  gtk_label_set_selectable(GTK_LABEL(_resultLabel), FALSE);
   _scoreLabel = gtk_label_new("");
   // The score of a run stands until Practice is turned off or the matrix
   // changes; the label's tooltip says so.
@@ -523,8 +522,15 @@ void v_practice_init(GtkBox *box, void (*redraw)(void)) {
   gtk_box_pack_start(GTK_BOX(row), _checkButton, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), _checkCellButton, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), _showButton, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row), _resultLabel, FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(row), _scoreLabel, FALSE, FALSE, 0);
+  // The result and score lines run long; they wrap rather than widen the
+  // window beyond the screen.
+  for (GtkWidget *label : {_resultLabel, _scoreLabel}) {
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
+    gtk_widget_set_size_request(label, 300, -1);
+  }
+  gtk_box_pack_start(GTK_BOX(row), _resultLabel, TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(row), _scoreLabel, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(_bar), row, FALSE, FALSE, 0);
 
   GtkWidget *exercise = gtk_hbox_new(FALSE, 6);

@@ -201,11 +201,14 @@ TEST(Practice, TypedCellsAreCheckedShownScoredAndTheWindowComesBack) {
   EXPECT_TRUE(label_shown(w.area, first_check));
   score = guisupport::find_label(w.area, "Score: " + first_check);
   ASSERT_NE(score, nullptr);
+  // The long result and score lines wrap: the window still fits a screen
+  // 1024 pixels wide.
+  GtkRequisition wanted;
+  gtk_widget_size_request(GTK_WIDGET(v_get_main_window()), &wanted);
+  EXPECT_LE(wanted.width, 1024);
   if (g_getenv("QUORLANE_SCREENSHOTS") != nullptr) {
-    // The graph window would cover part of the main window in the picture,
-    // which is taken at the size of a 1280 x 800 screen.
+    // The graph window would cover part of the main window in the picture.
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(items["Show graph"]), FALSE);
-    gtk_window_resize(v_get_main_window(), 1280, 800);
     guisupport::settle(300);
     guisupport::save_screenshot(GTK_WIDGET(v_get_main_window()), "window-practice");
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(items["Show graph"]), TRUE);
