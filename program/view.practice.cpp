@@ -136,10 +136,13 @@ MPracticeCounts _counts(const StepPractice *only) {
   return counts;
 }
 
+// The score of the run; before anything is scored, how long it is kept.
 void _update_score(void) {
   const MPracticeCounts counts = _counts(nullptr);
   const std::string text =
-      counts.cells == 0 ? "" : _with(_T("Score: %1"), {m_practice_score_line(counts)});
+      counts.cells == 0
+          ? _T("The score is kept until Practice is turned off or the matrix changes.")
+          : _with(_T("Score: %1"), {m_practice_score_line(counts)});
   gtk_label_set_text(GTK_LABEL(_scoreLabel), text.c_str());
 }
 
@@ -515,10 +518,9 @@ void v_practice_init(GtkBox *box, void (*redraw)(void)) {
   _resultLabel = gtk_label_new("");
   _scoreLabel = gtk_label_new("");
   // The score of a run stands until Practice is turned off or the matrix
-  // changes; the label's tooltip says so.
+  // changes; the label says so until the first check, its tooltip always.
   v_set_tooltip(_scoreLabel, _T("The score is kept until Practice is turned off or the matrix "
                                 "changes."));
-  gtk_widget_set_has_tooltip(_scoreLabel, TRUE);
   gtk_box_pack_start(GTK_BOX(row), _checkButton, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), _checkCellButton, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), _showButton, FALSE, FALSE, 0);

@@ -158,6 +158,8 @@ TEST(Practice, TypedCellsAreCheckedShownScoredAndTheWindowComesBack) {
       EXPECT_TRUE(gtk_editable_get_editable(GTK_EDITABLE(w.right[i][j])));
       EXPECT_FALSE(gtk_widget_get_has_tooltip(w.right[i][j]));
     }
+  EXPECT_TRUE(
+      label_shown(w.area, "The score is kept until Practice is turned off or the matrix changes."));
   // Nothing else gives the hidden step away.
   EXPECT_EQ(v_graph_get_shown(1), nullptr);
   EXPECT_NE(v_graph_get_shown(0), nullptr);
