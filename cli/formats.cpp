@@ -578,6 +578,7 @@ bool print_lesson(FILE *out, const std::vector<Shown> &all, const Handout &hando
   lesson.algorithm = handout.algorithm;
   lesson.semiring = handout.semiring;
   lesson.matrix_name = handout.matrix;
+  lesson.exercises = handout.exercises;
   for (const Shown &m : all) {
     lesson.steps.push_back(m.matrix);
     lesson.captions.push_back(m.caption);

@@ -85,6 +85,8 @@ struct Handout {
   bool paths = false;
   // Whether the semiring's addition is selective, so that cells have paths.
   bool selective = false;
+  // The fresh exercises a lesson page carries.
+  guint exercises = M_LESSON_EXERCISES;
 };
 
 // How a writer fared: problem says why its output is not whole (said

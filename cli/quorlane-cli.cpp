@@ -19,6 +19,7 @@
 #include "model.matrix.h"
 #include "model.plugin_texts.h"
 #include "model.plugins.h"
+#include "model.practice.h"
 #include "model.semirings.h"
 #include "model.text.h"
 #include "prop.h"
@@ -45,8 +46,10 @@ constexpr const char *_usage =
     "       quorlane-cli compute [--steps] [--max-page-size MIB]\n"
     "                            [--format @FORMATS@] [--pass N]\n"
     "                            [--max-size N] [--strict] [--loops] [--changed-only]\n"
-    "                            [--explain] [--paths] [--decimals]\n"
+    "                            [--explain] [--paths] [--decimals] [--exercises K]\n"
     "                            ALGORITHM SEMIRING MATRIX_FILE\n"
+    "       quorlane-cli exercise --seed S --size N [--steps] [--format F]\n"
+    "                             ALGORITHM SEMIRING\n"
     "       quorlane-cli import --semiring NAME [--from edges|csv|dot] [--force]\n"
     "                           [--undirected] [--reflexive] [--max-size N]\n"
     "                           INPUT OUTPUT.matrix\n"
@@ -75,6 +78,9 @@ constexpr const char *_usage =
     "                  student (see 'quorlane-cli grade --help')\n"
     "  course          writes the lessons of a course file as one SCORM package\n"
     "                  (see 'quorlane-cli course --help')\n"
+    "  exercise        prints the practice exercise of seed S and size N (2 to 6)\n"
+    "                  over SEMIRING, as the window's \"New exercise\" and a lesson\n"
+    "                  page's exercises make it, and with --steps its steps\n"
     "  --steps         print every step with its caption instead of the result only\n"
     "  --format F      @FORMAT_LIST@; changed\n"
     "                  cells and edges are marked; html is a printable handout with\n"
@@ -101,6 +107,10 @@ constexpr const char *_usage =
     "                  that changed in the step\n"
     "  --explain       html: each changed cell's explanation, as the title of its\n"
     "                  cell and in a list after its step's table (implies --steps)\n"
+    "  --exercises K   lesson: the page also carries K fresh exercises (0 to 20,\n"
+    "                  default 5) of rising size over the same semiring and\n"
+    "                  algorithm, each with its seed; they count towards the page's\n"
+    "                  bound\n"
     "  --paths         html: after the final matrix the path that gives each of its\n"
     "                  cells, checked by multiplying its edge values (semirings with\n"
     "                  a selective addition; a sentence otherwise)\n"
@@ -148,6 +158,11 @@ struct Options {
   gsize page_bound = M_PAGE_BOUND;
   int pass_mark = -1;
   std::string max_size;
+  // --exercises as given, or empty.
+  std::string exercises;
+  // --seed and --size of the exercise command, or empty.
+  std::string seed;
+  std::string size;
   std::vector<std::string> arguments;
 };
 
@@ -212,7 +227,52 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
     return read_page_bound(found, value, options.page_bound);
   if ((found = option_value(argc, argv, i, "--pass", value)) != OptionMatch::No)
     return scorm_read_pass_mark(_programUsage, found, value, options.pass_mark);
+  for (auto [name, field] : {std::pair{"--exercises", &options.exercises},
+                             {"--seed", &options.seed},
+                             {"--size", &options.size}}) {
+    if ((found = option_value(argc, argv, i, name, value)) == OptionMatch::No)
+      continue;
+    if (found == OptionMatch::Missing || value.empty())
+      return usage_error(_programUsage, std::string(name) + " needs a value");
+    *field = value;
+    return -1;
+  }
   return usage_error(_programUsage, "unknown option '" + argument + "'");
+}
+
+// Checks the options of exercises: --exercises with a lesson of compute,
+// --seed and --size with exercise, each in its range.  Returns -1 when they
+// fit, otherwise the status of the usage error.
+int parse_exercises(Options &options) {
+  if (!options.exercises.empty()) {
+    guint64 count = 0;
+    if (options.command != "compute" || (strcmp(options.format->name, "lesson") != 0 &&
+                                         strcmp(options.format->name, "scorm") != 0))
+      return usage_error(_programUsage, "--exercises goes with compute --format lesson or scorm");
+    if (options.exercises.find_first_not_of("0123456789") != std::string::npos ||
+        !g_ascii_string_to_unsigned(options.exercises.c_str(), 10, 0, M_LESSON_EXERCISES_MAX,
+                                    &count, nullptr))
+      return usage_error(_programUsage, "--exercises takes a whole number from 0 to " +
+                                            std::to_string(M_LESSON_EXERCISES_MAX));
+  }
+  const bool exercise = options.command == "exercise";
+  if (!exercise && (!options.seed.empty() || !options.size.empty()))
+    return usage_error(_programUsage, "--seed and --size go with 'exercise'");
+  if (!exercise)
+    return -1;
+  std::uint64_t seed = 0;
+  guint64 size = 0;
+  if (options.seed.empty() || options.size.empty())
+    return usage_error(_programUsage, "'exercise' needs --seed S and --size N");
+  if (!m_practice_parse_seed(options.seed.c_str(), &seed))
+    return usage_error(_programUsage, "--seed takes a whole number from 0 to 18446744073709551615");
+  if (options.size.find_first_not_of("0123456789") != std::string::npos ||
+      !g_ascii_string_to_unsigned(options.size.c_str(), 10, M_PRACTICE_MIN_SIZE,
+                                  M_PRACTICE_MAX_SIZE, &size, nullptr))
+    return usage_error(_programUsage, "--size takes a whole number from " +
+                                          std::to_string(M_PRACTICE_MIN_SIZE) + " to " +
+                                          std::to_string(M_PRACTICE_MAX_SIZE));
+  return -1;
 }
 
 // Returns -1 when parsing succeeded, otherwise the exit status.
@@ -235,20 +295,21 @@ int parse(int argc, char **argv, Options &options) {
       return usage_error(_programUsage, "'list' takes no arguments");
     return -1;
   }
-  if (options.command == "compute") {
-    if (options.arguments.size() != 3)
-      return usage_error(_programUsage, "'compute' needs ALGORITHM SEMIRING MATRIX_FILE");
-    if ((options.explain || options.paths) && !options.format->explains)
-      return usage_error(_programUsage, "--explain and --paths go with --format html");
-    if (options.pass_mark >= 0 && strcmp(options.format->name, "scorm") != 0)
-      return usage_error(_programUsage, "--pass goes with --format scorm");
-    if (options.decimals && !options.format->decimals)
-      return usage_error(_programUsage, std::string("--decimals does not go with --format ") +
-                                            options.format->name +
-                                            ", which keeps every value exact");
-    return -1;
-  }
-  return usage_error(_programUsage, "unknown command '" + options.command + "'");
+  if (options.command != "compute" && options.command != "exercise")
+    return usage_error(_programUsage, "unknown command '" + options.command + "'");
+  if (options.command == "compute" && options.arguments.size() != 3)
+    return usage_error(_programUsage, "'compute' needs ALGORITHM SEMIRING MATRIX_FILE");
+  if (options.command == "exercise" && options.arguments.size() != 2)
+    return usage_error(_programUsage, "'exercise' needs ALGORITHM SEMIRING");
+  if ((options.explain || options.paths) && !options.format->explains)
+    return usage_error(_programUsage, "--explain and --paths go with --format html");
+  if (options.pass_mark >= 0 && strcmp(options.format->name, "scorm") != 0)
+    return usage_error(_programUsage, "--pass goes with --format scorm");
+  if (options.decimals && !options.format->decimals)
+    return usage_error(_programUsage, std::string("--decimals does not go with --format ") +
+                                          options.format->name +
+                                          ", which keeps every value exact");
+  return parse_exercises(options);
 }
 
 std::string accepted_list(MAlgorithm *algorithm) {
@@ -508,31 +569,32 @@ int write_output(const Options &options, const Output &output) {
   return status;
 }
 
-int compute(const Options &options) {
+// The algorithm and semiring that the first two arguments name, when the
+// one accepts the other; otherwise the exit status.
+int find_pair(const Options &options, MAlgorithm *&chosen, MSemiring *&semiring) {
   const std::string &algorithm_id = options.arguments[0];
   const std::string &semiring_id = options.arguments[1];
-  const std::string &path = options.arguments[2];
-
   int algorithm = find_algorithm(algorithm_id);
   if (algorithm < 0)
     return EXIT_UNKNOWN;
   if (!semiring_is_known(semiring_id))
     return EXIT_UNKNOWN;
-  MSemiring *semiring = nullptr;
+  semiring = nullptr;
   for (guint i = 0; i < m_semirings_all_length(); i++)
     if (semiring_id == m_semirings_all_get(i)->id)
       semiring = m_semirings_all_get(i);
-  MAlgorithm *chosen = m_algorithms_get(static_cast<guint>(algorithm));
+  chosen = m_algorithms_get(static_cast<guint>(algorithm));
   if (!m_plugins_accepts(chosen, semiring->id)) {
     fprintf(stderr, "quorlane-cli: algorithm '%s' does not accept semiring '%s'\n",
             shown(algorithm_id.c_str()).c_str(), shown(semiring_id.c_str()).c_str());
     return EXIT_NOT_ACCEPTED;
   }
+  return -1;
+}
 
-  MMatrixPointer loaded(load_matrix(path, semiring, options));
-  if (loaded == nullptr)
-    return EXIT_BAD_MATRIX;
-  m_diagonal_warn("quorlane-cli", chosen, loaded.get());
+// Runs chosen on loaded and writes what the options ask for.
+int run_and_write(const Options &options, MAlgorithm *chosen, MSemiring *semiring,
+                  MMatrixPointer loaded) {
   GError *error = nullptr;
   // A lesson pages through every step, with or without --steps; so do
   // explanations, which need each step.
@@ -594,7 +656,43 @@ int compute(const Options &options) {
   handout.explain = options.explain;
   handout.paths = options.paths;
   handout.selective = notation.selective;
+  if (!options.exercises.empty())
+    handout.exercises = static_cast<guint>(std::stoul(options.exercises));
   return write_output(options, {all, handout, filter, options.page_bound, options.pass_mark});
+}
+
+int compute(const Options &options) {
+  MAlgorithm *chosen = nullptr;
+  MSemiring *semiring = nullptr;
+  const int found = find_pair(options, chosen, semiring);
+  if (found >= 0)
+    return found;
+  MMatrixPointer loaded(load_matrix(options.arguments[2], semiring, options));
+  if (loaded == nullptr)
+    return EXIT_BAD_MATRIX;
+  m_diagonal_warn("quorlane-cli", chosen, loaded.get());
+  return run_and_write(options, chosen, semiring, std::move(loaded));
+}
+
+// The exercise of --seed and --size, made as the window and the lesson page
+// make it: the instance alone, or with --steps (or a format that pages
+// through the steps) every step of it.
+int exercise(const Options &options) {
+  MAlgorithm *chosen = nullptr;
+  MSemiring *semiring = nullptr;
+  const int found = find_pair(options, chosen, semiring);
+  if (found >= 0)
+    return found;
+  std::uint64_t seed = 0;
+  m_practice_parse_seed(options.seed.c_str(), &seed);
+  const auto size = static_cast<std::uint32_t>(std::stoul(options.size));
+  MMatrixPointer made(m_matrix_new_for(semiring, size));
+  m_practice_fill_exercise(made.get(), size, seed);
+  if (options.steps || options.format->all_steps)
+    return run_and_write(options, chosen, semiring, std::move(made));
+  const std::vector<Shown> all = {{step_caption(0, 1), made.get(), nullptr}};
+  Handout handout = {chosen, semiring, ""};
+  return write_output(options, {all, handout, M_GRAPH_READABLE, options.page_bound});
 }
 } // namespace
 
@@ -617,7 +715,9 @@ int run(int argc, char **argv) {
   if (status >= 0)
     return status;
   CliRun session(argv[0], options.max_size, false);
-  return options.command == "list" ? list_plugins() : compute(options);
+  if (options.command == "list")
+    return list_plugins();
+  return options.command == "exercise" ? exercise(options) : compute(options);
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 (function () {
   const data = JSON.parse(document.getElementById("lesson-data").textContent);
   const SVG = "http://www.w3.org/2000/svg";
-  const steps = data.steps;
-  const last = steps.length - 1;
+  // The steps of the exercise on screen: the lesson's own, or one of the
+  // fresh exercises the page carries (see Exercises below).
+  let steps = data.steps;
+  let last = steps.length - 1;
 
   // --- Words --------------------------------------------------------------
 
@@ -69,7 +71,7 @@
   // A matrix may name its nodes (data.names, null for a node without a
   // name); a page without names has none, and shows numbers only.
 
-  const names = data.names || [];
+  let names = data.names || [];
 
   // The name of node (counted from 0), or "" when it has none.
   function nodeName(node) {
@@ -323,8 +325,17 @@
     hint: null, // [row, column] of the cell whose hint is shown
     hintStage: 0, // which of its hints: 1 the update, 2 its values
     sheet: false, // while the printed exercise sheet is made
-    work: freshWork(),
+    exercise: 0, // the exercise on screen: 0 the lesson's own matrix
+    works: [freshWork()], // each exercise's work, null for one not yet begun
+    allUsed: false, // while the page offers to start from the first exercise
   };
+  // The work of the exercise on screen.
+  Object.defineProperty(state, "work", {
+    get: () => state.works[state.exercise],
+    set: (work) => {
+      state.works[state.exercise] = work;
+    },
+  });
 
   // Whether every cell of step has been judged right.
   function solved(step) {
@@ -399,7 +410,7 @@
     courseChanged();
     if (!storage) return;
     try {
-      storage.setItem(storeKey, JSON.stringify({ practice: state.practice, step: state.step, work: state.work }));
+      storage.setItem(storeKey, JSON.stringify({ practice: state.practice, step: state.step, exercise: state.exercise, works: state.works }));
     } catch (refusal) {
       storage = null;
     }
@@ -414,25 +425,124 @@
     } catch (broken) {
       return null;
     }
-    if (!kept || typeof kept !== "object" || !Array.isArray(kept.work) || kept.work.length !== steps.length) return null;
-    if (!Number.isInteger(kept.step) || kept.step < 0 || kept.step > last) return null;
+    if (!kept || typeof kept !== "object" || !Array.isArray(kept.works) || kept.works.length !== exercises.length) return null;
+    if (!Number.isInteger(kept.exercise) || kept.exercise < 0 || kept.exercise >= exercises.length || !kept.works[kept.exercise]) return null;
+    const stepsOf = exercises[kept.exercise].steps;
+    if (!Number.isInteger(kept.step) || kept.step < 0 || kept.step >= stepsOf.length) return null;
     const isCell = (c) =>
       c && typeof c.answer === "string" && typeof c.judged === "string" && Number.isInteger(c.tries) && c.tries >= 0 &&
       ["", "right", "wrong", "refused", "empty", "undeclared"].includes(c.verdict) && typeof c.reason === "string" && typeof c.hinted === "boolean";
-    const fits = kept.work.every(
-      (work, k) =>
-        work && typeof work.shown === "boolean" && Array.isArray(work.cells) && work.cells.length === steps[k].cells.length &&
-        work.cells.every((row) => Array.isArray(row) && row.length === steps[k].cells.length && row.every(isCell)),
-    );
-    return fits ? { practice: kept.practice === true, step: kept.step, work: kept.work } : null;
+    // The work of one exercise: one entry per step of it, each cell sound.
+    const fitsExercise = (works, exerciseSteps) =>
+      Array.isArray(works) &&
+      works.length === exerciseSteps.length &&
+      works.every(
+        (work, k) =>
+          work && typeof work.shown === "boolean" && Array.isArray(work.cells) && work.cells.length === exerciseSteps[k].cells.length &&
+          work.cells.every((row) => Array.isArray(row) && row.length === exerciseSteps[k].cells.length && row.every(isCell)),
+      );
+    const fits = kept.works.every((works, e) => works === null || fitsExercise(works, exercises[e].steps));
+    return fits ? { practice: kept.practice === true, step: kept.step, exercise: kept.exercise, works: kept.works } : null;
   }
 
   function restore() {
     const kept = stored();
     if (!kept) return;
     state.practice = kept.practice;
+    state.works = kept.works;
+    useExercise(kept.exercise);
     state.step = kept.step;
-    state.work = kept.work;
+  }
+
+  // --- Exercises -------------------------------------------------------------
+  //
+  // Besides the lesson's own matrix the page may carry fresh exercises
+  // (data.exercises): instances of rising size over the same semiring and
+  // algorithm, made by the program from their seeds and computed by its
+  // plug-ins, each with its steps as the lesson's own.  "New exercise" goes
+  // to the next one; after the last the page offers to start from the first
+  // again, with every answer cleared.
+
+  const exercises = [{ seed: null, steps: data.steps, names: data.names || [] }].concat(
+    (Array.isArray(data.exercises) ? data.exercises : []).map((exercise) => ({ seed: exercise.seed, steps: exercise.steps, names: [] })),
+  );
+  state.works = exercises.map((exercise, e) => (e === 0 ? state.works[0] : null));
+
+  // Puts exercise e on screen, its work begun blank the first time.
+  function useExercise(e) {
+    state.exercise = e;
+    steps = exercises[e].steps;
+    last = steps.length - 1;
+    names = exercises[e].names;
+    if (!state.works[e]) state.works[e] = freshWork();
+  }
+
+  // The exercise e on screen at its first step to practise, the focus on
+  // its first answer.
+  function showExercise(e) {
+    useExercise(e);
+    state.step = Math.min(1, last);
+    state.selected = null;
+    state.hint = null;
+    state.cursor = [0, 0];
+    state.allUsed = false;
+    save();
+    buildPrint();
+    render({ cell: [0, 0] });
+    document.getElementById("result").textContent = "";
+  }
+
+  function newExercise() {
+    if (state.exercise + 1 < exercises.length) {
+      showExercise(state.exercise + 1);
+      return;
+    }
+    state.allUsed = true;
+    renderExercise();
+    document.getElementById("from-first").focus();
+  }
+
+  // Back to the first exercise with the answers of every exercise cleared.
+  function startFromFirst() {
+    state.works = exercises.map(() => null);
+    showExercise(0);
+  }
+
+  // "Exercise 2 of 6, seed 1234" and the offer to start from the first.
+  function renderExercise() {
+    const box = document.getElementById("exercise-box");
+    box.hidden = exercises.length < 2;
+    if (box.hidden) return;
+    const seed = exercises[state.exercise].seed;
+    document.getElementById("exercise").textContent =
+      seed === null ? t("Exercise %1 of %2", state.exercise + 1, exercises.length) : t("Exercise %1 of %2, seed %3", state.exercise + 1, exercises.length, seed);
+    document.getElementById("all-used").hidden = !state.allUsed;
+  }
+
+  // The exercise controls, at the top of the practice box.
+  function buildExerciseControls() {
+    const box = element("div", null, "exercise-box");
+    box.id = "exercise-box";
+    const position = element("span", null, "exercise");
+    position.id = "exercise";
+    position.setAttribute("aria-live", "polite");
+    const next = element("button", t("New exercise"));
+    next.type = "button";
+    next.id = "new-exercise";
+    next.addEventListener("click", newExercise);
+    const used = element("div", null, "ask");
+    used.id = "all-used";
+    used.setAttribute("role", "alertdialog");
+    used.appendChild(element("p", t("All %1 exercises are used. Start over from the first? Its answers are cleared.", exercises.length)));
+    const first = element("button", t("Start from the first"));
+    first.type = "button";
+    first.id = "from-first";
+    first.addEventListener("click", startFromFirst);
+    used.appendChild(first);
+    used.hidden = true;
+    box.append(position, " ", next, used);
+    const practiceBox = document.getElementById("practice-box");
+    practiceBox.insertBefore(box, practiceBox.firstChild);
   }
 
   // --- The graph -------------------------------------------------------------
@@ -970,6 +1080,15 @@
       const counts = score(state.work);
       final.textContent = counts.cells > 0 ? t("Practice ended: %1", scoreLine(counts)) : "";
       state.work = freshWork();
+      // Out of practice the page is the lesson's own again, as the window
+      // brings back the run an exercise replaced.
+      if (state.exercise !== 0) {
+        useExercise(0);
+        state.step = Math.min(state.step, last);
+        state.selected = null;
+        state.cursor = [0, 0];
+        state.allUsed = false;
+      }
     }
     state.practice = on;
     state.hint = null;
@@ -1062,6 +1181,7 @@
     document.getElementById("graph-box").replaceChildren(graph(step, true));
     renderExplanation();
     renderPractice();
+    renderExercise();
     renderScrollHint();
     restoreFocus(place);
   }
@@ -1616,6 +1736,7 @@
       buildPrint();
       document.getElementById("code-box").open = true;
     });
+    buildExerciseControls();
     restore();
     startCourse();
     buildPrint();

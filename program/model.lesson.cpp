@@ -10,6 +10,7 @@
 #include "model.graph.h"
 #include "model.matrix.h"
 #include "model.mistakes.h"
+#include "model.practice.h"
 #include "model.semirings.h"
 #include "model.text.h"
 #include "model.values.h"
@@ -182,8 +183,6 @@ std::string words() {
       {"Your score is not kept: this browser does not let the page store it.",
        _T("Your score is not kept: this browser does not let the page store it.")},
       {"Key", _T("Key")},
-      {"%1 of %2 right at the first try; %3 after tries, %4 after a hint, %5 shown",
-       _T("%1 of %2 right at the first try; %3 after tries, %4 after a hint, %5 shown")},
       // The course platform's report and the results file.
       {"Your name", _T("Your name")},
       {"Save my results", _T("Save my results")},
@@ -200,10 +199,19 @@ std::string words() {
        _T("The course platform keeps your work on this exercise only.")},
       {"The course platform keeps only part of your work: answers not yet right are left out.",
        _T("The course platform keeps only part of your work: answers not yet right are left out.")},
+      {"New exercise", _T("New exercise")},
+      {"Exercise %1 of %2", _T("Exercise %1 of %2")},
+      {"Exercise %1 of %2, seed %3", _T("Exercise %1 of %2, seed %3")},
+      {"All %1 exercises are used. Start over from the first? Its answers are cleared.",
+       _T("All %1 exercises are used. Start over from the first? Its answers are cleared.")},
+      {"Start from the first", _T("Start from the first")},
   };
   JsonObject object;
   for (const auto &pair : keys)
     object.text(pair[0], pair[1]);
+  // The score line's words, as the window's score line uses them.
+  const auto [score_key, score_text] = m_practice_score_words();
+  object.text(score_key, score_text);
   // The words of the answer judge: its reasons and its rule line.
   for (const auto &[key, text] : m_values_page_words())
     object.text(key.c_str(), text);
@@ -360,10 +368,82 @@ public:
                       static_cast<gssize>(text.size()));
   }
   std::string hex() const { return g_checksum_get_string(checksum_); }
+  // The digest of what was given so far, leaving this one open for more.
+  std::string copy_hex() const {
+    GChecksum *copy = g_checksum_copy(checksum_);
+    std::string result = g_checksum_get_string(copy);
+    g_checksum_free(copy);
+    return result;
+  }
 
 private:
   GChecksum *checksum_;
 };
+
+// The exercises of the page: each one's seed, size and steps, made and
+// computed here.  The seeds are drawn from state.  An exercise whose run
+// fails (a run that does not end, say) is drawn again from the next seed;
+// after a few failures in a row the page carries fewer exercises.
+bool write_exercises(const MLesson &lesson, std::uint64_t state, Digest &digest,
+                     BoundedOutput &output) {
+  auto *algorithm = const_cast<MAlgorithm *>(lesson.algorithm);
+  auto *semiring = const_cast<MSemiring *>(lesson.semiring);
+  const guint count = MIN(lesson.exercises, M_LESSON_EXERCISES_MAX);
+  std::string problem;
+  auto updates = m_updates_for_algorithm(lesson.algorithm, &problem);
+  const MNotation notation = m_notation_for_semiring(lesson.semiring);
+  bool first = true;
+  for (guint k = 0, failures = 0; k < count && failures < 3;) {
+    const std::uint64_t seed = m_practice_series_seed(&state);
+    const guint size = m_practice_rising_size(k, count, prop_get_max_matrix_size());
+    MMatrixPointer initial(m_matrix_new_for(semiring, size));
+    m_practice_fill_exercise(initial.get(), size, seed);
+    MSteps computed = m_computation_run(algorithm, initial.get(), M_COMPUTATION_ALL_STEPS, nullptr);
+    if (computed.empty()) {
+      failures++;
+      continue;
+    }
+    failures = 0;
+    k++;
+    MLesson exercise;
+    exercise.algorithm = lesson.algorithm;
+    exercise.semiring = lesson.semiring;
+    exercise.steps.push_back(initial.get());
+    for (const MMatrixPointer &step : computed)
+      exercise.steps.push_back(step.get());
+    const guint length = static_cast<guint>(exercise.steps.size());
+    for (guint position = 0; position < length; position++) {
+      char *caption = m_computation_caption(position, length);
+      exercise.captions.push_back(caption);
+      g_free(caption);
+    }
+    MExplainer explainer(updates.get(), notation, exercise.steps);
+    std::string piece =
+        std::string(first ? "" : ",") + "{" + m_text_json_string("seed", MJsonUse::Script) + ":" +
+        std::to_string(seed) + "," + m_text_json_string("size", MJsonUse::Script) + ":" +
+        std::to_string(size) + "," + m_text_json_string("steps", MJsonUse::Script) + ":[";
+    first = false;
+    for (size_t s = 0; s < exercise.steps.size(); s++) {
+      piece += (s > 0 ? "," : "") + step_json(exercise, explainer, s);
+      digest.update(piece);
+      if (!output.put(piece))
+        return false;
+      piece.clear();
+    }
+    piece = "]}";
+    digest.update(piece);
+    if (!output.put(piece))
+      return false;
+  }
+  return true;
+}
+
+// The first 64 bits of the digest of the data so far: where the seeds of
+// the page's exercises are drawn from.
+std::uint64_t exercise_state(const Digest &digest) {
+  const std::string hex = digest.copy_hex();
+  return g_ascii_strtoull(hex.substr(0, 16).c_str(), nullptr, 16);
+}
 
 // The page's data, written member by member and each step as it is made,
 // so that one step's data is held at a time.
@@ -410,6 +490,15 @@ bool write_data(const MLesson &lesson, GraphColour highlight, BoundedOutput &out
   // stays as it was.
   if (!lesson.steps.empty() && m_matrix_has_node_names(lesson.steps[0]))
     tail += "," + m_text_json_string("names", MJsonUse::Script) + ":" + names_json(lesson.steps[0]);
+  // The fresh exercises, each a list of steps as the lesson's own.
+  if (lesson.exercises > 0) {
+    const std::uint64_t state = exercise_state(digest);
+    tail += "," + m_text_json_string("exercises", MJsonUse::Script) + ":[";
+    digest.update(tail);
+    if (!output.put(tail) || !write_exercises(lesson, state, digest, output))
+      return false;
+    tail = "]";
+  }
   digest.update(tail);
   // The page's identity: a digest of all the data before it, so that a page
   // keeps the practice state the browser stored for it and no other page's.
@@ -460,6 +549,7 @@ bool m_lesson_of_computation(MAlgorithm *algorithm, MSemiring *semiring, MLesson
   MLesson made;
   made.algorithm = algorithm;
   made.semiring = semiring;
+  made.exercises = M_LESSON_EXERCISES;
   for (guint k = 0; k < length; k++) {
     made.steps.push_back(m_computation_get(k));
     char *caption = m_computation_get_caption(static_cast<gint32>(k));

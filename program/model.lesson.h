@@ -38,6 +38,11 @@ constexpr gsize M_PAGE_BOUND = 32u << 20;
 // Explanations and paths longer than this are cut the same way.
 constexpr glong M_PAGE_VALUE_CHARACTERS = 2000;
 
+// The number of fresh exercises a lesson page carries unless the caller
+// asks for another number, and the most it may carry.
+constexpr guint M_LESSON_EXERCISES = 5;
+constexpr guint M_LESSON_EXERCISES_MAX = 20;
+
 // What one lesson shows.  steps[0] is the initial matrix and steps[k] the
 // matrix captioned captions[k]; all belong to semiring and have one size.
 // algorithm, semiring and the matrices are (transfer none): they must
@@ -53,6 +58,12 @@ struct MLesson {
   // Values, explanations, paths and graph labels are shown with decimals
   // where exact (m_text_shown); answers are judged by value either way.
   bool decimals = false;
+  // How many fresh exercises the page carries beside the lesson's own
+  // matrix (at most M_LESSON_EXERCISES_MAX): instances of rising size over
+  // the same semiring and algorithm, made from seeds by the practice
+  // generator and computed by the plug-ins when the page is written.  The
+  // seeds follow from the lesson's data, so one lesson gives one page.
+  guint exercises = 0;
 };
 
 // The lesson of the window's computation, which algorithm (transfer none)
@@ -60,8 +71,9 @@ struct MLesson {
 // computation with its caption.  False (lesson untouched) without both or
 // unless every step has been computed: a lesson needs each step to explain
 // and to practise.  lesson (transfer none) receives matrices that stay the
-// computation's, valid until its next run or change of matrix.  This
-// function can't fail otherwise.
+// computation's, valid until its next run or change of matrix; the page
+// carries M_LESSON_EXERCISES fresh exercises.  This function can't fail
+// otherwise.
 bool m_lesson_of_computation(MAlgorithm *algorithm, MSemiring *semiring, MLesson *lesson);
 
 // Writes the page that m_lesson_page gives to out, one step at a time, so

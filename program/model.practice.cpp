@@ -5,6 +5,7 @@
 
 #include "model.semirings.h"
 #include "model.values.h"
+#include "prop.h"
 
 #include <glib.h>
 
@@ -87,8 +88,7 @@ bool m_practice_parse_seed(const char *text, std::uint64_t *seed) {
 std::uint64_t m_practice_fresh_seed(void) {
   std::uint64_t state = static_cast<std::uint64_t>(g_get_real_time()) ^
                         (static_cast<std::uint64_t>(g_random_int()) << 32);
-  // Six digits are easy to note down and to type again.
-  return m_practice_below(&state, 1000000);
+  return m_practice_series_seed(&state);
 }
 
 MPracticeJudgement m_practice_judge_answer(MSemiring *semiring, MElement expected,
@@ -123,4 +123,81 @@ MPracticeJudgement m_practice_judge_answer(MSemiring *semiring, MElement expecte
 
 MPracticeVerdict m_practice_judge(MSemiring *semiring, MElement expected, const char *typed) {
   return m_practice_judge_answer(semiring, expected, typed).verdict;
+}
+
+void m_practice_fill_exercise(MMatrix *matrix, std::uint32_t size, std::uint64_t seed) {
+  size = CLAMP(size, M_PRACTICE_MIN_SIZE, M_PRACTICE_MAX_SIZE);
+  MSemiring *semiring = matrix->semiring;
+  const std::vector<std::string> texts = m_practice_exercise_texts(semiring, size, seed);
+  matrix->size = size;
+  for (std::uint32_t i = 0; i < size; i++) {
+    for (std::uint32_t j = 0; j < size; j++) {
+      semiring->release(matrix->rows[i][j]);
+      matrix->rows[i][j] =
+          m_semiring_read_text(semiring, texts[static_cast<gsize>(i) * size + j].c_str(), nullptr);
+    }
+  }
+}
+
+std::uint32_t m_practice_rising_size(std::uint32_t index, std::uint32_t count,
+                                     std::uint32_t largest) {
+  const std::uint32_t sizes = M_PRACTICE_MAX_SIZE - M_PRACTICE_MIN_SIZE + 1;
+  // Each size takes an equal share of the exercises, the smallest first.
+  const std::uint32_t size =
+      M_PRACTICE_MIN_SIZE +
+      (count > 0 ? static_cast<std::uint32_t>(static_cast<std::uint64_t>(index) * sizes / count)
+                 : 0);
+  return CLAMP(size, M_PRACTICE_MIN_SIZE,
+               MAX(M_PRACTICE_MIN_SIZE, MIN(largest, M_PRACTICE_MAX_SIZE)));
+}
+
+std::uint64_t m_practice_series_seed(std::uint64_t *state) {
+  // Six digits are easy to note down and to type again.
+  return m_practice_below(state, 1000000);
+}
+
+void m_practice_count_step(const std::vector<MPracticeCell> &cells, bool shown,
+                           MPracticeCounts *counts) {
+  bool begun = shown;
+  for (const MPracticeCell &cell : cells)
+    begun = begun || cell.tries > 0;
+  if (!begun)
+    return;
+  counts->cells += static_cast<std::uint32_t>(cells.size());
+  for (const MPracticeCell &cell : cells) {
+    if (cell.right) {
+      if (cell.hinted)
+        counts->hint++;
+      else if (cell.tries == 1)
+        counts->first++;
+      else
+        counts->tries++;
+    } else if (shown) {
+      counts->shown++;
+    }
+  }
+}
+
+std::pair<const char *, const char *> m_practice_score_words(void) {
+  // The key and the text passed to _T are the same words, side by side.
+  return {"%1 of %2 right at the first try; %3 after tries, %4 after a hint, %5 shown",
+          _T("%1 of %2 right at the first try; %3 after tries, %4 after a hint, %5 shown")};
+}
+
+std::string m_practice_score_line(const MPracticeCounts &counts) {
+  const std::string line = m_practice_score_words().second;
+  const std::uint32_t numbers[] = {counts.first, counts.cells, counts.tries, counts.hint,
+                                   counts.shown};
+  // One pass from left to right, so a number put in is never read as a
+  // mark.
+  std::string result;
+  for (std::size_t at = 0; at < line.size(); at++) {
+    if (line[at] == '%' && at + 1 < line.size() && line[at + 1] >= '1' && line[at + 1] <= '5') {
+      result += std::to_string(numbers[line[at + 1] - '1']);
+      at++;
+    } else {
+      result += line[at];
+    }
+  }
+  return result;
 }

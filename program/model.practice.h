@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The smallest and largest size of a random exercise.
@@ -85,14 +86,59 @@ MPracticeJudgement m_practice_judge_answer(MSemiring *semiring, MElement expecte
 // The verdict of m_practice_judge_answer alone.
 MPracticeVerdict m_practice_judge(MSemiring *semiring, MElement expected, const char *typed);
 
-// The score of one practice run: the cells of the checked steps.
-struct MPracticeScore {
-  std::uint32_t steps = 0;
-  std::uint32_t right = 0;
-  std::uint32_t cells = 0;
-  void add_step(std::uint32_t step_right, std::uint32_t step_cells) {
-    steps += 1;
-    right += step_right;
-    cells += step_cells;
-  }
+// Fills matrix (transfer none), made with room for at least the clamped
+// size, with the exercise of m_practice_exercise_texts: its size is set and
+// every cell's element is released and replaced by the one read from its
+// text.  The window's "New exercise", the lesson page's exercises and the
+// command line's exercise command all make their matrices here, so one seed
+// gives one exercise everywhere.  This function can't fail.
+void m_practice_fill_exercise(MMatrix *matrix, std::uint32_t size, std::uint64_t seed);
+
+// The size of exercise index (from 0) of count exercises that rise from
+// M_PRACTICE_MIN_SIZE to M_PRACTICE_MAX_SIZE, never above largest (the
+// most a matrix may have; at least M_PRACTICE_MIN_SIZE is given).  Sizes
+// never fall from one exercise to the next.  This function can't fail.
+std::uint32_t m_practice_rising_size(std::uint32_t index, std::uint32_t count,
+                                     std::uint32_t largest);
+
+// The next seed of a series drawn from state (transfer none, advances): a
+// number below one million, as "New exercise" shows its fresh seeds.
+std::uint64_t m_practice_series_seed(std::uint64_t *state);
+
+// What the student did with one cell of a step in practice.
+struct MPracticeCell {
+  // How often a new text was judged: a corrected cell counts as a try.
+  std::uint32_t tries = 0;
+  // Whether a hint was shown for it before it was right.
+  bool hinted = false;
+  bool right = false;
 };
+
+// The counts of a score line.  A cell scores when it is right at its first
+// try without a hint; the line also counts the cells right after more tries,
+// the cells right after a hint, and the cells shown (not right when their
+// step was shown), out of every cell of the steps begun.
+struct MPracticeCounts {
+  std::uint32_t first = 0;
+  std::uint32_t tries = 0;
+  std::uint32_t hint = 0;
+  std::uint32_t shown = 0;
+  std::uint32_t cells = 0;
+};
+
+// Adds one step's cells to counts.  A step counts once begun: a cell of it
+// judged, or the step shown.  The lesson page counts with the same rules in
+// its script.  This function can't fail.
+void m_practice_count_step(const std::vector<MPracticeCell> &cells, bool shown,
+                           MPracticeCounts *counts);
+
+// The score line's words: first its English key, which the lesson page
+// looks its words up by, then its translation (the key itself without a
+// language file).  The five numbers stand in the order of MPracticeCounts:
+// first, cells, tries, hint, shown.  This function can't fail.
+std::pair<const char *, const char *> m_practice_score_words(void);
+
+// Returns: "21 of 25 right at the first try; 2 after tries, 1 after a hint,
+// 1 shown", translated.  The numbers go in as text, so no translation can
+// act as a format.  This function can't fail.
+std::string m_practice_score_line(const MPracticeCounts &counts);

@@ -14,6 +14,8 @@
 #include "view.matrix.h"
 #include "view.utils.h"
 
+#include <gdk/gdkkeysyms.h>
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -23,22 +25,31 @@
 
 namespace {
 
-// What the student did with one step: the texts typed for its cells
-// (row-major), and whether it was checked (with each cell's verdict) or
-// shown.
+// What the student did with one cell of a step: the text typed last, the
+// text judged last, how often a new text was judged (a corrected cell counts
+// as another try), the verdict and, for a refused text, why.  A cell judged
+// empty was left blank when the whole step was checked.
+struct CellPractice {
+  std::string typed;
+  std::string judged;
+  std::uint32_t tries = 0;
+  enum class Mark { None, Right, Wrong, Refused, Empty } mark = Mark::None;
+  std::string reason;
+};
+
+// What the student did with one step: its cells (row-major), and whether it
+// was shown.
 struct StepPractice {
-  std::vector<std::string> typed;
-  std::vector<MPracticeVerdict> verdicts;
-  // Why each refused cell was refused, in the chosen language; "" where
-  // the semiring does not say.
-  std::vector<std::string> reasons;
-  bool checked = false;
+  std::vector<CellPractice> cells;
   bool shown = false;
+  bool solved() const {
+    return std::all_of(cells.begin(), cells.end(),
+                       [](const CellPractice &c) { return c.mark == CellPractice::Mark::Right; });
+  }
 };
 
 bool _on = false;
 std::map<guint, StepPractice> _steps;
-MPracticeScore _score;
 void (*_redraw)(void) = nullptr;
 
 // The right grid as the panel drew it last.
@@ -53,9 +64,12 @@ bool _dressing = false;
 // another matrix, a redraw), whose texts must never count as typed.
 bool _open = false;
 std::vector<GtkWidget *> _openCells;
+// The cell the student is at (row-major), which "Check cell" judges.
+gsize _cursor = 0;
 
 GtkWidget *_bar = nullptr;
 GtkWidget *_checkButton = nullptr;
+GtkWidget *_checkCellButton = nullptr;
 GtkWidget *_showButton = nullptr;
 GtkWidget *_resultLabel = nullptr;
 GtkWidget *_scoreLabel = nullptr;
@@ -83,33 +97,53 @@ const char *const _noteKey = "quorlane-practice-note";
 StepPractice &_step(guint position) {
   StepPractice &step = _steps[position];
   const gsize cells = _right != nullptr ? static_cast<gsize>(_right->size) * _right->size : 0;
-  if (step.typed.size() != cells)
-    step.typed.assign(cells, "");
+  if (step.cells.size() != cells)
+    step.cells.assign(cells, CellPractice());
   return step;
 }
 
-// The translated text with %1, %2, ... replaced by the numbers in turn.
-// The numbers go in as text, so no translation can act as a format.
-std::string _with_numbers(const char *text, std::initializer_list<guint> numbers) {
-  std::string result = text;
-  int place = 1;
-  for (guint number : numbers) {
-    const std::string mark = "%" + std::to_string(place++);
-    const std::string value = std::to_string(number);
-    for (std::size_t at = result.find(mark); at != std::string::npos;
-         at = result.find(mark, at + value.size()))
-      result.replace(at, mark.size(), value);
+// The translated text with %1, %2, ... replaced by the texts in turn, in
+// one pass, so that no translation can act as a format and no text put in
+// is read as a mark.
+std::string _with(const char *text, std::initializer_list<std::string> parts) {
+  const std::vector<std::string> values(parts);
+  std::string result;
+  for (const char *at = text; *at != '\0'; at++) {
+    if (at[0] == '%' && at[1] >= '1' && at[1] <= '9' &&
+        static_cast<gsize>(at[1] - '1') < values.size()) {
+      result += values[static_cast<gsize>(at[1] - '1')];
+      at++;
+    } else {
+      result += *at;
+    }
   }
   return result;
 }
 
+// The score of one step, or of every step of the run (steps is null).
+MPracticeCounts _counts(const StepPractice *only) {
+  MPracticeCounts counts;
+  const auto add = [&counts](const StepPractice &step) {
+    std::vector<MPracticeCell> cells;
+    for (const CellPractice &cell : step.cells)
+      cells.push_back({cell.tries, false, cell.mark == CellPractice::Mark::Right});
+    m_practice_count_step(cells, step.shown, &counts);
+  };
+  if (only != nullptr)
+    add(*only);
+  else
+    for (const auto &[position, step] : _steps)
+      add(step);
+  return counts;
+}
+
+// The score of the run; before anything is scored, how long it is kept.
 void _update_score(void) {
-  if (_score.steps == 0) {
-    gtk_label_set_text(GTK_LABEL(_scoreLabel), "");
-    return;
-  }
-  const std::string text = _with_numbers(_T("Score: %1 of %2 cells right; steps checked: %3"),
-                                         {_score.right, _score.cells, _score.steps});
+  const MPracticeCounts counts = _counts(nullptr);
+  const std::string text =
+      counts.cells == 0
+          ? _T("The score is kept until Practice is turned off or the matrix changes.")
+          : _with(_T("Score: %1"), {m_practice_score_line(counts)});
   gtk_label_set_text(GTK_LABEL(_scoreLabel), text.c_str());
 }
 
@@ -127,66 +161,211 @@ void _redraw_all(void) {
 void _forget_run(void) {
   _close();
   _steps.clear();
-  _score = MPracticeScore();
   if (_resultLabel != nullptr) {
     gtk_label_set_text(GTK_LABEL(_resultLabel), "");
     _update_score();
   }
 }
 
+// The cell of the right grid at index k (row-major) of the step.
+GtkWidget *_cell_at(gsize k) {
+  const guint n = _right->size;
+  return _cells[k / n + _offset][k % n + _offset];
+}
+
+gsize _index_of(GtkWidget *cell) {
+  return GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(cell), _cellIndexKey)) - 1;
+}
+
+bool _practising(void) {
+  return _on && _open && _right != nullptr && v_practice_hides_step(_position);
+}
+
 void _on_cell_changed(GtkEditable *cell, gpointer) {
-  if (_dressing || !_open || !_on || _right == nullptr || !v_practice_hides_step(_position))
+  if (_dressing || !_practising())
     return;
-  const guint k = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(cell), _cellIndexKey)) - 1;
   StepPractice &step = _step(_position);
-  if (k < step.typed.size())
-    step.typed[k] = gtk_entry_get_text(GTK_ENTRY(cell));
+  const gsize k = _index_of(GTK_WIDGET(cell));
+  if (k < step.cells.size()) {
+    step.cells[k].typed = gtk_entry_get_text(GTK_ENTRY(cell));
+    // A marked cell being corrected is no longer what was judged.
+    if (step.cells[k].typed != step.cells[k].judged)
+      gtk_widget_modify_base(GTK_WIDGET(cell), GTK_STATE_NORMAL, nullptr);
+  }
 }
 
 void _set_note(GtkWidget *cell, const char *note) {
   g_object_set_data_full(G_OBJECT(cell), _noteKey, note != nullptr ? g_strdup(note) : nullptr,
                          g_free);
-  if (note != nullptr)
-    gtk_widget_set_has_tooltip(cell, TRUE);
+  gtk_widget_set_has_tooltip(cell, note != nullptr ? TRUE : FALSE);
 }
 
-void _on_check_clicked(GtkButton *, gpointer) {
-  if (!_on || _right == nullptr || !v_practice_hides_step(_position))
-    return;
-  StepPractice &step = _step(_position);
-  const guint n = _right->size;
-  step.verdicts.clear();
-  step.reasons.clear();
-  guint right = 0;
-  for (guint i = 0; i < n; i++) {
-    for (guint j = 0; j < n; j++) {
-      const MPracticeJudgement judgement = m_practice_judge_answer(
-          _right->semiring, _right->rows[i][j], step.typed[static_cast<gsize>(i) * n + j].c_str());
-      step.verdicts.push_back(judgement.verdict);
-      step.reasons.push_back(m_values_reason_translated(judgement.refusal));
-      right += judgement.verdict == MPracticeVerdict::Right ? 1 : 0;
-    }
+// What a judged cell's mark says: the verdict with the text typed, whole.
+std::string _mark_words(const CellPractice &cell) {
+  switch (cell.mark) {
+  case CellPractice::Mark::Right:
+    return _with(_T("%1 is right"), {cell.judged});
+  case CellPractice::Mark::Wrong:
+    return _with(_T("%1 is wrong"), {cell.judged});
+  case CellPractice::Mark::Refused:
+    return _with(_T("not read: %1"), {cell.judged}) +
+           (cell.reason.empty() ? "" : " (" + cell.reason + ")");
+  case CellPractice::Mark::Empty:
+    return _T("no answer");
+  case CellPractice::Mark::None:
+    break;
   }
-  step.checked = true;
-  _score.add_step(right, n * n);
-  std::string result = _with_numbers(_T("%1 of %2 right"), {right, n * n});
-  if (right < n * n)
-    result += std::string(" ") + _T("(click a wrong cell to see how the step made it)");
-  gtk_label_set_text(GTK_LABEL(_resultLabel), result.c_str());
+  return "";
+}
+
+// Judges cell k of the step on screen as typed now.  A text judged before
+// is not a new try; a cell judged right stays right; an empty cell is
+// marked only when the whole step is checked, and is no try.
+void _judge_cell(StepPractice &step, gsize k, bool whole_step) {
+  CellPractice &cell = step.cells[k];
+  if (cell.mark == CellPractice::Mark::Right)
+    return;
+  const guint n = _right->size;
+  const MPracticeJudgement judgement =
+      m_practice_judge_answer(_right->semiring, _right->rows[k / n][k % n], cell.typed.c_str());
+  const std::string text = m_values_pre_read(m_values_of(_right->semiring), cell.typed.c_str());
+  if (text.empty()) {
+    if (whole_step) {
+      cell.mark = CellPractice::Mark::Empty;
+      cell.judged.clear();
+    }
+    return;
+  }
+  if (cell.typed != cell.judged || cell.tries == 0)
+    cell.tries++;
+  cell.judged = cell.typed;
+  cell.mark = judgement.verdict == MPracticeVerdict::Right   ? CellPractice::Mark::Right
+              : judgement.verdict == MPracticeVerdict::Wrong ? CellPractice::Mark::Wrong
+                                                             : CellPractice::Mark::Refused;
+  cell.reason = m_values_reason_translated(judgement.refusal);
+}
+
+// The cells of the step left blank, not counting those already right.
+guint _empty_cells(const StepPractice &step) {
+  const MValues *values = m_values_of(_right->semiring);
+  guint empty = 0;
+  for (const CellPractice &cell : step.cells)
+    if (cell.mark != CellPractice::Mark::Right &&
+        m_values_pre_read(values, cell.typed.c_str()).empty())
+      empty++;
+  return empty;
+}
+
+void _check_step(void) {
+  StepPractice &step = _step(_position);
+  for (gsize k = 0; k < step.cells.size(); k++)
+    _judge_cell(step, k, true);
+  const std::string line = m_practice_score_line(_counts(&step));
+  const std::string result = step.solved() ? _with(_T("Step done: %1"), {line}) : line;
   _update_score();
   _redraw_all();
+  gtk_label_set_text(GTK_LABEL(_resultLabel), result.c_str());
 }
 
-// Enter in a cell of a hidden step checks it, as the button does.
-void _on_cell_activated(GtkEntry *, gpointer) {
-  _on_check_clicked(nullptr, nullptr);
+// Check of the whole step; asks first when cells are empty.
+void _on_check_clicked(GtkButton *, gpointer) {
+  if (!_practising())
+    return;
+  const guint empty = _empty_cells(_step(_position));
+  if (empty > 0) {
+    const std::string question =
+        empty == 1 ? std::string(_T("1 cell is empty: check anyway?"))
+                   : _with(_T("%1 cells are empty: check anyway?"), {std::to_string(empty)});
+    if (v_run_message_box(GTK_MESSAGE_QUESTION, _T("Check"), question.c_str(),
+                          {{_T("Go back"), GTK_RESPONSE_CANCEL},
+                           {_T("Check anyway"), GTK_RESPONSE_ACCEPT}}) != GTK_RESPONSE_ACCEPT)
+      return;
+    if (!_practising())
+      return;
+  }
+  _check_step();
+}
+
+// "Row 1, column 2: 7 is wrong".
+std::string _cell_result(gsize k, const CellPractice &cell) {
+  const guint n = _right->size;
+  const std::string where =
+      _with(_T("Row %1, column %2"), {std::to_string(k / n + 1), std::to_string(k % n + 1)});
+  std::string result =
+      where + ": " + (cell.mark == CellPractice::Mark::None ? _T("no answer") : _mark_words(cell));
+  if (cell.mark == CellPractice::Mark::Wrong) {
+    const std::string mistake = v_feedback_mistake(_position, k / n, k % n, cell.judged.c_str());
+    if (!mistake.empty())
+      result += ". " + mistake;
+  }
+  return result;
+}
+
+// Check of the one cell the student is at.
+void _on_check_cell_clicked(GtkButton *, gpointer) {
+  if (!_practising())
+    return;
+  StepPractice &step = _step(_position);
+  const gsize k = _cursor < step.cells.size() ? _cursor : 0;
+  _judge_cell(step, k, false);
+  const std::string result = _cell_result(k, step.cells[k]);
+  _update_score();
+  _redraw_all();
+  gtk_label_set_text(GTK_LABEL(_resultLabel), result.c_str());
+  // The focus stays on the cell, now drawn again.
+  if (_right != nullptr && k < static_cast<gsize>(_right->size) * _right->size)
+    gtk_widget_grab_focus(_cell_at(k));
 }
 
 void _on_show_clicked(GtkButton *, gpointer) {
   if (!_on || _right == nullptr || _step(_position).shown)
     return;
   _step(_position).shown = true;
+  _update_score();
   _redraw_all();
+  gtk_label_set_text(GTK_LABEL(_resultLabel),
+                     _T("Step shown: its cells not yet right score no credit."));
+}
+
+// The focus moved by delta cells of the step, row by row; past the last
+// cell it goes to the Check button, before the first it stays.
+void _move_focus(GtkWidget *from, gint delta) {
+  const gsize cells = static_cast<gsize>(_right->size) * _right->size;
+  const gint64 next = static_cast<gint64>(_index_of(from)) + delta;
+  if (next >= 0 && static_cast<gsize>(next) < cells)
+    gtk_widget_grab_focus(_cell_at(static_cast<gsize>(next)));
+  else if (next >= 0)
+    gtk_widget_grab_focus(_checkButton);
+}
+
+// The keys of an answer cell: Enter and Tab go to the next cell, Shift+Tab
+// back, Shift+Enter checks the cell and Ctrl+Enter the step.
+gboolean _on_cell_key(GtkWidget *cell, GdkEventKey *event, gpointer) {
+  if (!_practising())
+    return FALSE;
+  const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  const bool enter = event->keyval == GDK_Return || event->keyval == GDK_KP_Enter ||
+                     event->keyval == GDK_ISO_Enter;
+  if (enter && modifiers == GDK_CONTROL_MASK) {
+    _on_check_clicked(nullptr, nullptr);
+  } else if (enter && modifiers == GDK_SHIFT_MASK) {
+    _cursor = _index_of(cell);
+    _on_check_cell_clicked(nullptr, nullptr);
+  } else if ((enter || event->keyval == GDK_Tab) && modifiers == 0) {
+    _move_focus(cell, 1);
+  } else if (event->keyval == GDK_ISO_Left_Tab ||
+             (event->keyval == GDK_Tab && modifiers == GDK_SHIFT_MASK)) {
+    _move_focus(cell, -1);
+  } else {
+    return FALSE;
+  }
+  return TRUE;
+}
+
+gboolean _on_cell_focus(GtkWidget *cell, GdkEventFocus *, gpointer) {
+  if (_practising())
+    _cursor = _index_of(cell);
+  return FALSE;
 }
 
 void _on_seed_changed(GtkEditable *, gpointer) {
@@ -226,7 +405,6 @@ void _on_new_exercise_clicked(GtkButton *, gpointer) {
     gtk_label_set_text(GTK_LABEL(_resultLabel), _T("The exercise is larger than the matrices."));
     return;
   }
-  const std::vector<std::string> texts = m_practice_exercise_texts(semiring, size, seed);
   if (_replaced.matrix == nullptr && _exercise_index() < 0 && m_matrices_get_selected() != nullptr)
     _replaced = {m_matrices_get_selected(), m_computation_get_last(),
                  m_computation_get_selected_index()};
@@ -240,15 +418,7 @@ void _on_new_exercise_clicked(GtkButton *, gpointer) {
   MMatrix *matrix = m_matrices_get(index);
   if (matrix == nullptr)
     return;
-  const guint n = CLAMP(size, M_PRACTICE_MIN_SIZE, M_PRACTICE_MAX_SIZE);
-  matrix->size = n;
-  for (guint i = 0; i < n; i++) {
-    for (guint j = 0; j < n; j++) {
-      semiring->release(matrix->rows[i][j]);
-      matrix->rows[i][j] =
-          m_semiring_read_text(semiring, texts[static_cast<gsize>(i) * n + j].c_str(), nullptr);
-    }
-  }
+  m_practice_fill_exercise(matrix, size, seed);
   _exercise = matrix;
   _dressing = true;
   char *shown = g_strdup_printf("%" G_GUINT64_FORMAT, static_cast<guint64>(seed));
@@ -347,14 +517,29 @@ void v_practice_init(GtkBox *box, void (*redraw)(void)) {
   GtkWidget *row = gtk_hbox_new(FALSE, 12);
   _checkButton = _button("Chec_k", "Press this button to have the cells you typed checked.",
                          G_CALLBACK(_on_check_clicked));
+  _checkCellButton = _button(
+      "Check c_ell", "Press this button (or Shift+Enter) to have the cell you are at checked.",
+      G_CALLBACK(_on_check_cell_clicked));
   _showButton =
       _button("S_how step", "Press this button to show the step.", G_CALLBACK(_on_show_clicked));
   _resultLabel = gtk_label_new("");
   _scoreLabel = gtk_label_new("");
+  // The score of a run stands until Practice is turned off or the matrix
+  // changes; the label says so until the first check, its tooltip always.
+  v_set_tooltip(_scoreLabel, _T("The score is kept until Practice is turned off or the matrix "
+                                "changes."));
   gtk_box_pack_start(GTK_BOX(row), _checkButton, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), _checkCellButton, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(row), _showButton, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row), _resultLabel, FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(row), _scoreLabel, FALSE, FALSE, 0);
+  // The result and score lines run long; they wrap rather than widen the
+  // window beyond the screen.
+  for (GtkWidget *label : {_resultLabel, _scoreLabel}) {
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
+    gtk_widget_set_size_request(label, 300, -1);
+  }
+  gtk_box_pack_start(GTK_BOX(row), _resultLabel, TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(row), _scoreLabel, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(_bar), row, FALSE, FALSE, 0);
 
   GtkWidget *exercise = gtk_hbox_new(FALSE, 6);
@@ -386,6 +571,8 @@ void v_practice_init(GtkBox *box, void (*redraw)(void)) {
   m_computation_add_hook(M_EVENT_COMPUTATION_FINISHED, _forget_run);
   m_computation_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _close);
   m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _close);
+  // Another matrix ends the run and its score.
+  m_matrices_add_hook(M_EVENT_ACTIVE_HAS_CHANGED, _forget_run);
   m_matrices_add_hook(M_EVENT_ITEM_REMOVED, _forget_replaced_if_gone);
   m_matrices_add_hook(M_EVENT_CLEARED, _forget_replaced);
 }
@@ -414,7 +601,9 @@ gboolean v_practice_hides_step(guint position) {
   auto found = _steps.find(position);
   if (found == _steps.end())
     return TRUE;
-  return found->second.checked || found->second.shown ? FALSE : TRUE;
+  // A step stays hidden until every cell of it is right or it is shown.
+  return found->second.shown || (!found->second.cells.empty() && found->second.solved()) ? FALSE
+                                                                                         : TRUE;
 }
 
 void v_practice_dress_grid(GtkWidget ***cells, guint offset, MMatrix *right, guint position) {
@@ -430,13 +619,14 @@ void v_practice_dress_grid(GtkWidget ***cells, guint offset, MMatrix *right, gui
   _open = false;
   const bool hidden = right != nullptr && v_practice_hides_step(position);
   gtk_widget_set_sensitive(_checkButton, hidden);
+  gtk_widget_set_sensitive(_checkCellButton, hidden);
   gtk_widget_set_sensitive(_showButton, FALSE);
   if (!_on || right == nullptr)
     return;
   const StepPractice &step = _step(position);
   if (step.shown)
     return;
-  // A checked step can still be shown.
+  // A solved step can still be shown; it is then drawn as without practice.
   gtk_widget_set_sensitive(_showButton, TRUE);
   if (hidden)
     gtk_label_set_text(GTK_LABEL(_resultLabel), "");
@@ -444,6 +634,8 @@ void v_practice_dress_grid(GtkWidget ***cells, guint offset, MMatrix *right, gui
   gdk_color_parse("#bfe8bf", &right_colour);
   gdk_color_parse("#f2c4c4", &wrong_colour);
   const guint n = right->size;
+  if (_cursor >= static_cast<gsize>(n) * n)
+    _cursor = 0;
   _dressing = true;
   for (guint i = 0; i < n; i++) {
     for (guint j = 0; j < n; j++) {
@@ -452,37 +644,38 @@ void v_practice_dress_grid(GtkWidget ***cells, guint offset, MMatrix *right, gui
       // The index is kept one up, so that a cell never dressed has none.
       if (g_object_get_data(G_OBJECT(cell), _cellIndexKey) == nullptr) {
         g_signal_connect(cell, "changed", G_CALLBACK(_on_cell_changed), nullptr);
-        g_signal_connect(cell, "activate", G_CALLBACK(_on_cell_activated), nullptr);
+        g_signal_connect(cell, "key-press-event", G_CALLBACK(_on_cell_key), nullptr);
+        g_signal_connect(cell, "focus-in-event", G_CALLBACK(_on_cell_focus), nullptr);
       }
       g_object_set_data(G_OBJECT(cell), _cellIndexKey, GUINT_TO_POINTER(k + 1));
       _openCells.push_back(cell);
-      if (hidden) {
-        gtk_entry_set_text(GTK_ENTRY(cell), step.typed[k].c_str());
-        gtk_editable_set_editable(GTK_EDITABLE(cell), TRUE);
-        gtk_widget_modify_base(cell, GTK_STATE_NORMAL, nullptr);
-        gtk_widget_set_has_tooltip(cell, FALSE);
+      const CellPractice &typed = step.cells[k];
+      const bool ok = typed.mark == CellPractice::Mark::Right;
+      // A cell right is kept as it is, with its sign; any other cell of a
+      // hidden step stays open to be typed or corrected, its mark in its
+      // colour and its tooltip.
+      const std::string text = ok ? "\u2713 " + typed.typed : typed.typed;
+      gtk_entry_set_text(GTK_ENTRY(cell), text.c_str());
+      gtk_editable_set_editable(GTK_EDITABLE(cell), hidden && !ok ? TRUE : FALSE);
+      const bool marked = typed.mark != CellPractice::Mark::None && typed.typed == typed.judged;
+      gtk_widget_modify_base(cell, GTK_STATE_NORMAL,
+                             !marked ? nullptr
+                             : ok    ? &right_colour
+                                     : &wrong_colour);
+      if (typed.mark == CellPractice::Mark::None) {
+        _set_note(cell, nullptr);
         continue;
       }
-      // Checked: the typed text with its sign, the colour and a tooltip.
-      const bool ok = step.verdicts[k] == MPracticeVerdict::Right;
-      const std::string shown = std::string(ok ? "✓ " : "✗ ") + step.typed[k];
-      gtk_entry_set_text(GTK_ENTRY(cell), shown.c_str());
-      gtk_widget_modify_base(cell, GTK_STATE_NORMAL, ok ? &right_colour : &wrong_colour);
-      std::string note = ok ? _T("Right.")
-                         : step.verdicts[k] == MPracticeVerdict::Refused
-                             ? _T("Wrong: the semiring does not read this text. Click the cell "
-                                  "to see how the step made it.")
-                             : _T("Wrong. Click the cell to see how the step made it.");
-      // A wrong value that one slip explains names the slip.
-      if (step.verdicts[k] == MPracticeVerdict::Wrong) {
-        const std::string mistake = v_feedback_mistake(position, i, j, step.typed[k].c_str());
+      // The tooltip holds what was typed, whole, with the verdict; a wrong
+      // value that one slip explains names the slip.
+      std::string note = std::string(ok ? "\u2713 " : "\u2717 ") + _mark_words(typed);
+      if (typed.mark == CellPractice::Mark::Wrong) {
+        const std::string mistake = v_feedback_mistake(position, i, j, typed.judged.c_str());
         if (!mistake.empty())
-          note = std::string(_T("Wrong.")) + " " + mistake;
+          note += std::string(" ") + mistake;
       }
-      // A refusal with a reason names it: "not read (above 1)".
-      if (!ok && k < step.reasons.size() && !step.reasons[k].empty())
-        note = std::string(_T("Not read:")) + " " + step.reasons[k] + ". " +
-               _T("Click the cell to see how the step made it.");
+      if (!ok)
+        note += std::string(" ") + _T("Correct it and check again, or show the step.");
       _set_note(cell, note.c_str());
     }
   }

@@ -2392,3 +2392,76 @@ TEST_F(Cli, ALongRunShowsItsProgressOnATerminalAndTheSameResult) {
 }
 
 } // namespace
+
+// A lesson page carries fresh exercises, as many as --exercises asks (five
+// by default), each with its seed; exercise prints the instance of a seed
+// as the page and the window make it, and with --steps its steps.
+TEST_F(Cli, LessonPagesCarryExercisesThatExercisePrintsFromTheirSeeds) {
+  const std::string roads = example("Roads.frimmel.matrix");
+  const auto seeds = [](const std::string &page) {
+    std::vector<std::string> found;
+    const size_t list = page.find("\"exercises\":[");
+    for (size_t at = page.find("{\"seed\":", list);
+         list != std::string::npos && at != std::string::npos; at = page.find("{\"seed\":", at + 1))
+      found.push_back(page.substr(at + 8, page.find(',', at) - at - 8));
+    return found;
+  };
+  Outcome plain = run({"compute", "--format", "lesson", "kelvor", "frimmel", roads});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::vector<std::string> five = seeds(plain.out);
+  EXPECT_EQ(five.size(), 5u);
+  // One lesson gives one page: its exercises follow from its data.
+  EXPECT_EQ(run({"compute", "--format", "lesson", "kelvor", "frimmel", roads}).out, plain.out);
+  Outcome two =
+      run({"compute", "--format", "lesson", "--exercises", "2", "kelvor", "frimmel", roads});
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(seeds(two.out).size(), 2u);
+  Outcome none =
+      run({"compute", "--format", "lesson", "--exercises=0", "kelvor", "frimmel", roads});
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(none.out.find("\"exercises\""), std::string::npos);
+
+  // The first exercise is of the smallest size; its instance and steps as
+  // exercise prints them.
+  ASSERT_FALSE(five.empty());
+  Outcome instance = run({"exercise", "--seed", five[0], "--size", "2", "kelvor", "frimmel"});
+  ASSERT_EQ(instance.status, 0) << instance.err;
+  EXPECT_EQ(instance.out.rfind("Initial matrix\n", 0), 0u) << instance.out;
+  EXPECT_EQ(run({"exercise", "--seed", five[0], "--size", "2", "kelvor", "frimmel"}).out,
+            instance.out);
+  Outcome stepwise =
+      run({"exercise", "--steps", "--seed", five[0], "--size", "2", "kelvor", "frimmel"});
+  ASSERT_EQ(stepwise.status, 0) << stepwise.err;
+  EXPECT_EQ(stepwise.out.rfind(instance.out, 0), 0u) << stepwise.out;
+  EXPECT_NE(stepwise.out.find("Final matrix"), std::string::npos);
+  EXPECT_NE(run({"exercise", "--seed", "1", "--size", "4", "kelvor", "frimmel"}).out,
+            run({"exercise", "--seed", "2", "--size", "4", "kelvor", "frimmel"}).out);
+  EXPECT_EQ(run({"exercise", "--seed", "1", "--size", "4", "kelvor", "invert"}).status, 4);
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> misuse = {
+      {{"compute", "--format", "lesson", "--exercises", "21", "kelvor", "frimmel", roads},
+       "--exercises takes a whole number from 0 to 20"},
+      {{"compute", "--format", "lesson", "--exercises", "-1", "kelvor", "frimmel", roads},
+       "--exercises takes"},
+      {{"compute", "--format", "lesson", "--exercises", "two", "kelvor", "frimmel", roads},
+       "--exercises takes"},
+      {{"compute", "--format", "lesson", "kelvor", "frimmel", roads, "--exercises"},
+       "--exercises needs a value"},
+      {{"compute", "--format", "html", "--exercises", "2", "kelvor", "frimmel", roads},
+       "--exercises goes with compute --format lesson"},
+      {{"compute", "--exercises", "2", "kelvor", "frimmel", roads}, "--exercises goes with"},
+      {{"compute", "--seed", "4", "kelvor", "frimmel", roads}, "--seed and --size go with"},
+      {{"exercise", "--size", "3", "kelvor", "frimmel"}, "'exercise' needs --seed S and --size N"},
+      {{"exercise", "--seed", "4", "--size", "7", "kelvor", "frimmel"},
+       "--size takes a whole number from 2 to 6"},
+      {{"exercise", "--seed", "4", "--size", "1", "kelvor", "frimmel"}, "--size takes"},
+      {{"exercise", "--seed", "4x", "--size", "3", "kelvor", "frimmel"}, "--seed takes"},
+      {{"exercise", "--seed", "4", "--size", "3", "kelvor"}, "'exercise' needs ALGORITHM SEMIRING"},
+  };
+  for (const auto &[arguments, message] : misuse) {
+    Outcome refused = run(arguments);
+    EXPECT_EQ(refused.status, 2) << message;
+    EXPECT_NE(refused.err.find(message), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "") << message;
+  }
+}

@@ -194,11 +194,58 @@ TEST(PracticeJudge, TheSharedJudgingCasesPassWithTheirReasons) {
   EXPECT_GT(rows, 0);
 }
 
-TEST(PracticeScore, AddsTheCheckedStepsOfARun) {
-  MPracticeScore score;
-  score.add_step(12, 16);
-  score.add_step(16, 16);
-  EXPECT_EQ(score.steps, 2u);
-  EXPECT_EQ(score.right, 28u);
-  EXPECT_EQ(score.cells, 32u);
+// The one score rule: a cell scores when right at its first try without a
+// hint; cells right after more tries, after a hint, and cells not right in
+// a shown step are counted apart, out of every cell of the steps begun.
+TEST(PracticeScore, CountsFirstTriesTriesHintsAndShownCellsOfTheStepsBegun) {
+  using Cells = std::vector<MPracticeCell>;
+  const MPracticeCell first{1, false, true}, again{3, false, true}, hinted{1, true, true},
+      wrong{2, false, false}, blank{0, false, false};
+  struct Case {
+    const char *what;
+    Cells cells;
+    bool shown;
+    MPracticeCounts counts;
+  } cases[] = {
+      {"untouched step: not begun", {blank, blank}, false, {0, 0, 0, 0, 0}},
+      {"every kind once", {first, again, hinted, wrong}, false, {1, 1, 1, 0, 4}},
+      {"a hint outweighs the first try", {hinted, hinted}, false, {0, 0, 2, 0, 2}},
+      {"shown: the cells not right count as shown", {first, wrong, blank}, true, {1, 0, 0, 2, 3}},
+      {"shown before any try", {blank, blank}, true, {0, 0, 0, 2, 2}},
+  };
+  for (const Case &c : cases) {
+    MPracticeCounts counts;
+    m_practice_count_step(c.cells, c.shown, &counts);
+    EXPECT_EQ(std::vector<std::uint32_t>(
+                  {counts.first, counts.tries, counts.hint, counts.shown, counts.cells}),
+              std::vector<std::uint32_t>(
+                  {c.counts.first, c.counts.tries, c.counts.hint, c.counts.shown, c.counts.cells}))
+        << c.what;
+  }
+  // Steps add up; the line names the counts in the page's words.
+  MPracticeCounts run;
+  m_practice_count_step({first, first, again, hinted}, false, &run);
+  m_practice_count_step({first, blank}, true, &run);
+  EXPECT_EQ(m_practice_score_line(run),
+            "3 of 6 right at the first try; 1 after tries, 1 after a hint, 1 shown");
+  const auto [key, text] = m_practice_score_words();
+  EXPECT_STREQ(key, text);
+}
+
+// Exercises of a page rise in size from the smallest to the largest, never
+// beyond the largest a matrix may have.
+TEST(PracticeExercises, SizesRiseWithinTheLargestMatrix) {
+  std::vector<std::uint32_t> five, twenty, bounded;
+  for (std::uint32_t k = 0; k < 5; k++)
+    five.push_back(m_practice_rising_size(k, 5, 10));
+  EXPECT_EQ(five, (std::vector<std::uint32_t>{2, 3, 4, 5, 6}));
+  for (std::uint32_t k = 0; k < 20; k++)
+    twenty.push_back(m_practice_rising_size(k, 20, 10));
+  EXPECT_TRUE(std::is_sorted(twenty.begin(), twenty.end()));
+  EXPECT_EQ(twenty.front(), M_PRACTICE_MIN_SIZE);
+  EXPECT_EQ(twenty.back(), M_PRACTICE_MAX_SIZE);
+  for (std::uint32_t k = 0; k < 5; k++)
+    bounded.push_back(m_practice_rising_size(k, 5, 3));
+  EXPECT_EQ(bounded, (std::vector<std::uint32_t>{2, 3, 3, 3, 3}));
+  EXPECT_EQ(m_practice_rising_size(0, 1, 1), M_PRACTICE_MIN_SIZE);
 }

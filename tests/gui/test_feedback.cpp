@@ -59,14 +59,21 @@ TEST(Feedback, AWrongCellNamesTheMistakeThatGivesItsValue) {
   guisupport::type_text(right[1][1], "7");
   guisupport::click(right[2][2]);
   guisupport::type_text(right[2][2], "0");
-  guisupport::press_key(right[2][2], GDK_Return);
-  EXPECT_EQ(guisupport::entry_text(right[1][2]), "\u2717 4");
-  EXPECT_EQ(note_of(right[1][2]), "Wrong. This is what you get when row and column are swapped "
-                                  "in the cells that (1,2) reads.");
+  guisupport::click(right[2][1]);
+  guisupport::type_text(right[2][1], "4");
+  // Ctrl+Enter checks the whole step (Enter only moves to the next cell).
+  guisupport::press_key(right[2][1], GDK_Return, GDK_CONTROL_MASK);
+  // A wrong cell keeps what was typed, to be corrected.
+  EXPECT_EQ(guisupport::entry_text(right[1][2]), "4");
+  EXPECT_NE(note_of(right[1][2]).find("4 is wrong This is what you get when row and column are "
+                                      "swapped in the cells that (1,2) reads."),
+            std::string::npos)
+      << note_of(right[1][2]);
   // 7 is wrong, and no slip of the catalogue gives it.
   EXPECT_EQ(note_of(right[1][1]).find("This is what you get"), std::string::npos);
-  EXPECT_NE(note_of(right[1][1]), "");
-  EXPECT_EQ(note_of(right[2][2]), "Right.");
+  EXPECT_NE(note_of(right[1][1]).find("7 is wrong"), std::string::npos);
+  EXPECT_EQ(note_of(right[2][2]).find("This is what you get"), std::string::npos);
+  EXPECT_NE(note_of(right[2][2]).find("0 is right"), std::string::npos);
   guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
 }
 

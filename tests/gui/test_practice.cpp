@@ -1,7 +1,8 @@
 // Practice in the window, driven by real clicks and key presses: View >
-// Practice hides the right-hand step, the student types cells and has them
-// checked, shows a step, pages on with a score, and turning Practice off
-// gives the window back as it was.  While a step is hidden neither the graph
+// Practice hides the right-hand step, the student types cells (Enter and Tab
+// move on), has the step or one cell checked, corrects a wrong cell, shows a
+// step, pages on with a score, and turning Practice off gives the window
+// back as it was.  While a step is hidden neither the graph
 // window, the explanation line nor a tooltip shows anything of it.  With
 // QUORLANE_SCREENSHOTS set, the window in practice is saved there
 // (window-practice.png).
@@ -157,32 +158,56 @@ TEST(Practice, TypedCellsAreCheckedShownScoredAndTheWindowComesBack) {
       EXPECT_TRUE(gtk_editable_get_editable(GTK_EDITABLE(w.right[i][j])));
       EXPECT_FALSE(gtk_widget_get_has_tooltip(w.right[i][j]));
     }
+  EXPECT_TRUE(
+      label_shown(w.area, "The score is kept until Practice is turned off or the matrix changes."));
   // Nothing else gives the hidden step away.
   EXPECT_EQ(v_graph_get_shown(1), nullptr);
   EXPECT_NE(v_graph_get_shown(0), nullptr);
   guisupport::click(w.right[1][1]);
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(line)), "");
 
-  // A right answer, with a blank after it, and a wrong one; two left empty.
+  // Enter and Tab move row by row, Shift+Tab back: a right answer with a
+  // blank after it, a wrong one, two left empty.
   guisupport::type_text(w.right[1][1], step_text(0, 0) + " ");
-  guisupport::click(w.right[1][2]);
+  guisupport::press_key(w.right[1][1], GDK_Return);
+  EXPECT_TRUE(gtk_widget_is_focus(w.right[1][2]));
   guisupport::type_text(w.right[1][2], "12345");
-  guisupport::click(guisupport::find_button(w.area, "Check"));
-  EXPECT_TRUE(label_shown(w.area, "1 of 4 right (click a wrong cell to see how the step made it)"));
+  guisupport::press_key(w.right[1][2], GDK_Tab);
+  EXPECT_TRUE(gtk_widget_is_focus(w.right[2][1]));
+  guisupport::press_key(w.right[2][1], GDK_ISO_Left_Tab, GDK_SHIFT_MASK);
+  EXPECT_TRUE(gtk_widget_is_focus(w.right[1][2]));
+  // Ctrl+Enter asks about the empty cells first; going back judges nothing.
+  GtkWidget *score = nullptr;
+  guisupport::respond_when_shown("Check", GTK_RESPONSE_CANCEL);
+  guisupport::press_key(w.right[1][2], GDK_Return, GDK_CONTROL_MASK);
+  EXPECT_EQ(guisupport::entry_text(w.right[1][2]), "12345");
+  EXPECT_FALSE(guisupport::has_base_color(w.right[1][2]));
+  guisupport::when_shown("Check", [](GtkWidget *dialog) {
+    EXPECT_NE(guisupport::find_label(dialog, "2 cells are empty: check anyway?"), nullptr);
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  });
+  guisupport::press_key(w.right[1][2], GDK_Return, GDK_CONTROL_MASK);
+  // The right cell is kept with its sign; the wrong one stays open to be
+  // corrected, marked by its colour, what was typed whole in its tooltip.
   EXPECT_EQ(guisupport::entry_text(w.right[1][1]), "\u2713 " + step_text(0, 0) + " ");
-  EXPECT_EQ(guisupport::entry_text(w.right[1][2]), "\u2717 12345");
-  EXPECT_EQ(guisupport::entry_text(w.right[2][1]), "\u2717 ");
-  EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(w.right[1][2])));
-  EXPECT_FALSE(gtk_widget_is_sensitive(guisupport::find_button(w.area, "Check")));
-  EXPECT_TRUE(gtk_widget_is_sensitive(guisupport::find_button(w.area, "Show step")));
+  EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(w.right[1][1])));
+  EXPECT_EQ(guisupport::entry_text(w.right[1][2]), "12345");
+  EXPECT_TRUE(gtk_editable_get_editable(GTK_EDITABLE(w.right[1][2])));
+  EXPECT_TRUE(gtk_widget_get_has_tooltip(w.right[1][2]));
   EXPECT_TRUE(guisupport::has_base_color(w.right[1][1]));
   EXPECT_FALSE(guisupport::same_color(guisupport::base_color(w.right[1][1]),
                                       guisupport::base_color(w.right[1][2])));
-  EXPECT_TRUE(label_shown(w.area, "Score: 1 of 4 cells right; steps checked: 1"));
-  // Checked, the step may be explained and drawn.
-  EXPECT_NE(v_graph_get_shown(1), nullptr);
-  guisupport::click(w.right[1][2]);
-  EXPECT_STRNE(gtk_label_get_text(GTK_LABEL(line)), "");
+  EXPECT_TRUE(gtk_widget_is_sensitive(guisupport::find_button(w.area, "Check")));
+  const std::string first_check =
+      "1 of 4 right at the first try; 0 after tries, 0 after a hint, 0 shown";
+  EXPECT_TRUE(label_shown(w.area, first_check));
+  score = guisupport::find_label(w.area, "Score: " + first_check);
+  ASSERT_NE(score, nullptr);
+  // The long result and score lines wrap: the window still fits a screen
+  // 1024 pixels wide.
+  GtkRequisition wanted;
+  gtk_widget_size_request(GTK_WIDGET(v_get_main_window()), &wanted);
+  EXPECT_LE(wanted.width, 1024);
   if (g_getenv("QUORLANE_SCREENSHOTS") != nullptr) {
     // The graph window would cover part of the main window in the picture.
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(items["Show graph"]), FALSE);
@@ -191,13 +216,44 @@ TEST(Practice, TypedCellsAreCheckedShownScoredAndTheWindowComesBack) {
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(items["Show graph"]), TRUE);
     guisupport::settle();
   }
+  // Not yet right, the step is still hidden.
+  EXPECT_EQ(v_graph_get_shown(1), nullptr);
+  guisupport::click(w.right[1][2]);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(line)), "");
+
+  // Corrected and checked on its own (Shift+Enter), the cell counts as a
+  // try; the whole step right opens it.
+  guisupport::press_key(w.right[1][2], GDK_End);
+  for (int k = 0; k < 5; k++)
+    guisupport::press_key(w.right[1][2], GDK_BackSpace);
+  guisupport::type_text(w.right[1][2], step_text(0, 1));
+  guisupport::press_key(w.right[1][2], GDK_Return, GDK_SHIFT_MASK);
+  EXPECT_TRUE(label_shown(w.area, "Row 1, column 2: " + step_text(0, 1) + " is right"));
+  EXPECT_EQ(guisupport::entry_text(w.right[1][2]), "\u2713 " + step_text(0, 1));
+  EXPECT_TRUE(gtk_widget_is_focus(w.right[1][2]));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(score)),
+               "Score: 1 of 4 right at the first try; 1 after tries, 0 after a hint, 0 shown");
+  guisupport::click(w.right[2][1]);
+  guisupport::type_text(w.right[2][1], step_text(1, 0));
+  guisupport::press_key(w.right[2][1], GDK_Return);
+  guisupport::type_text(w.right[2][2], step_text(1, 1));
+  guisupport::click(guisupport::find_button(w.area, "Check"));
+  const std::string done = "3 of 4 right at the first try; 1 after tries, 0 after a hint, 0 shown";
+  EXPECT_TRUE(label_shown(w.area, "Step done: " + done));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(score)), ("Score: " + done).c_str());
+  EXPECT_FALSE(gtk_widget_is_sensitive(guisupport::find_button(w.area, "Check")));
+  EXPECT_TRUE(gtk_widget_is_sensitive(guisupport::find_button(w.area, "Show step")));
+  // Right, the step may be explained and drawn.
+  EXPECT_NE(v_graph_get_shown(1), nullptr);
+  guisupport::click(w.right[1][2]);
+  EXPECT_STRNE(gtk_label_get_text(GTK_LABEL(line)), "");
 
   // The next page hides its step again; Show reveals it as without practice.
   guisupport::press_key(w.right[1][2], GDK_Page_Down);
   ASSERT_EQ(m_computation_get_selected_index(), 1);
   EXPECT_EQ(guisupport::entry_text(w.right[1][2]), "");
   EXPECT_EQ(v_graph_get_shown(1), nullptr);
-  EXPECT_TRUE(label_shown(w.area, "Score: 1 of 4 cells right; steps checked: 1"));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(score)), ("Score: " + done).c_str());
   // What was typed stays with its step over paging, and the texts of the
   // pages in between never count as typed.
   guisupport::click(w.right[1][1]);
@@ -220,7 +276,7 @@ TEST(Practice, TypedCellsAreCheckedShownScoredAndTheWindowComesBack) {
   choose_view_item("Practice");
   EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(items["Practice"])));
   EXPECT_EQ(look(w.right), before);
-  EXPECT_FALSE(label_shown(w.area, "Score: 1 of 4 cells right; steps checked: 1"));
+  EXPECT_FALSE(label_shown(w.area, "Score: " + done));
   EXPECT_NE(v_graph_get_shown(1), nullptr);
   guisupport::run_in_main_loop([] { gtk_widget_destroy(GTK_WIDGET(v_get_main_window())); });
 }
