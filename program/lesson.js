@@ -1364,7 +1364,7 @@
   // seed (null for exercise 0).
   function courseExercise() {
     const number = Number.isInteger(state.exercise) ? state.exercise : 0;
-    const seed = number > 0 && state.seed !== undefined ? String(state.seed) : null;
+    const seed = number > 0 && number < exercises.length && exercises[number].seed !== null ? String(exercises[number].seed) : null;
     return { number, seed };
   }
 
