@@ -547,6 +547,9 @@ int compute(const Options &options) {
             chosen->id, problem.c_str());
   const MNotation notation = m_notation_for_semiring(semiring);
   MExplainer explainer(updates.get(), notation, run_steps);
+  // A handout shows explanations and paths cut at this bound; the explainer
+  // stops writing them there.
+  explainer.set_bound(M_PAGE_VALUE_CHARACTERS);
   if (stepwise) {
     for (size_t k = 0; k < all.size(); k++) {
       all[k].step = static_cast<long>(steps ? k : run_steps.size() - 1);

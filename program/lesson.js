@@ -763,7 +763,10 @@
   function hintText(step, i, j) {
     const whole = steps[step].explained[i][j];
     const result = " = " + steps[step].cells[i][j];
-    return whole.endsWith(result) ? whole.slice(0, whole.length - result.length) + " = ?" : whole;
+    if (whole.endsWith(result)) return whole.slice(0, whole.length - result.length) + " = ?";
+    // A special value ends the text in words ("no road"); a cut text has no end.
+    const at = whole.lastIndexOf(" = ");
+    return at >= 0 && whole.indexOf("\u2026 (", at) < 0 ? whole.slice(0, at) + " = ?" : whole;
   }
 
   function renderExplanation() {
@@ -773,6 +776,12 @@
     const path = document.getElementById("path-text");
     text.textContent = "";
     path.textContent = "";
+    // A short legend of what the semiring's texts and operations mean.
+    if (data.meaning && !document.getElementById("semiring-meaning")) {
+      const meaning = element("pre", data.meaning, "hint");
+      meaning.id = "semiring-meaning";
+      path.after(meaning);
+    }
     if (step === 0) {
       hint.textContent = t("The initial matrix: nothing to compute yet.");
       return;

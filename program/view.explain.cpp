@@ -90,6 +90,7 @@ std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guin
   const std::vector<MMatrix *> steps = _steps_to(position);
   auto updates = m_updates_for_algorithm(m_algorithms_get_selected(), nullptr);
   MExplainer explainer(updates.get(), m_notation_for_semiring(matrix->semiring), steps);
+  explainer.set_bound(M_TEXT_TOOLTIP_CHARACTERS);
   MExplanation e = explainer.explain(position, row, column);
   std::string text = e.text();
   std::vector<guint32> path;
@@ -104,6 +105,9 @@ std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guin
   char *cut = m_text_cut(text.c_str(), M_TEXT_TOOLTIP_CHARACTERS);
   gtk_label_set_text(GTK_LABEL(line), cut);
   g_free(cut);
+  // What the semiring's texts and operations mean, beside the formula.
+  const std::string meaning = m_explain_meaning(matrix->semiring);
+  gtk_widget_set_tooltip_text(line, meaning.empty() ? nullptr : meaning.c_str());
   std::vector<MExplainSource> sources;
   if (e.explained)
     for (const MExplainSource &s : e.sources)
