@@ -251,22 +251,37 @@ std::string m_explain_cut(const std::string &text, size_t bound, size_t characte
 }
 
 std::string MExplanation::text() const {
-  const std::string names = legend.empty() ? "" : legend + "\n";
-  std::string whole;
-  if (!explained) {
-    whole =
-        names + m_explain_fill(_T("no explanation: %1"), {reason}) + "\n" + cell + " = " + value;
-  } else {
-    std::string line = formula + (values.empty() ? "" : " = " + values) + " = " +
-                       (result.empty() ? value : result);
-    whole = names + (changed ? line : m_explain_fill(_T("unchanged: %1"), {reason}) + "\n" + line);
+  // Written piece by piece, so that under a bound a long value is counted
+  // but never copied whole.
+  MBoundedText out(bound);
+  if (!legend.empty()) {
+    out.add(legend);
+    out.add("\n");
   }
-  if (bound == 0)
-    return whole;
-  // The whole text's length: what is held, with the values counted whole.
-  const size_t held = m_explain_characters(values);
-  const size_t characters = m_explain_characters(whole) - held + std::max(held, values_characters);
-  return m_explain_cut(whole, bound, characters, values_partial);
+  if (!explained) {
+    out.add(m_explain_fill(_T("no explanation: %1"), {reason}));
+    out.add("\n" + cell + " = ");
+    out.add(value);
+  } else {
+    if (!changed) {
+      out.add(m_explain_fill(_T("unchanged: %1"), {reason}));
+      out.add("\n");
+    }
+    out.add(formula);
+    if (!values.empty()) {
+      out.add(" = ");
+      out.add(values);
+      // The values held only in part count whole, as far as they are known.
+      const size_t held = m_explain_characters(values);
+      out.count(values_characters > held ? values_characters - held : 0);
+      if (values_partial)
+        out.skip();
+    }
+    out.add(" = ");
+    out.add(result.empty() ? value : result);
+  }
+  return bound == 0 ? out.text()
+                    : m_explain_cut(out.text(), bound, out.characters(), out.partial());
 }
 
 std::string m_explain_node_legend(const MMatrix *matrix, std::vector<uint32_t> nodes) {

@@ -47,6 +47,8 @@ public:
   bool full() const { return bound_ > 0 && characters_ > bound_; }
   void add(const std::string &piece);
   void skip() { partial_ = true; }
+  // Counts characters of a piece held elsewhere only in part.
+  void count(size_t characters) { characters_ += characters; }
 
   const std::string &text() const { return text_; }
   // The characters of every piece added, kept or not.

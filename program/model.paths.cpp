@@ -86,23 +86,32 @@ void MExplainer::Impl::simplify(MFoundPath &walk, MElement value) const {
 }
 
 std::string MPathWitness::text() const {
-  if (!found)
-    return m_explain_cut(note, bound);
-  const bool named = labels.size() == nodes.size();
-  std::string route;
-  for (size_t k = 0; k < nodes.size(); k++)
-    route += (k == 0 ? "" : " \u2192 ") + (named ? labels[k] : std::to_string(nodes[k] + 1));
-  if (nodes.size() == 1)
-    return m_explain_cut(route + ": " + m_explain_fill(_T("the empty path, %1"), {value}), bound);
-  if (nodes.size() == 2)
-    return m_explain_cut(route + ": " + value, bound);
-  const std::string whole = route + ": " + product + " = " + value;
-  if (bound == 0)
-    return whole;
-  const size_t held = m_explain_characters(product);
-  return m_explain_cut(whole, bound,
-                       m_explain_characters(whole) - held + std::max(held, product_characters),
-                       product_partial);
+  // Written piece by piece, as explanations are.
+  MBoundedText out(bound);
+  if (!found) {
+    out.add(note);
+  } else {
+    const bool named = labels.size() == nodes.size();
+    std::string route;
+    for (size_t k = 0; k < nodes.size(); k++)
+      route += (k == 0 ? "" : " \u2192 ") + (named ? labels[k] : std::to_string(nodes[k] + 1));
+    out.add(route + ": ");
+    if (nodes.size() == 1) {
+      out.add(m_explain_fill(_T("the empty path, %1"), {value}));
+    } else {
+      if (nodes.size() > 2) {
+        out.add(product);
+        const size_t held = m_explain_characters(product);
+        out.count(product_characters > held ? product_characters - held : 0);
+        if (product_partial)
+          out.skip();
+        out.add(" = ");
+      }
+      out.add(value);
+    }
+  }
+  return bound == 0 ? out.text()
+                    : m_explain_cut(out.text(), bound, out.characters(), out.partial());
 }
 
 MFoundPath MExplainer::Impl::edge(uint32_t row, uint32_t column) const {
