@@ -5,10 +5,12 @@
 #include "model.algorithms.h"
 #include "model.computation.h"
 #include "model.explain.h"
+#include "model.h"
 #include "model.matrix.h"
 #include "model.plugins.h"
 #include "model.semirings.h"
 #include "model.values.h"
+#include "prop.h"
 #include "support.h"
 
 #include <gmpxx.h>
@@ -372,6 +374,59 @@ TEST_F(ShippedExamples, BoundedTextsBeginAsTheWholeTextsAndKeepWithinTheBound) {
       }
     }
   });
+}
+
+} // namespace
+
+namespace {
+
+// With the German language file the step phrases, the sentences around the
+// formulas and the semiring's meanings are German; the formulas keep their
+// symbols and the semiring's own texts.
+TEST(ExplainInGerman, PhrasesSentencesAndMeaningsAreGerman) {
+  Program program(12, {"frimmel"}, {"kelvor"});
+  gchar *german = nullptr;
+  ASSERT_TRUE(g_file_get_contents(QUORLANE_SOURCE_DIR "/lang/de.xml", &german, nullptr, nullptr));
+  program.dir.write("lang.xml", german);
+  g_free(german);
+  program.dir.write("settings.xml", "<settings><item key=\"matrices_directory\">$matrices</item>"
+                                    "<item key=\"max_matrix_size\">12</item>"
+                                    "<item key=\"language_file\">lang.xml</item></settings>");
+  program.stop();
+  m_initialize((program.dir.path() + "/quorlane").c_str());
+  prop_initialize();
+  {
+    MSemiring *frimmel = nullptr;
+    for (guint k = 0; k < m_semirings_all_length(); k++)
+      if (std::string(m_semirings_all_get(k)->id) == "frimmel")
+        frimmel = m_semirings_all_get(k);
+    ASSERT_NE(frimmel, nullptr);
+    MMatrixPointer roads(m_matrix_load_for(QUORLANE_SOURCE_DIR "/examples/Roads.frimmel.matrix",
+                                           frimmel, 12, nullptr, nullptr));
+    ASSERT_NE(roads, nullptr);
+    MAlgorithm *kelvor = m_algorithms_get(0);
+    MSteps computed = m_computation_run(kelvor, roads.get(), M_COMPUTATION_ALL_STEPS, nullptr);
+    std::vector<MMatrix *> steps = {roads.get()};
+    for (const MMatrixPointer &step : computed)
+      steps.push_back(step.get());
+    auto updates = m_updates_for_algorithm(kelvor, nullptr);
+    MExplainer explainer(updates.get(), m_notation_for_semiring(frimmel), steps);
+    EXPECT_EQ(explainer.step_phrase(1), "Einheitsmatrix addiert");
+    EXPECT_EQ(explainer.step_phrase(2), "Pivot 1");
+    // Pivot 1 leaves (1,4), which no road reaches, as it was.
+    EXPECT_EQ(explainer.explain(2, 0, 3).text(),
+              "unver\u00e4ndert: der neue Term ist -oo, die Null, die nichts hinzuf\u00fcgt\n"
+              "(1,4) \u2190 (1,4) + (1,1)\u00b7(1,1)*\u00b7(1,4) = min(kein Weg, 0 + 0 + kein Weg) "
+              "= kein Weg");
+    EXPECT_EQ(explainer.path(1, 1, 1).text(), "2: der leere Pfad, 0");
+    const std::string meaning = m_explain_meaning(frimmel);
+    EXPECT_NE(meaning.find("Hier ist a \u2295 b gleich min(a, b) und a \u2297 b gleich a + b."),
+              std::string::npos)
+        << meaning;
+    EXPECT_NE(meaning.find("-oo: kein Weg"), std::string::npos) << meaning;
+  }
+  m_clean_up();
+  prop_clean_up();
 }
 
 } // namespace
