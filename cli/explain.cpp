@@ -38,6 +38,8 @@ constexpr const char *_usage =
     "gives the cell; otherwise the output says why there is none.  Where the\n"
     "matrix names its nodes, the texts name them (formulas keep the numbers), and\n"
     "the JSON adds \"names\" and each cell's \"row_name\" and \"column_name\".\n"
+    "An explanation or a path longer than 2000 characters is cut there, with its\n"
+    "length named; the JSON's \"value\" is the cell whole.\n"
     "\n"
     "  --step K        the matrix captioned \"K. step\"; final (or the last number)\n"
     "                  is the one captioned \"Final matrix\"\n"
@@ -63,6 +65,10 @@ struct Options {
   bool json = false;
   std::string max_size;
 };
+
+// The most characters of an explanation or a path: as a page shows them, so
+// that the values of long cells are written only as far as anyone reads.
+constexpr size_t kTextCharacters = 2000;
 
 constexpr Usage _explainUsage = {"quorlane-cli explain", "quorlane-cli explain --help"};
 
@@ -188,8 +194,9 @@ std::string cell_json(const MExplanation &e, const MPathWitness *w, const MMatri
                      ", \"changed\": " + (e.changed ? "true" : "false") +
                      ", \"explained\": " + (e.explained ? "true" : "false");
   if (e.explained)
-    text += ", \"formula\": " + m_text_json_string(e.formula) +
-            ", \"values\": " + m_text_json_string(e.values);
+    text +=
+        ", \"formula\": " + m_text_json_string(e.formula) + ", \"values\": " +
+        m_text_json_string(m_explain_cut(e.values, e.bound, e.values_characters, e.values_partial));
   if (!e.reason.empty())
     text += ", \"reason\": " + m_text_json_string(e.reason);
   text += ", \"sources\": [";
@@ -204,7 +211,9 @@ std::string cell_json(const MExplanation &e, const MPathWitness *w, const MMatri
       text += ", \"nodes\": [";
       for (size_t k = 0; k < w->nodes.size(); k++)
         text += (k > 0 ? ", " : "") + std::to_string(w->nodes[k] + 1);
-      text += "], \"product\": " + m_text_json_string(w->product);
+      text += "], \"product\": " +
+              m_text_json_string(
+                  m_explain_cut(w->product, w->bound, w->product_characters, w->product_partial));
     }
     text += ", \"text\": " + m_text_json_string(w->text()) + "}";
   }
@@ -300,6 +309,7 @@ int explain(const Options &options) {
   MNotation notation = m_notation_for_semiring(semiring);
   notation.decimals = options.decimals;
   MExplainer explainer(updates.get(), notation, all);
+  explainer.set_bound(kTextCharacters);
 
   std::vector<std::pair<uint32_t, uint32_t>> cells;
   for (uint32_t i = 0; i < size; i++)

@@ -641,6 +641,9 @@ int run_and_write(const Options &options, MAlgorithm *chosen, MSemiring *semirin
   MExplainer explainer(updates.get(), notation, run_steps);
   for (Shown &m : all)
     m.decimals = options.decimals;
+  // A handout shows explanations and paths cut at this bound; the explainer
+  // stops writing them there.
+  explainer.set_bound(M_PAGE_VALUE_CHARACTERS);
   if (stepwise) {
     for (size_t k = 0; k < all.size(); k++) {
       all[k].step = static_cast<long>(steps ? k : run_steps.size() - 1);

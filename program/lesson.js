@@ -903,10 +903,16 @@
   // and without the line saying that the cell is unchanged, which would
   // tell it.  sources are the cells of the step before the update reads.
   function hintOf(step, i, j, stage) {
-    const lines = steps[step].explained[i][j].split("\n").filter((line) => !line.startsWith("unchanged: "));
+    const unchanged = t("unchanged: %1").replace("%1", "");
+    const lines = steps[step].explained[i][j].split("\n").filter((line) => !line.startsWith(unchanged));
     let last = lines.pop() || "";
     const result = " = " + steps[step].cells[i][j];
     if (last.endsWith(result)) last = last.slice(0, last.length - result.length);
+    else {
+      // A special value ends the text in words ("no road"); a cut text has no end.
+      const at = last.lastIndexOf(" = ");
+      if (at >= 0 && last.indexOf("\u2026 (", at) < 0) last = last.slice(0, at);
+    }
     const formula = last.split(" = ")[0];
     const sources = [];
     for (const [, letter, row, column] of formula.slice(formula.indexOf("\u2190") + 1).matchAll(/([A-Za-z]?)\((\d+),(\d+)\)/g))
@@ -922,6 +928,12 @@
     const path = document.getElementById("path-text");
     text.textContent = "";
     path.textContent = "";
+    // A short legend of what the semiring's texts and operations mean.
+    if (data.meaning && !document.getElementById("semiring-meaning")) {
+      const meaning = element("pre", data.meaning, "hint");
+      meaning.id = "semiring-meaning";
+      path.after(meaning);
+    }
     if (step === 0) {
       hint.textContent = t("The initial matrix: nothing to compute yet.");
       return;

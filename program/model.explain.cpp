@@ -6,6 +6,7 @@
 #include "model.descriptions.h"
 #include "model.explainer.h"
 #include "model.matrix.h"
+#include "prop.h"
 
 #include <glib.h>
 
@@ -77,26 +78,46 @@ void _flatten(const Node *node, Node::Kind kind, std::vector<const Node *> &out)
   }
 }
 
+// The word a selective addition's declaration uses for the operand it
+// keeps, in the language of the texts where it is one of the shipped words.
+std::string _prefers_word(const std::string &word) {
+  if (word == "smaller")
+    return _T("smaller");
+  if (word == "larger")
+    return _T("larger");
+  return word;
+}
+
 bool _is_operation(const Node *node) {
   return node->kind == Node::Add || node->kind == Node::Mult;
+}
+
+// Whether the zero or the one, written text by the semiring, may be written
+// as number in a formula: where the values are no numbers, or text is it.
+bool _as_number(const MValues *declared, const std::string &text, const char *number) {
+  return declared == nullptr || declared->kind != MValuesKind::Numbers || text.empty() ||
+         text == number;
 }
 
 // The formula of a tree in the common symbols: + for the sum, · for the
 // product, a postfix * for the star, (i,j) for a cell of the step before,
 // A(i,j) and I(i,j) for cells of the initial matrix and the identity.
-std::string _symbols(const Node *node) {
+std::string _symbols(const Node *node, const MValues *declared) {
   switch (node->kind) {
   case Node::Cell:
     return (node->matrix == MSourceMatrix::Initial    ? "A"
             : node->matrix == MSourceMatrix::Identity ? "I"
                                                       : "") +
            m_explain_cell_name(node->row, node->column);
+  // The zero and the one as 0 and 1, but in words where the semiring's
+  // values are numbers and it writes them otherwise: a 1 beside a one
+  // written 0 would read as the number.
   case Node::Zero:
-    return "0";
+    return _as_number(declared, declared != nullptr ? declared->zero : "", "0") ? "0" : _T("zero");
   case Node::One:
-    return "1";
+    return _as_number(declared, declared != nullptr ? declared->one : "", "1") ? "1" : _T("one");
   case Node::Star: {
-    std::string inner = _symbols(node->a.get());
+    std::string inner = _symbols(node->a.get(), declared);
     return (_is_operation(node->a.get()) ? "(" + inner + ")" : inner) + "*";
   }
   case Node::Add:
@@ -105,7 +126,7 @@ std::string _symbols(const Node *node) {
     _flatten(node, node->kind, operands);
     std::string text;
     for (const Node *operand : operands) {
-      std::string part = _symbols(operand);
+      std::string part = _symbols(operand, declared);
       // A sum inside a product needs parentheses; a product binds tighter.
       if (node->kind == Node::Mult && operand->kind == Node::Add)
         part = "(" + part + ")";
@@ -174,12 +195,93 @@ UpdatesPointer m_updates_for_algorithm(const MAlgorithm *algorithm, std::string 
   return UpdatesPointer(description->updates.get(), _keep_updates);
 }
 
+void MBoundedText::add(const std::string &piece) {
+  const size_t count = m_explain_characters(piece);
+  if (bound_ == 0 || characters_ + count <= bound_ + 1) {
+    text_ += piece;
+  } else if (characters_ <= bound_) {
+    // Keep the characters up to one past the bound, whole characters only.
+    size_t wanted = bound_ + 1 - characters_, end = 0;
+    for (; end < piece.size(); end++)
+      if ((static_cast<unsigned char>(piece[end]) & 0xC0) != 0x80 && wanted-- == 0)
+        break;
+    text_.append(piece, 0, end);
+  }
+  characters_ += count;
+}
+
+std::string m_explain_fill(const std::string &text, const std::vector<std::string> &values) {
+  std::string result;
+  for (size_t k = 0; k < text.size(); k++) {
+    const size_t number = k + 1 < text.size() && text[k] == '%' ? text[k + 1] - '1' : values.size();
+    if (number < values.size()) {
+      result += values[number];
+      k++;
+    } else {
+      result += text[k];
+    }
+  }
+  return result;
+}
+
+size_t m_explain_characters(const std::string &text) {
+  size_t count = 0;
+  for (char c : text)
+    count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
+std::string m_explain_cut(const std::string &text, size_t bound, size_t characters, bool more) {
+  if (bound == 0)
+    return text;
+  char *valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  const std::string whole = valid;
+  g_free(valid);
+  const size_t count = std::max(characters, m_explain_characters(whole));
+  if (count <= bound && !more)
+    return whole;
+  const std::string note =
+      "\u2026 (" +
+      m_explain_fill(more ? _T("more than %1 characters") : _T("%1 characters"),
+                     {std::to_string(count)}) +
+      ")";
+  const size_t room = bound > m_explain_characters(note) ? bound - m_explain_characters(note) : 0;
+  const char *end = g_utf8_offset_to_pointer(whole.c_str(), static_cast<glong>(room));
+  return whole.substr(0, static_cast<size_t>(end - whole.c_str())) + note;
+}
+
 std::string MExplanation::text() const {
-  const std::string names = legend.empty() ? "" : legend + "\n";
-  if (!explained)
-    return names + "no explanation: " + reason + "\n" + cell + " = " + value;
-  std::string line = formula + (values.empty() ? "" : " = " + values) + " = " + value;
-  return names + (changed ? line : "unchanged: " + reason + "\n" + line);
+  // Written piece by piece, so that under a bound a long value is counted
+  // but never copied whole.
+  MBoundedText out(bound);
+  if (!legend.empty()) {
+    out.add(legend);
+    out.add("\n");
+  }
+  if (!explained) {
+    out.add(m_explain_fill(_T("no explanation: %1"), {reason}));
+    out.add("\n" + cell + " = ");
+    out.add(value);
+  } else {
+    if (!changed) {
+      out.add(m_explain_fill(_T("unchanged: %1"), {reason}));
+      out.add("\n");
+    }
+    out.add(formula);
+    if (!values.empty()) {
+      out.add(" = ");
+      out.add(values);
+      // The values held only in part count whole, as far as they are known.
+      const size_t held = m_explain_characters(values);
+      out.count(values_characters > held ? values_characters - held : 0);
+      if (values_partial)
+        out.skip();
+    }
+    out.add(" = ");
+    out.add(result.empty() ? value : result);
+  }
+  return bound == 0 ? out.text()
+                    : m_explain_cut(out.text(), bound, out.characters(), out.partial());
 }
 
 std::string m_explain_node_legend(const MMatrix *matrix, std::vector<uint32_t> nodes) {
@@ -193,7 +295,33 @@ std::string m_explain_node_legend(const MMatrix *matrix, std::vector<uint32_t> n
     if (name != nullptr)
       text += (text.empty() ? "" : ", ") + std::to_string(node + 1) + " = " + name;
   }
-  return text.empty() ? "" : "nodes: " + text;
+  return text.empty() ? "" : m_explain_fill(_T("nodes: %1"), {text});
+}
+
+std::string m_explain_meaning(const MSemiring *semiring) {
+  if (semiring == nullptr)
+    return "";
+  const MNotation notation = m_notation_for_semiring(semiring);
+  const MValues *values = m_values_of(semiring);
+  std::vector<std::string> lines;
+  if (notation.add != MNotation().add || notation.mult != MNotation().mult)
+    lines.push_back(m_explain_fill(_T("Here a \u2295 b is %1 and a \u2297 b is %2."),
+                                   {notation.add, notation.mult}));
+  if (!notation.star.empty())
+    lines.push_back(m_explain_fill(_T("The star a* is %1."), {notation.star}));
+  if (values != nullptr && !values->zero.empty() && !values->one.empty())
+    lines.push_back(
+        m_explain_fill(_T("The zero is %1 and the one is %2."), {values->zero, values->one}));
+  if (values != nullptr)
+    for (const auto &[text, meanings] : values->meanings) {
+      const std::string meaning = m_values_meaning(*values, text, prop_get_language());
+      if (!meaning.empty())
+        lines.push_back(text + ": " + meaning);
+    }
+  std::string result;
+  for (const std::string &line : lines)
+    result += (result.empty() ? "" : "\n") + line;
+  return result;
 }
 
 // ---- The explainer
@@ -216,7 +344,7 @@ std::string MExplainer::Impl::legend(const std::vector<uint32_t> &nodes) const {
 // the declaration covers the step.
 const StepRule *MExplainer::Impl::rule_for(size_t step, Env &env, std::string *why) const {
   if (updates == nullptr) {
-    *why = "no explanation for this algorithm";
+    *why = _T("no explanation for this algorithm");
     return nullptr;
   }
   env.t = static_cast<long>(step);
@@ -227,14 +355,15 @@ const StepRule *MExplainer::Impl::rule_for(size_t step, Env &env, std::string *w
     if (rule.pivot) {
       env.p = eval(*rule.pivot, env);
       if (env.p < 0 || env.p >= env.n) {
-        *why = "the declared pivot " + std::to_string(env.p + 1) + " lies outside the matrix";
+        *why = m_explain_fill(_T("the declared pivot %1 lies outside the matrix"),
+                              {std::to_string(env.p + 1)});
         return nullptr;
       }
     }
     return &rule;
   }
-  *why = "the declared updates cover no step " + std::to_string(step) + " of a matrix of size " +
-         std::to_string(env.n);
+  *why = m_explain_fill(_T("the declared updates cover no step %1 of a matrix of size %2"),
+                        {std::to_string(step), std::to_string(env.n)});
   return nullptr;
 }
 
@@ -267,7 +396,8 @@ std::unique_ptr<Node> MExplainer::Impl::evaluate(size_t step, uint32_t row, uint
       return nullptr;
     }
   }
-  *why = "no declared rule covers the cell " + m_explain_cell_name(row, column);
+  *why =
+      m_explain_fill(_T("no declared rule covers the cell %1"), {m_explain_cell_name(row, column)});
   return nullptr;
 }
 
@@ -277,26 +407,69 @@ bool MExplainer::Impl::needs_group(const std::string &leaf) const {
 }
 
 // The formula with every cell and star replaced by its value, in the
-// semiring's notation.  The same operation nested is written as one.
-std::string MExplainer::Impl::values(const Node *node) const {
-  if (!_is_operation(node))
-    return m_explain_text(s, node->value, notation.decimals);
+// semiring's notation, written into out until out is full: a value after
+// that is not made into text at all.  The same operation nested is written
+// as one.
+void MExplainer::Impl::values(const Node *node, MBoundedText &out) const {
+  if (!_is_operation(node)) {
+    if (out.full())
+      out.skip();
+    else
+      out.add(leaf(node));
+    return;
+  }
   const MNotationTemplate &t = node->kind == Node::Add ? add : mult;
   std::vector<const Node *> operands;
   _flatten(node, node->kind, operands);
-  std::string text = t.prefix;
+  out.add(t.prefix);
   for (size_t k = 0; k < operands.size(); k++) {
-    const Node *operand = operands[k];
-    std::string part = values(operand);
-    bool group = false;
-    if (node->kind == Node::Mult && !t.enclosed()) {
-      // A sum or a value written like one inside a bare product.
-      group = operand->kind == Node::Add ? !add.enclosed()
-                                         : !_is_operation(operand) && needs_group(part);
+    if (out.full()) {
+      out.skip();
+      return;
     }
-    text += (k > 0 ? t.infix : "") + (group ? "(" + part + ")" : part);
+    const Node *operand = operands[k];
+    // Inside a bare product a sum, or a value written like one, is grouped.
+    const bool bare_product = node->kind == Node::Mult && !t.enclosed();
+    out.add(k > 0 ? t.infix : "");
+    if (_is_operation(operand)) {
+      const bool group = bare_product && operand->kind == Node::Add && !add.enclosed();
+      out.add(group ? "(" : "");
+      values(operand, out);
+      out.add(group ? ")" : "");
+    } else {
+      const std::string part = leaf(operand);
+      const bool formed =
+          part.size() > 1 && operand->kind == Node::Star && part != written(operand->value);
+      out.add(bare_product && (formed || needs_group(part)) ? "(" + part + ")" : part);
+    }
   }
-  return text + t.suffix;
+  out.add(t.suffix);
+}
+
+std::string MExplainer::Impl::written(MElement e) const {
+  std::string text = m_explain_text(s, e, notation.decimals);
+  if (declared == nullptr || std::find(declared->specials.begin(), declared->specials.end(),
+                                       text) == declared->specials.end())
+    return text;
+  // The words before the colon of the text's meaning: "no road".
+  const std::string meaning = m_values_meaning(*declared, text, prop_get_language());
+  const std::string words = meaning.substr(0, meaning.find(':'));
+  return words.empty() ? text : words;
+}
+
+std::string MExplainer::Impl::star_form(const Node *star) const {
+  if (notation.star.empty() || star->kind != Node::Star)
+    return "";
+  const std::string value = m_explain_text(s, star->value, notation.decimals),
+                    operand = m_explain_text(s, star->a->value, notation.decimals);
+  if (written(star->value) != value || written(star->a->value) != operand)
+    return "";
+  return star_before + (operand.rfind('-', 0) == 0 ? "(" + operand + ")" : operand) + star_after;
+}
+
+std::string MExplainer::Impl::leaf(const Node *node) const {
+  const std::string formed = star_form(node);
+  return formed.empty() ? written(node->value) : formed;
 }
 
 bool MExplainer::Impl::is_zero(MElement e) const {
@@ -314,18 +487,19 @@ std::string MExplainer::Impl::unchanged_reason(const Node *root, uint32_t row,
            n->column == column;
   };
   if (same_cell(root))
-    return "this step takes the cell over as it was";
+    return _T("this step takes the cell over as it was");
   if (root->kind == Node::Add && same_cell(root->a.get())) {
     const Node *term = root->b.get();
     const std::string old = m_explain_text(s, root->a->value, notation.decimals),
                       added = m_explain_text(s, term->value, notation.decimals);
     if (is_zero(term->value))
-      return "the new term is " + added + ", the zero, which adds nothing";
+      return m_explain_fill(_T("the new term is %1, the zero, which adds nothing"), {added});
     if (notation.selective && !notation.prefers.empty())
-      return "the new term " + added + " is not " + notation.prefers + " than " + old;
-    return "adding the new term " + added + " to " + old + " gives " + old + " again";
+      return m_explain_fill(_T("the new term %1 is not %2 than %3"),
+                            {added, _prefers_word(notation.prefers), old});
+    return m_explain_fill(_T("adding the new term %1 to %2 gives %2 again"), {added, old});
   }
-  return "the update gives the value the cell had before";
+  return _T("the update gives the value the cell had before");
 }
 
 MExplainer::MExplainer(const MUpdates *updates, const MNotation &notation,
@@ -337,9 +511,16 @@ MExplainer::MExplainer(const MUpdates *updates, const MNotation &notation,
   impl_->mult = m_notation_template(notation.mult, "a \u2297 b");
   impl_->steps = steps;
   impl_->s = steps.empty() ? nullptr : steps[0]->semiring;
+  impl_->declared = impl_->s != nullptr ? m_values_of(impl_->s) : nullptr;
+  if (!notation.star.empty())
+    m_notation_split_star(notation.star, &impl_->star_before, &impl_->star_after);
 }
 
 MExplainer::~MExplainer() = default;
+
+void MExplainer::set_bound(size_t characters) {
+  impl_->bound = characters;
+}
 
 namespace {
 
@@ -367,7 +548,7 @@ std::string _phrase_of(const StepRule &rule) {
       _is_cell(rules[0].value->a.get(), MSourceMatrix::Previous, "i", "i") &&
       rules[0].value->b->kind == Expr::One &&
       _is_cell(rules[1].value.get(), MSourceMatrix::Previous, "i", "j"))
-    return "identity added";
+    return _T("identity added");
   if (rules.size() != 1 || !_is_name(rules[0].row.get(), "i") ||
       !_is_name(rules[0].column.get(), "j"))
     return "";
@@ -375,7 +556,7 @@ std::string _phrase_of(const StepRule &rule) {
   if (value->kind == Expr::Cell && _is_name(value->row.get(), "i") &&
       _is_name(value->column.get(), "j"))
     return value->matrix == MSourceMatrix::Previous
-               ? "no change"
+               ? _T("no change")
                : std::string("P \u2190 ") + _matrix_letter(value->matrix);
   if (value->kind != Expr::Fold || value->b->kind != Expr::Add)
     return "";
@@ -402,7 +583,7 @@ std::string MExplainer::step_phrase(size_t step) const {
     return "";
   if (rule->pivot) {
     const char *name = m_matrix_get_node_name(impl_->steps[0], static_cast<uint32_t>(env.p));
-    return "pivot " + std::to_string(env.p + 1) +
+    return m_explain_fill(_T("pivot %1"), {std::to_string(env.p + 1)}) +
            (name != nullptr ? std::string(" (") + name + ")" : "");
   }
   return !rule->says.empty() ? rule->says : _phrase_of(*rule);
@@ -419,10 +600,11 @@ long MExplainer::step_pivot(size_t step) const {
 
 MExplanation MExplainer::explain(size_t step, uint32_t row, uint32_t column) const {
   MExplanation e;
+  e.bound = impl_->bound;
   e.cell = m_explain_cell_name(row, column);
   if (step == 0 || step >= impl_->steps.size() || row >= impl_->steps[step]->size ||
       column >= impl_->steps[step]->size) {
-    e.reason = "there is no such cell";
+    e.reason = _T("there is no such cell");
     return e;
   }
   MSemiring *s = impl_->s;
@@ -440,17 +622,23 @@ MExplanation MExplainer::explain(size_t step, uint32_t row, uint32_t column) con
   for (const MExplainSource &source : read)
     nodes.insert(nodes.end(), {source.row, source.column});
   e.legend = impl_->legend(nodes);
-  e.formula = e.cell + " \u2190 " + _symbols(root.get());
-  if (_is_operation(root.get()) || root->kind == Node::Star)
-    e.values = impl_->values(root.get());
+  e.formula = e.cell + " \u2190 " + _symbols(root.get(), impl_->declared);
+  if (_is_operation(root.get()) || root->kind == Node::Star) {
+    MBoundedText out(impl_->bound);
+    impl_->values(root.get(), out);
+    e.values = out.text();
+    e.values_characters = out.characters();
+    e.values_partial = out.partial();
+  }
   if (s->equals(root->value, shown) == 0) {
-    e.reason = "the declared update " + e.formula + " gives " +
-               m_explain_text(s, root->value, impl_->notation.decimals) + ", not " + e.value;
+    e.reason = m_explain_fill(_T("the declared update %1 gives %2, not %3"),
+                              {e.formula, m_explain_text(s, root->value, impl_->notation.decimals), e.value});
     e.formula.clear();
     e.values.clear();
     return e;
   }
   e.explained = true;
+  e.result = impl_->written(shown);
   e.sources = std::move(read);
   if (!e.changed)
     e.reason = impl_->unchanged_reason(root.get(), row, column);

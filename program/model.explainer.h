@@ -7,6 +7,7 @@
 #include "model.formula.h"
 #include "model.matrix.h"
 #include "model.text.h"
+#include "model.values.h"
 
 #include <glib.h>
 
@@ -40,6 +41,38 @@ inline std::string m_explain_cell_name(uint32_t row, uint32_t column) {
   return "(" + std::to_string(row + 1) + "," + std::to_string(column + 1) + ")";
 }
 
+// Text written piece by piece under a bound in characters (0: none).  Every
+// piece added is counted, but only the first bound + 1 characters are kept,
+// so that a text cut at the bound shows all it can; once the bound is
+// passed (full()), callers stop making pieces and say so with skip(), which
+// leaves the length of the whole unknown.
+class MBoundedText {
+public:
+  explicit MBoundedText(size_t bound) : bound_(bound) {}
+
+  bool full() const { return bound_ > 0 && characters_ > bound_; }
+  void add(const std::string &piece);
+  void skip() { partial_ = true; }
+  // Counts characters of a piece held elsewhere only in part.
+  void count(size_t characters) { characters_ += characters; }
+
+  const std::string &text() const { return text_; }
+  // The characters of every piece added, kept or not.
+  size_t characters() const { return characters_; }
+  // Whether a piece was never made.
+  bool partial() const { return partial_; }
+
+private:
+  size_t bound_;
+  std::string text_;
+  size_t characters_ = 0;
+  bool partial_ = false;
+};
+
+// The characters of text, counted as UTF-8 counts them (every byte that
+// does not continue a character starts one), safe on any bytes.
+size_t m_explain_characters(const std::string &text);
+
 // A path as its nodes; empty stands for the empty path at any node.
 struct MFoundPath {
   bool ok = false;
@@ -52,6 +85,22 @@ struct MExplainer::Impl {
   MNotation notation;
   MNotationTemplate add, mult;
   std::vector<MMatrix *> steps;
+  size_t bound = 0; // characters of a text; 0 for none
+  // The semiring's declaration of its values (none where it declares
+  // none): the special texts an operand is named by in words.
+  const MValues *declared = nullptr;
+  std::string star_before, star_after; // the declared star form around a
+
+  // An operand's value as a formula writes it: the semiring's text, or for
+  // a declared special text the words that name what it means ("no road"
+  // for -oo), so that no value reads as a number it is not.
+  std::string written(MElement e) const;
+  // The star of operand written as the description says it is formed,
+  // "1/(1 − 1/2)"; empty where it declares no form or a special enters.
+  std::string star_form(const formula::Node *star) const;
+  // A node that is no sum or product as the values write it: its star
+  // form, or its value written.
+  std::string leaf(const formula::Node *node) const;
   MSemiring *s;
   // The paths found so far, by step, row and column.
   mutable std::map<std::tuple<size_t, uint32_t, uint32_t>, MFoundPath> paths;
@@ -79,8 +128,9 @@ struct MExplainer::Impl {
   bool needs_group(const std::string &leaf) const;
 
   // The formula with every cell and star replaced by its value, in the
-  // semiring's notation.  The same operation nested is written as one.
-  std::string values(const formula::Node *node) const;
+  // semiring's notation, written into out until out is full.  The same
+  // operation nested is written as one.
+  void values(const formula::Node *node, MBoundedText &out) const;
 
   bool equal(MElement x, MElement y) const { return s->equals(x, y) != 0; }
 
@@ -96,4 +146,10 @@ struct MExplainer::Impl {
   MFoundPath path_of(const formula::Node *node, size_t step) const;
 
   MFoundPath path_cell(size_t step, uint32_t row, uint32_t column) const;
+
+  // The product of the initial matrix's edge values along a walk (transfer
+  // full), and the walk with every round trip left out that its product
+  // does not need (model.paths.cpp).
+  MElement walk_product(const std::vector<uint32_t> &nodes) const;
+  void simplify(MFoundPath &walk, MElement value) const;
 };

@@ -183,6 +183,9 @@ std::string words() {
       {"Your score is not kept: this browser does not let the page store it.",
        _T("Your score is not kept: this browser does not let the page store it.")},
       {"Key", _T("Key")},
+      // The line of an explanation that says a cell kept its value, which a
+      // hint leaves out.
+      {"unchanged: %1", _T("unchanged: %1")},
       // The course platform's report and the results file.
       {"Your name", _T("Your name")},
       {"Save my results", _T("Save my results")},
@@ -222,9 +225,10 @@ std::string words() {
 // named, when it is longer than a page holds a value.  The cut leaves room
 // for the note of the length within M_PAGE_VALUE_CHARACTERS, so that the
 // page's own cut at that many characters leaves the text as it is.
+constexpr glong kPageTextCharacters = M_PAGE_VALUE_CHARACTERS - 64;
+
 std::string page_text(const std::string &text) {
-  constexpr glong note_room = 64;
-  char *cut = m_text_cut(text.c_str(), M_PAGE_VALUE_CHARACTERS - note_room);
+  char *cut = m_text_cut(text.c_str(), kPageTextCharacters);
   std::string result = cut;
   g_free(cut);
   return result;
@@ -453,6 +457,9 @@ bool write_data(const MLesson &lesson, GraphColour highlight, BoundedOutput &out
   MNotation notation = m_notation_for_semiring(lesson.semiring);
   notation.decimals = lesson.decimals;
   MExplainer explainer(updates.get(), notation, lesson.steps);
+  // The explainer cuts its texts as it writes them, within what page_text
+  // leaves as it is.
+  explainer.set_bound(kPageTextCharacters);
   const char *algorithm = lesson.algorithm->name != nullptr ? lesson.algorithm->name : "";
   const char *semiring = lesson.semiring->name != nullptr ? lesson.semiring->name : "";
   JsonObject data;
@@ -462,6 +469,7 @@ bool write_data(const MLesson &lesson, GraphColour highlight, BoundedOutput &out
       .text("semiring", semiring)
       .text("semiringId", lesson.semiring->id != nullptr ? lesson.semiring->id : "")
       .raw("values", m_values_json(m_values_of(lesson.semiring), prop_get_language()))
+      .text("meaning", m_explain_meaning(lesson.semiring))
       .text("matrix", lesson.matrix_name)
       .text("code", lesson.algorithm->code != nullptr ? lesson.algorithm->code : "")
       .text("colour", graph_colour_hex(highlight))

@@ -227,7 +227,7 @@ Owned Slip::ordinary(bool add, Owned a, Owned b) {
 
 // The exact number an element is written as; a special text is none.
 mpq_class Slip::number(MElement e) const {
-  const MValuesReading reading = m_values_read(*values_, m_explain_text(s_, e));
+  const MValuesReading reading = m_values_read(*values_, m_explain_text(s_, e, false));
   if (!reading.read || !reading.key.empty() || reading.denominator.empty())
     throw NoValue{};
   mpq_class q(reading.numerator + "/" + reading.denominator, 10);
@@ -309,7 +309,7 @@ std::string _filled(const char *words, const std::string &first, const std::stri
 bool _same(MSemiring *s, MElement a, MElement b) {
   if (s->equals(a, b))
     return true;
-  const std::string x = m_explain_text(s, a), y = m_explain_text(s, b);
+  const std::string x = m_explain_text(s, a, false), y = m_explain_text(s, b, false);
   return !x.empty() && x == y;
 }
 
@@ -477,10 +477,10 @@ std::string m_mistakes_page_json(const MMistakes &mistakes, const MMatrix *matri
     std::vector<std::string> row;
     for (uint32_t j = 0; j < matrix->size; j++) {
       std::vector<std::string> cell;
-      if (_page_fits(m_explain_text(matrix->semiring, matrix->rows[i][j]), limit)) {
+      if (_page_fits(m_explain_text(matrix->semiring, matrix->rows[i][j], false), limit)) {
         const MMistakeValues telling = mistakes.telling(step, i, j);
         for (const MMistakeValue &v : telling.all) {
-          const std::string text = m_explain_text(telling.s, v.value);
+          const std::string text = m_explain_text(telling.s, v.value, false);
           if (!_page_fits(text, limit))
             continue;
           const int index = v.mistake == MMistake::StarLeftOut && v.first.empty()

@@ -38,6 +38,15 @@ bool m_notation_split(const std::string &text, MNotationTemplate *result) {
   return true;
 }
 
+bool m_notation_split_star(const std::string &text, std::string *before, std::string *after) {
+  const size_t a = _placeholder(text, 'a');
+  if (a == std::string::npos)
+    return false;
+  *before = text.substr(0, a);
+  *after = text.substr(a + 1);
+  return true;
+}
+
 MNotationTemplate m_notation_template(const std::string &text, const char *fallback) {
   MNotationTemplate t;
   if (!m_notation_split(text, &t))
@@ -61,6 +70,14 @@ MNotation m_notation_from_tree(MXmlNode *root, std::string *problem) {
       else if (problem != nullptr)
         *problem = std::string("the notation '") + text + "' of " + name +
                    " does not hold a and b, each standing alone, in this order";
+    }
+    if (const char *star = m_xml_get_attribute(element, "star")) {
+      std::string before, after;
+      if (m_notation_split_star(star, &before, &after))
+        notation.star = star;
+      else if (problem != nullptr)
+        *problem =
+            std::string("the notation '") + star + "' of star does not hold a once, standing alone";
     }
   }
   if (MXmlNode *element = m_xml_get_next_child(root, "selective", nullptr)) {

@@ -13,6 +13,9 @@
 struct MNotation {
   std::string add = "a \u2295 b";
   std::string mult = "a \u2297 b";
+  // How the star of a is formed, where the description says so, as
+  // "1/(1 - a)" with a standing alone; empty when it does not.
+  std::string star;
   // a + b is always a or b (declared with <selective/>).
   bool selective = false;
   // The word for the operand a selective addition keeps ("smaller"), or
@@ -40,6 +43,10 @@ bool m_notation_split(const std::string &text, MNotationTemplate *result);
 // The template of text, or of fallback when text does not split.  This
 // function can't fail.
 MNotationTemplate m_notation_template(const std::string &text, const char *fallback);
+
+// The star template of text: before and after its operand a, standing
+// alone.  Returns: false when text does not hold a once so.
+bool m_notation_split_star(const std::string &text, std::string *before, std::string *after);
 
 // Reads <notation> and <selective> among root's children (root may be
 // none); what is missing or unusable keeps its default, and problem

@@ -93,6 +93,7 @@ std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guin
   MNotation notation = m_notation_for_semiring(matrix->semiring);
   notation.decimals = prop_get_decimals() != FALSE;
   MExplainer explainer(updates.get(), notation, steps);
+  explainer.set_bound(M_TEXT_TOOLTIP_CHARACTERS);
   MExplanation e = explainer.explain(position, row, column);
   std::string text = e.text();
   std::vector<guint32> path;
@@ -107,6 +108,9 @@ std::vector<MExplainSource> v_explain_show(GtkWidget *line, guint position, guin
   char *cut = m_text_cut(text.c_str(), M_TEXT_TOOLTIP_CHARACTERS);
   gtk_label_set_text(GTK_LABEL(line), cut);
   g_free(cut);
+  // What the semiring's texts and operations mean, beside the formula.
+  const std::string meaning = m_explain_meaning(matrix->semiring);
+  gtk_widget_set_tooltip_text(line, meaning.empty() ? nullptr : meaning.c_str());
   std::vector<MExplainSource> sources;
   if (e.explained)
     for (const MExplainSource &s : e.sources)

@@ -7,10 +7,11 @@ address-space limit as a small machine would give it, and prints per run the
 elapsed time, the peak resident memory, the output's size and the exit
 status, as a Markdown table.  No time is asserted: this is a measurement.
 
-Usage: python3 bench/outputs/outputs.py BUILD_DIR [SECONDS [INPUT]]
+Usage: python3 bench/outputs/outputs.py BUILD_DIR [SECONDS [INPUT [WORDS]]]
 
 BUILD_DIR holds quorlane-cli and its plug-ins; SECONDS (default 300) stops a
-run that takes longer; INPUT (1 to 3) runs one input only.  The matrices are
+run that takes longer; INPUT (1 to 3, 0 for all) runs one input only; WORDS
+runs only the commands that hold it ("explain" or "lesson", say).  The matrices are
 generated in a temporary directory.
 """
 import os
@@ -124,6 +125,7 @@ def main():
     cli = os.path.join(os.path.abspath(sys.argv[1]), "quorlane-cli")
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 300
     only = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    words = sys.argv[4] if len(sys.argv) > 4 else ""
     print("| input | command | time | peak memory | output | exit |")
     print("|---|---|---:|---:|---:|---|")
     with tempfile.TemporaryDirectory() as directory:
@@ -131,6 +133,8 @@ def main():
             if only and number != only:
                 continue
             for name, arguments in commands(algorithm, semiring, path):
+                if words not in name:
+                    continue
                 took, peak, size, status = measure(cli, arguments, os.path.join(directory, "out"), seconds)
                 shown = f"stopped after {seconds:.0f} s" if status == "stopped" else str(status)
                 print(

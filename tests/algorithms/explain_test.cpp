@@ -160,7 +160,7 @@ TEST(Explain, StepPhrasesAndTheTextsOfChangedAndUnchangedCells) {
        "(1,1)\u00b7(1,1)*\u00b7(1,3) = min(9, 0 + 0 + 9) = 9"},
       {2, 2, 1,
        "unchanged: the new term is -oo, the zero, which adds nothing\n(3,2) \u2190 (3,2) + "
-       "(3,1)\u00b7(1,1)*\u00b7(1,2) = min(-oo, -oo + 0 + 3) = -oo"},
+       "(3,1)\u00b7(1,1)*\u00b7(1,2) = min(no road, no road + 0 + 3) = no road"},
   };
   for (const Unchanged &u : unchanged) {
     MExplanation e = explainer.explain(u.step, u.row, u.column);

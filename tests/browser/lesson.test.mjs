@@ -168,6 +168,13 @@ await check("the graph of a road map: no loop of the one, each two-way road once
   }
 });
 
+await check("the page says what the semiring's texts and operations mean", async () => {
+  const { page, data } = roads;
+  const meaning = await text(page, "#semiring-meaning");
+  assert.equal(meaning, data.meaning);
+  assert.ok(meaning.includes("min(a, b)") && meaning.includes("-oo: no road"), meaning);
+});
+
 await check("a clicked cell shows its explanation and path", async () => {
   const { page, data } = roads;
   for (let k = 0; k < last && !(await position(page)).startsWith("Step 1 "); k++) await page.keyboard.press("PageUp");
