@@ -7,6 +7,7 @@
 #include "check.internal.h"
 #include "check.isolate.h"
 #include "common.h"
+#include "model.descriptions.h"
 #include "model.h"
 #include "model.plugin_texts.h"
 #include "model.plugins.h"
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 using namespace check;
 
@@ -91,12 +93,6 @@ Report check_loaded(const Report &blank, const std::string &file, const char *pr
     report.add("error", "load", problem);
   if (report.refused)
     report.add("note", "load", "the program does not load this plug-in");
-  // A language the description has some texts in but not all: the window
-  // then mixes that language with the plain texts.
-  MXmlNode *root = m_xml_parse((file + ".info").c_str());
-  for (const std::string &missing : m_plugin_texts_missing(root, report.kind == "algorithm"))
-    report.add("warning", "translation", missing);
-  m_xml_free(root);
   return report;
 }
 
@@ -112,12 +108,23 @@ Report check_file(const std::string &path, const char *program, const Options &o
   char *absolute = g_canonicalize_filename(path.c_str(), nullptr);
   const std::string file = absolute;
   g_free(absolute);
+  // The description's own checks are made here, not in the child, so that
+  // they are reported however the child ended: reading the description runs
+  // no plug-in code.  Why a description does not read is the loader's to
+  // say, in the child.
+  const bool algorithm = blank.kind == "algorithm";
+  std::unique_ptr<MDescription> description =
+      m_plugins_read_description(file.c_str(), algorithm, nullptr);
   Report report = run_isolated(
       blank, [&] { return check_loaded(blank, file, program, options); }, options.call_seconds);
-  // Read here, not in the child, so that they are reported however the
-  // child ended: reading the description runs no plug-in code.
-  for (const std::string &name : m_plugins_unknown_info_names(file.c_str(), report.kind.c_str()))
-    report.add("warning", "description", name);
+  if (description != nullptr) {
+    // A language the description has some texts in but not all: the window
+    // then mixes that language with the plain texts.
+    for (const std::string &missing : m_plugin_texts_missing(description->tree, algorithm))
+      report.add("warning", "translation", missing);
+    for (const std::string &name : m_plugins_unknown_info_names(*description, report.kind.c_str()))
+      report.add("warning", "description", name);
+  }
   return report;
 }
 

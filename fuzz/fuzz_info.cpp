@@ -64,10 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   m_plugins_free_semiring(semiring);
 
-  for (const char *kind : {"algorithm", "semiring"})
-    for (const std::string &name : m_plugins_unknown_info_names(
-             (std::string(kind) == "algorithm" ? _algorithm : _semiring).c_str(), kind))
-      FUZZ_CHECK(!name.empty());
+  for (const char *kind : {"algorithm", "semiring"}) {
+    const bool is_algorithm = std::string(kind) == "algorithm";
+    auto read = m_plugins_read_description((is_algorithm ? _algorithm : _semiring).c_str(),
+                                           is_algorithm, nullptr);
+    if (read != nullptr)
+      for (const std::string &name : m_plugins_unknown_info_names(*read, kind))
+        FUZZ_CHECK(!name.empty());
+  }
 
   std::string problem;
   auto updates = m_updates_read(algorithm_info.c_str(), &problem);

@@ -221,17 +221,6 @@ bool _read_algorithm_info(MAlgorithm *algorithm, const MDescription &d, MPluginP
   return complete;
 }
 
-// The description record of the plug-in at path, read from its parsed
-// description file; none when the file does not read.
-std::unique_ptr<MDescription> _read_description(const char *path, MPluginProblems *problems,
-                                                bool algorithm) {
-  MXmlNode *root = _parse_info(path, problems);
-  if (root == nullptr)
-    return nullptr;
-  const std::string info_path = std::string(path) + ".info";
-  return m_descriptions_read(info_path.c_str(), root, algorithm);
-}
-
 // Records each operation or entry that the entry point left empty.
 bool _all_filled(const char *const *names, const void *const *entries, size_t count,
                  const char *what, MPluginProblems *problems) {
@@ -292,11 +281,19 @@ void _unknown_attributes(MXmlNode *element, const InfoName &known, const char *w
 
 } // namespace
 
-std::vector<std::string> m_plugins_unknown_info_names(const char *path, const char *kind) {
+std::unique_ptr<MDescription> m_plugins_read_description(const char *path, bool algorithm,
+                                                         MPluginProblems *problems) {
+  MXmlNode *root = _parse_info(path, problems);
+  if (root == nullptr)
+    return nullptr;
+  const std::string info_path = std::string(path) + ".info";
+  return m_descriptions_read(info_path.c_str(), root, algorithm);
+}
+
+std::vector<std::string> m_plugins_unknown_info_names(const MDescription &description,
+                                                      const char *kind) {
   std::vector<std::string> found;
-  char *info_path = g_strconcat(path, ".info", nullptr);
-  MXmlNode *root = m_xml_parse(info_path);
-  g_free(info_path);
+  MXmlNode *root = description.tree;
   if (root == nullptr)
     return found;
   _unknown_attributes(root, *_info_name(kind, ""), "the root element", found);
@@ -315,7 +312,6 @@ std::vector<std::string> m_plugins_unknown_info_names(const char *path, const ch
     std::string where = std::string("element '") + name + "'";
     _unknown_attributes(child, *known, where.c_str(), found);
   }
-  m_xml_free(root);
   return found;
 }
 
@@ -329,7 +325,7 @@ MSemiring *m_plugins_load_semiring(const char *path, MPluginProblems *problems) 
     complete = _has_all_operations(semiring, problems);
   }
   semiring->id = m_extract_name(path);
-  std::unique_ptr<MDescription> description = _read_description(path, problems, false);
+  std::unique_ptr<MDescription> description = m_plugins_read_description(path, false, problems);
   complete =
       description != nullptr &&
       _read_name_and_description(*description, &semiring->name, &semiring->description, problems) &&
@@ -352,7 +348,7 @@ MAlgorithm *m_plugins_load_algorithm(const char *path, MMatrixFunctions *functio
     complete = _has_all_entries(algorithm, problems);
   }
   algorithm->id = m_extract_name(path);
-  std::unique_ptr<MDescription> description = _read_description(path, problems, true);
+  std::unique_ptr<MDescription> description = m_plugins_read_description(path, true, problems);
   complete =
       description != nullptr && _read_algorithm_info(algorithm, *description, problems) && complete;
   if (complete) {

@@ -7,8 +7,11 @@
 #include "model.list.h"
 #include "quorlane-plugin.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+struct MDescription;
 
 // The reasons why a plug-in is refused, in words, in the order they were
 // found; empty when the plug-in loads.
@@ -26,14 +29,23 @@ MSemiring *m_plugins_load_semiring(const char *path, MPluginProblems *problems);
 MAlgorithm *m_plugins_load_algorithm(const char *path, MMatrixFunctions *functions,
                                      MPluginProblems *problems);
 
-// The elements and attributes of the description file of the plug-in at
-// path (path with ".info" appended) that the description format does not
-// know for plug-ins of kind ("semiring" or "algorithm"), one sentence each in
-// document order.  The program ignores them; the checker warns about them,
-// since a misspelt optional element silently leaves its feature off.
-// Returns: an empty list also when the file does not read (the loader
-// tells why).
-std::vector<std::string> m_plugins_unknown_info_names(const char *path, const char *kind);
+// Reads the description file of the plug-in at path (path with ".info"
+// appended) into its record as the loader does, without opening the
+// library; algorithm tells which kind's elements to read.  For a checker
+// that reports on a description however its plug-in behaves.
+// Returns: (transfer full) (nullable): the record; none when the file is
+// missing or does not read, and problems (which may be none) then says why.
+std::unique_ptr<MDescription> m_plugins_read_description(const char *path, bool algorithm,
+                                                         MPluginProblems *problems);
+
+// The elements and attributes of description that the description format
+// does not know for plug-ins of kind ("semiring" or "algorithm"), one
+// sentence each in document order.  The program ignores them; the checker
+// warns about them, since a misspelt optional element silently leaves its
+// feature off.
+// Returns: an empty list also for a record whose file did not read.
+std::vector<std::string> m_plugins_unknown_info_names(const MDescription &description,
+                                                      const char *kind);
 
 // Free a record with everything it owns and close its library; none is
 // accepted.  These functions can't fail.

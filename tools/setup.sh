@@ -4,6 +4,9 @@
 set -eu
 packages="g++ cmake ninja-build pkg-config binutils libglib2.0-dev libgtk2.0-dev libgmp-dev
 libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-dejavu-core"
+# mold, the linker the build uses where it is installed (links in a fraction
+# of the default linker's time).
+packages="$packages mold"
 # cairo and fontconfig, linked directly by the graph drawing and quorlane-cli (GTK pulls them too).
 packages="$packages libcairo2-dev libfontconfig-dev"
 # pango, linked directly by the graph drawing for GTK's colour parser (GTK pulls it too).
