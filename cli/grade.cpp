@@ -277,12 +277,12 @@ bool load_lesson(const std::string &path, Lesson &lesson, std::string &problem) 
       JsonObject *object = json_node_get_object(item);
       // The page writes a seed as a number (at most six digits).
       JsonNode *seed_node = json_object_get_member(object, "seed");
-      const std::string seed =
-          seed_node != nullptr && JSON_NODE_TYPE(seed_node) == JSON_NODE_VALUE &&
-                  json_node_get_value_type(seed_node) == G_TYPE_INT64 &&
-                  json_node_get_int(seed_node) >= 0
-              ? std::to_string(json_node_get_int(seed_node))
-              : string_member(object, "seed");
+      const std::string seed = seed_node != nullptr &&
+                                       JSON_NODE_TYPE(seed_node) == JSON_NODE_VALUE &&
+                                       json_node_get_value_type(seed_node) == G_TYPE_INT64 &&
+                                       json_node_get_int(seed_node) >= 0
+                                   ? std::to_string(json_node_get_int(seed_node))
+                                   : string_member(object, "seed");
       const gint64 made_size =
           json_object_has_member(object, "size") ? json_object_get_int_member(object, "size") : 0;
       if (!seed.empty() && made_size > 0)

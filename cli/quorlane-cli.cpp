@@ -246,8 +246,8 @@ int parse_option(int argc, char **argv, int &i, Options &options) {
 int parse_exercises(Options &options) {
   if (!options.exercises.empty()) {
     guint64 count = 0;
-    if (options.command != "compute" || (strcmp(options.format->name, "lesson") != 0 &&
-                                         strcmp(options.format->name, "scorm") != 0))
+    if (options.command != "compute" ||
+        (strcmp(options.format->name, "lesson") != 0 && strcmp(options.format->name, "scorm") != 0))
       return usage_error(_programUsage, "--exercises goes with compute --format lesson or scorm");
     if (options.exercises.find_first_not_of("0123456789") != std::string::npos ||
         !g_ascii_string_to_unsigned(options.exercises.c_str(), 10, 0, M_LESSON_EXERCISES_MAX,
@@ -307,8 +307,7 @@ int parse(int argc, char **argv, Options &options) {
     return usage_error(_programUsage, "--pass goes with --format scorm");
   if (options.decimals && !options.format->decimals)
     return usage_error(_programUsage, std::string("--decimals does not go with --format ") +
-                                          options.format->name +
-                                          ", which keeps every value exact");
+                                          options.format->name + ", which keeps every value exact");
   return parse_exercises(options);
 }
 

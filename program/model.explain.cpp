@@ -631,8 +631,9 @@ MExplanation MExplainer::explain(size_t step, uint32_t row, uint32_t column) con
     e.values_partial = out.partial();
   }
   if (s->equals(root->value, shown) == 0) {
-    e.reason = m_explain_fill(_T("the declared update %1 gives %2, not %3"),
-                              {e.formula, m_explain_text(s, root->value, impl_->notation.decimals), e.value});
+    e.reason = m_explain_fill(
+        _T("the declared update %1 gives %2, not %3"),
+        {e.formula, m_explain_text(s, root->value, impl_->notation.decimals), e.value});
     e.formula.clear();
     e.values.clear();
     return e;

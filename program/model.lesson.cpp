@@ -395,7 +395,8 @@ bool write_exercises(const MLesson &lesson, std::uint64_t state, Digest &digest,
   const guint count = MIN(lesson.exercises, M_LESSON_EXERCISES_MAX);
   std::string problem;
   auto updates = m_updates_for_algorithm(lesson.algorithm, &problem);
-  const MNotation notation = m_notation_for_semiring(lesson.semiring);
+  MNotation notation = m_notation_for_semiring(lesson.semiring);
+  notation.decimals = lesson.decimals;
   bool first = true;
   for (guint k = 0, failures = 0; k < count && failures < 3;) {
     const std::uint64_t seed = m_practice_series_seed(&state);
@@ -412,6 +413,7 @@ bool write_exercises(const MLesson &lesson, std::uint64_t state, Digest &digest,
     MLesson exercise;
     exercise.algorithm = lesson.algorithm;
     exercise.semiring = lesson.semiring;
+    exercise.decimals = lesson.decimals;
     exercise.steps.push_back(initial.get());
     for (const MMatrixPointer &step : computed)
       exercise.steps.push_back(step.get());
@@ -422,6 +424,7 @@ bool write_exercises(const MLesson &lesson, std::uint64_t state, Digest &digest,
       g_free(caption);
     }
     MExplainer explainer(updates.get(), notation, exercise.steps);
+    explainer.set_bound(kPageTextCharacters);
     std::string piece =
         std::string(first ? "" : ",") + "{" + m_text_json_string("seed", MJsonUse::Script) + ":" +
         std::to_string(seed) + "," + m_text_json_string("size", MJsonUse::Script) + ":" +

@@ -243,7 +243,8 @@ MPathWitness MExplainer::path(size_t step, uint32_t row, uint32_t column) const 
       written.skip();
       continue;
     }
-    written.add((k > 0 ? impl_->mult.infix : "") + m_explain_text(s, edge_value, impl_->notation.decimals));
+    written.add((k > 0 ? impl_->mult.infix : "") +
+                m_explain_text(s, edge_value, impl_->notation.decimals));
   }
   if (p.nodes.size() > 2 && !written.full())
     written.add(impl_->mult.suffix);

@@ -2191,6 +2191,14 @@ TEST_F(Cli, DecimalsAreShownOnlyWhereAskedAndOnlyInOutputsForReaders) {
     arguments.insert(arguments.begin() + 1, "--decimals");
     Outcome decimals = run(arguments);
     ASSERT_EQ(decimals.status, 0) << decimals.err;
+    // A lesson page keeps the values of the named mistakes exact, for its
+    // judge only; nothing shows them.
+    for (size_t at; (at = decimals.out.find("\"mistakes\":[")) != std::string::npos;) {
+      size_t end = at + 12;
+      for (int depth = 1; end < decimals.out.size() && depth > 0; end++)
+        depth += decimals.out[end] == '[' ? 1 : decimals.out[end] == ']' ? -1 : 0;
+      decimals.out.erase(at, end - at);
+    }
     EXPECT_NE(decimals.out.find("9.25"), std::string::npos);
     EXPECT_NE(decimals.out.find("3.25"), std::string::npos);
     EXPECT_EQ(decimals.out.find("37/4"), std::string::npos);

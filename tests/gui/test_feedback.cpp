@@ -65,8 +65,9 @@ TEST(Feedback, AWrongCellNamesTheMistakeThatGivesItsValue) {
   guisupport::press_key(right[2][1], GDK_Return, GDK_CONTROL_MASK);
   // A wrong cell keeps what was typed, to be corrected.
   EXPECT_EQ(guisupport::entry_text(right[1][2]), "4");
-  EXPECT_NE(note_of(right[1][2]).find("4 is wrong This is what you get when row and column are "
-                                      "swapped in the cells that (1,2) reads."),
+  EXPECT_NE(note_of(right[1][2])
+                .find("4 is wrong This is what you get when row and column are "
+                      "swapped in the cells that (1,2) reads."),
             std::string::npos)
       << note_of(right[1][2]);
   // 7 is wrong, and no slip of the catalogue gives it.
