@@ -18,6 +18,8 @@
 #include "model.story.h"
 #include "prop.h"
 
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <glib.h>
 
 #include <cstdio>
@@ -117,6 +119,10 @@ int lesson_of(const MStory &story, const std::string &directory, std::string &pa
     throw std::bad_alloc();
   const bool whole =
       m_lesson_write(lesson, graph_highlight_colour(), _T("en"), out, M_PAGE_BOUND) != FALSE;
+  // The page's drawings were measured with cairo's fonts: their caches go,
+  // so that the run ends holding nothing of them (no cairo object is alive).
+  cairo_debug_reset_static_data();
+  FcFini();
   fclose(out);
   page.assign(buffer, size);
   free(buffer);

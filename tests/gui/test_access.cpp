@@ -279,6 +279,12 @@ int grid_of(const Grid &left, const Grid &right, GtkWidget *widget) {
 }
 
 TEST_F(Access, TheWindowIsUsedByKeysAloneAndTellsWhatHappened) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The accessibility module and the bus's libraries are built without
+  // frame pointers: the leak checker sees their one-time allocations with
+  // no library in the stack and cannot tell them from ours.
+  GTEST_SKIP() << "not under the address sanitizer's leak checker";
+#endif
   select_matrix("Named");
   guisupport::settle();
   GtkWidget *window = GTK_WIDGET(v_get_main_window());
