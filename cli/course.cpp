@@ -103,6 +103,9 @@ int lesson_of(const MStory &story, const std::string &directory, std::string &pa
   lesson.algorithm = algorithm;
   lesson.semiring = semiring;
   lesson.matrix_name = story.matrix;
+  // Each lesson of the course carries its fresh exercises, as a lesson page
+  // does by default.
+  lesson.exercises = M_LESSON_EXERCISES;
   const guint count = static_cast<guint>(computed.size()) + 1;
   lesson.steps.push_back(matrix.get());
   for (const MMatrixPointer &step : computed)
