@@ -3,6 +3,7 @@
 // of seeds.
 #include "model.practice.h"
 
+#include "model.explain.h"
 #include "model.semirings.h"
 #include "model.values.h"
 #include "prop.h"
@@ -186,18 +187,7 @@ std::pair<const char *, const char *> m_practice_score_words(void) {
 
 std::string m_practice_score_line(const MPracticeCounts &counts) {
   const std::string line = m_practice_score_words().second;
-  const std::uint32_t numbers[] = {counts.first, counts.cells, counts.tries, counts.hint,
-                                   counts.shown};
-  // One pass from left to right, so a number put in is never read as a
-  // mark.
-  std::string result;
-  for (std::size_t at = 0; at < line.size(); at++) {
-    if (line[at] == '%' && at + 1 < line.size() && line[at + 1] >= '1' && line[at + 1] <= '5') {
-      result += std::to_string(numbers[line[at + 1] - '1']);
-      at++;
-    } else {
-      result += line[at];
-    }
-  }
-  return result;
+  return m_explain_fill(line, {std::to_string(counts.first), std::to_string(counts.cells),
+                               std::to_string(counts.tries), std::to_string(counts.hint),
+                               std::to_string(counts.shown)});
 }

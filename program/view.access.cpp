@@ -11,6 +11,7 @@
 // widgets answer as their parents do.
 #include "view.access.h"
 
+#include "model.explain.h"
 #include "prop.h"
 
 #include <atk/atk.h>
@@ -333,17 +334,7 @@ GType _status_type(void) {
 // text with %1, %2, ... replaced by the values, in one pass: a value that
 // holds "%1" is not replaced again.
 std::string _with_texts(const char *text, std::initializer_list<std::string> values) {
-  const std::vector<std::string> all(values);
-  std::string result;
-  for (const char *p = text; *p != '\0'; p++) {
-    if (p[0] == '%' && p[1] >= '1' && p[1] <= '9' && static_cast<gsize>(p[1] - '1') < all.size()) {
-      result += all[static_cast<gsize>(p[1] - '1')];
-      p++;
-    } else {
-      result += *p;
-    }
-  }
-  return result;
+  return m_explain_fill(text, std::vector<std::string>(values));
 }
 
 } // namespace

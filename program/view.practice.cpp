@@ -2,6 +2,7 @@
 // the check and the score.
 #include "view.practice.h"
 
+#include "model.explain.h"
 #include "model.computation.h"
 #include "model.matrices.h"
 #include "model.matrix.h"
@@ -106,18 +107,7 @@ StepPractice &_step(guint position) {
 // one pass, so that no translation can act as a format and no text put in
 // is read as a mark.
 std::string _with(const char *text, std::initializer_list<std::string> parts) {
-  const std::vector<std::string> values(parts);
-  std::string result;
-  for (const char *at = text; *at != '\0'; at++) {
-    if (at[0] == '%' && at[1] >= '1' && at[1] <= '9' &&
-        static_cast<gsize>(at[1] - '1') < values.size()) {
-      result += values[static_cast<gsize>(at[1] - '1')];
-      at++;
-    } else {
-      result += *at;
-    }
-  }
-  return result;
+  return m_explain_fill(text, std::vector<std::string>(parts));
 }
 
 // The score of one step, or of every step of the run (steps is null).
